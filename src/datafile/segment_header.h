@@ -1,0 +1,47 @@
+// Segment-header mode: the quick probe of the datafiles, the search for the
+// bootstrap cluster's segment header, and reading a segment's extent map.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/progress.h"
+#include "datafile/datafile_set.h"
+
+namespace kestrel {
+
+// For every datafile: sets blockCount, takes fileNo from the RDBA of block 1
+// and, for the SYSTEM datafile only, decides assm from the first
+// checksum-valid space-management block (type 32 -> 1, type 16 -> 0; 1 when
+// none decides). User datafiles start with assm 1 until the dictionary says.
+void ProbeFileHeaders(DatafileSet& set, const ProgressCallback& progress = {});
+
+// The block number in the SYSTEM datafile of the segment header (type 16 or
+// 35) whose data object number is 2; nullopt when there is none.
+std::optional<std::int64_t> FindBootstrapSegmentHeader(const DatafileSet& set);
+
+struct Extent {
+  std::int32_t fileNo = 0;
+  std::int32_t firstBlock = 0;
+  std::uint32_t length = 0;  // in blocks
+};
+
+// "4|1234|8|" for file 4, first block 1234, 8 blocks.
+std::string ExtentLine(const Extent& extent);
+
+// Follows the extent map from the segment header at (fileNo, blockNo) through
+// its continuation blocks, appending every extent in order. Returns 0 on
+// success, 1 when a map block's file number is not open or the block cannot
+// be read in full (extents found before stay in out). An extent count that
+// runs past the block stops at the block's end; a chain that comes back to a
+// block already read stops there.
+std::int32_t ReadSegmentExtents(const DatafileSet& set, std::int32_t fileNo, std::int64_t blockNo,
+                                std::vector<Extent>& out);
+
+// The same, as text lines in ExtentLine form.
+std::int32_t ReadSegmentExtents(const DatafileSet& set, std::int32_t fileNo, std::int64_t blockNo,
+                                std::vector<std::string>& lines);
+
+}  // namespace kestrel

@@ -1,0 +1,53 @@
+// The object tree's data: root "USERS", users, the four categories and the
+// objects under them. Node kind and data are typed; the Qt tree view shows it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+using NodeId = int;
+
+struct TreeNode {
+  std::string text;
+  std::int32_t data = 0;  // userNo, object type (2, 7, 8, 12) or objNo by level
+  int image = -1;
+  NodeId parent = -1;
+  std::vector<NodeId> children;
+};
+
+// Object types of the category nodes.
+inline constexpr std::int32_t kCategoryTable = 2;
+inline constexpr std::int32_t kCategoryProcedure = 7;
+inline constexpr std::int32_t kCategoryFunction = 8;
+inline constexpr std::int32_t kCategoryTrigger = 12;
+
+class ObjectTree {
+ public:
+  ObjectTree() { Reset(); }
+
+  // Deletes every node and adds a new root "USERS"; clears the selection.
+  void Reset();
+
+  NodeId Root() const { return 0; }
+  const TreeNode& Node(NodeId id) const { return nodes_.at(static_cast<std::size_t>(id)); }
+  bool Valid(NodeId id) const { return id >= 0 && id < static_cast<NodeId>(nodes_.size()); }
+  // 0 for the root, 1 for users, 2 for categories, 3 for objects.
+  int Level(NodeId id) const;
+
+  NodeId AddChild(NodeId parent, std::string text, std::int32_t data, int image);
+
+  std::optional<NodeId> selected;
+
+  // Bumped by every change, so a view knows when to rebuild.
+  int revision() const { return revision_; }
+
+ private:
+  std::vector<TreeNode> nodes_;
+  int revision_ = 0;
+};
+
+}  // namespace kestrel

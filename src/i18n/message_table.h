@@ -1,0 +1,68 @@
+// The message table: every text the program shows, fetched by index from one
+// ordered list. English is built in; a translation comes from the locallan file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+using MessageList = std::vector<std::string>;
+
+// Indexes into the message table (0-based, the line numbers of locallan).
+enum class Msg : int {
+  kLanguageName = 0,
+  kMainCaption = 1,
+  kFileLabel = 2,
+  kXtype = 3,
+  kObid = 4,
+  kRecordNumber = 5,
+  kRows = 6,
+  kOpenSystemFile = 7,
+  kAddUserFile = 8,
+  kTables = 9,
+  kAbout = 10,
+  kNextRows = 11,
+  kExportScript = 12,
+  kExportData = 13,
+  kImportAll = 14,
+  kSetLocalInfoError = 15,
+  kDownloadNewVersion = 16,
+  kFileOpenError = 17,
+  kPfsPageError = 18,
+  kGetTableId = 19,
+  kDataError = 20,
+  kDataPage = 21,
+  kFileId = 22,
+  kGetDataError = 23,
+  kPrompt = 24,
+  kDumpOrDatabase = 25,
+  kInsertRowError = 26,
+  kImportSuccess = 27,
+  kAbout1 = 28,
+  kAbout2 = 29,
+  kAbout5 = 30,
+  kChooseUserFile = 31,
+  kBeginFromTable = 32,
+  kToImport = 33,
+  kSuccess = 34,
+};
+
+inline constexpr int kMessageCount = 35;
+
+// Where the program can be had and who answers questions about it.
+inline constexpr const char* kDownloadAddress = "https://kestrel.example.org/download";
+inline constexpr const char* kContactAddress = "support@kestrel.example.org";
+
+// The 35 built-in English texts, in index order.
+MessageList BuildEnglishMessages();
+
+// choice 1 copies english, choice 2 copies local; any other value gives an
+// empty list. A copy: later changes to the source do not reach the result.
+MessageList SelectLanguage(int choice, const MessageList& english, const MessageList& local);
+
+// Text k of list, or "" when k is outside it (a list read from a damaged
+// locallan is filled up to full length, so this is only a safety net).
+const std::string& MessageText(const MessageList& list, Msg k);
+
+}  // namespace kestrel

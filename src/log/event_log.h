@@ -1,0 +1,41 @@
+// The event log: a write-only diagnostic trail, one text file per calendar
+// month. Logging never disturbs the caller: every failure is swallowed.
+#pragma once
+
+#include <string>
+
+namespace kestrel {
+
+// A local date and time, to the second.
+struct LocalDateTime {
+  int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  static LocalDateTime Now();
+};
+
+class EventLog {
+ public:
+  // Entries go to folder/LogYYYYMM.txt; the folder is created when missing.
+  explicit EventLog(std::string folder) : folder_(std::move(folder)) {}
+
+  // $KESTREL_LOG_DIR, else $XDG_STATE_HOME/kestrel/Client_Logtmp, else
+  // ~/.local/state/kestrel/Client_Logtmp.
+  static std::string DefaultFolder();
+
+  const std::string& folder() const { return folder_; }
+
+  // Appends "yyyy-mm-dd hh:mm:ss" CR "信息:" text CR LF to the file of when's
+  // month, opening and closing the file for this entry alone. Returns false
+  // when the entry was written, true when anything failed.
+  bool WriteLog(const std::string& text, const LocalDateTime& when) const;
+
+  // WriteLog stamped with the current local time; the result is dropped.
+  void write(const std::string& text) const { (void)WriteLog(text, LocalDateTime::Now()); }
+
+ private:
+  std::string folder_;
+};
+
+// The file an entry of when's month goes to: folder + "/Log" + yyyymm + ".txt".
+std::string LogFilePath(const std::string& folder, const LocalDateTime& when);
+
+}  // namespace kestrel

@@ -1,0 +1,64 @@
+// The state of one run of the program, shared by every command. The front end
+// owns one Workspace and passes it by reference; nothing here is global.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "datafile/datafile_set.h"
+#include "i18n/message_table.h"
+#include "log/event_log.h"
+#include "shell/settings.h"
+
+namespace kestrel {
+
+// The program's own date and time formats (it never changes the user's).
+struct DateSettings {
+  std::string shortDateFormat = "yyyy-MM-dd";
+  char dateSeparator = '-';
+  char timeSeparator = ':';
+  std::string longTimeFormat = "hh:mm:ss";
+};
+
+// Values of viewState.
+inline constexpr std::int32_t kViewIdle = 0;
+inline constexpr std::int32_t kViewTableShown = 10;
+inline constexpr std::int32_t kViewExportRunning = 100;
+
+struct Workspace {
+  explicit Workspace(EventLog eventLog = EventLog(EventLog::DefaultFolder()),
+                     Settings appSettings = Settings::FromEnvironment())
+      : log(std::move(eventLog)), settings(std::move(appSettings)) {}
+
+  // Message texts.
+  MessageList englishMessages;
+  MessageList localMessages;
+  MessageList messages;
+  std::int16_t systemLangId = 1033;
+  const std::string& text(Msg k) const { return MessageText(messages, k); }
+
+  DateSettings dateSettings;
+  std::string accessKeys;  // keys typed into the row-count box since it gained focus
+
+  // Datafiles: block size, byte order and the open files.
+  DatafileSet files;
+  bool fromSegmentHeaders = false;
+  // Segment header of the bootstrap cluster in the SYSTEM datafile, when found.
+  std::optional<std::int64_t> bootstrapSegmentHeader;
+
+  // Reading state.
+  bool dictionaryMode = true;
+  std::int32_t segHeaderFile = 0;
+  std::int32_t segHeaderBlock = 0;
+  std::int32_t viewState = kViewIdle;
+  bool grid2Mode = false;
+  bool dumpMode = false;
+  bool batchExport = false;
+  bool dbConnectOk = false;
+
+  EventLog log;
+  Settings settings;
+};
+
+}  // namespace kestrel
