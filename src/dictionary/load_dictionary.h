@@ -8,13 +8,8 @@
 
 namespace kestrel {
 
-// Opens the SYSTEM datafile (form.Edit1) and the user datafiles (form.ListBox1)
-// read-only and maps or probes them as the "from seg" option says. Reports
-// failures to the user with the program's messages and returns false; the
-// run then stops with nothing else changed.
-bool OpenAndMapDatafiles(Workspace& ws, MainFormModel& form, Interaction& ui);
-
-// Button1 ("2 tables").
+// Button1 ("2 tables"): reads the SYSTEM datafile path from Edit1 and the user
+// datafiles from ListBox1. Every stop is reported with the program's message.
 void LoadDictionary(Workspace& ws, MainFormModel& form, Interaction& ui);
 
 }  // namespace kestrel
