@@ -1,0 +1,104 @@
+#include "cli/datafile_commands.h"
+
+#include <cstdio>
+#include <string>
+
+#include "cli/cli_interaction.h"
+#include "datafile/segment_header.h"
+#include "dictionary/open_datafiles.h"
+#include "i18n/message_table.h"
+#include "shell/workspace.h"
+
+namespace kestrel::cli {
+namespace {
+
+void UsageError(const std::string& text) { std::fprintf(stderr, "kestrel-cli: %s\n", text.c_str()); }
+
+// Opens the datafiles named by --system/--user the way "2 tables" does.
+// Returns false (the message already shown) when they cannot be opened.
+bool OpenFromArgs(Workspace& ws, const Args& args, CliInteraction& ui) {
+  ws.messages = ws.englishMessages = BuildEnglishMessages();
+  OpenRequest request;
+  request.systemPath = args.value("--system").value_or("");
+  request.userPaths = args.values("--user");
+  request.options.fromSegmentHeaders = !args.flag("--full-scan");
+  request.options.skipFreeBlocks = args.flag("--skip-free-blocks");
+  return OpenAndMapDatafiles(ws, request, ui) == OpenStage::kComplete;
+}
+
+// "--file-assm FILE#=0|1": the space-management flag of a datafile, for reading
+// extent maps of user datafiles before a dictionary can tell it.
+bool ApplyAssmOverrides(Workspace& ws, const Args& args) {
+  for (const std::string& item : args.values("--file-assm")) {
+    const auto eq = item.find('=');
+    const auto fileNo = ParseInteger(item.substr(0, eq));
+    const std::string flag = eq == std::string::npos ? "" : item.substr(eq + 1);
+    if (!fileNo || (flag != "0" && flag != "1")) {
+      UsageError("--file-assm takes FILE#=0 or FILE#=1, not " + item);
+      return false;
+    }
+    for (Trddatafile& file : ws.files.dataFiles) {
+      if (file.fileNo == *fileNo) file.assm = flag == "1" ? 1 : 0;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+ArgSpec DatabaseArgSpec() {
+  return {{"--system", "--user", "--file-assm"}, {"--full-scan", "--skip-free-blocks"}};
+}
+
+int RunInfo(const Args& args) {
+  if (!args.value("--system") || !args.positionals().empty()) {
+    UsageError("usage: kestrel-cli info --system FILE [--user FILE ...] [--full-scan]");
+    return kExitUsage;
+  }
+  Workspace ws;
+  CliInteraction ui;
+  if (!OpenFromArgs(ws, args, ui)) return kExitFailed;
+  std::printf("block size: %d\n", ws.files.blockSize);
+  std::printf("byte order: %s\n", ws.files.byteSwap ? "big-endian" : "little-endian");
+  std::printf("datafiles: %zu\n", ws.files.dataFiles.size());
+  std::printf("index\tfile#\tblocks\tassm\tpath\n");
+  for (std::size_t i = 0; i < ws.files.dataFiles.size(); ++i) {
+    const Trddatafile& file = ws.files.dataFiles[i];
+    std::printf("%zu\t%d\t%lld\t%d\t%s\n", i, file.fileNo, static_cast<long long>(file.blockCount),
+                file.assm, file.stream.path().c_str());
+  }
+  return ui.reportedFailure() ? kExitFailed : kExitOk;
+}
+
+int RunExtents(const Args& args) {
+  const auto& positionals = args.positionals();
+  std::optional<long long> fileNo, blockNo;
+  if (positionals.size() == 2) {
+    fileNo = ParseInteger(positionals[0]);
+    blockNo = ParseInteger(positionals[1]);
+  }
+  if (!args.value("--system") || !fileNo || !blockNo || *blockNo < 0) {
+    UsageError(
+        "usage: kestrel-cli extents --system FILE [--user FILE ...] [--full-scan] "
+        "[--file-assm FILE#=0|1] FILE# BLOCK#");
+    return kExitUsage;
+  }
+  Workspace ws;
+  CliInteraction ui;
+  if (!OpenFromArgs(ws, args, ui)) return kExitFailed;
+  if (!ApplyAssmOverrides(ws, args)) return kExitUsage;
+  std::vector<std::string> lines;
+  const int result =
+      ReadSegmentExtents(ws.files, static_cast<std::int32_t>(*fileNo), *blockNo, lines);
+  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+  if (result != 0) {
+    std::fprintf(stderr, "%s%lld%s\n", ws.text(Msg::kGetTableId).c_str(), *fileNo,
+                 ws.text(Msg::kDataError).c_str());
+    std::fprintf(stderr, "the extent map at file %lld block %lld cannot be read in full\n",
+                 *fileNo, *blockNo);
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace kestrel::cli

@@ -1,0 +1,47 @@
+// kestrel-cli: the core's functions without windows, for scripts and servers.
+#include <cstdio>
+#include <string>
+
+#include "cli/cli_args.h"
+#include "cli/datafile_commands.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: kestrel-cli COMMAND [OPTIONS]\n"
+    "commands:\n"
+    "  info    --system FILE [--user FILE ...] [--full-scan] [--skip-free-blocks]\n"
+    "          block size, byte order and each datafile's file number, blocks and ASSM flag\n"
+    "  extents --system FILE [--user FILE ...] [--full-scan] [--file-assm FILE#=0|1]\n"
+    "          FILE# BLOCK#   the extents of the segment whose header is at FILE# BLOCK#\n"
+    "exit status: 0 success, 1 the command could not do its job, 2 wrong usage\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kestrel::cli;
+  if (argc < 2) {
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+  }
+  const std::string command = argv[1];
+  if (command == "--help" || command == "help") {
+    std::fputs(kUsage, stdout);
+    return kExitOk;
+  }
+  using Runner = int (*)(const Args&);
+  Runner run = nullptr;
+  if (command == "info") run = RunInfo;
+  if (command == "extents") run = RunExtents;
+  if (!run) {
+    std::fprintf(stderr, "kestrel-cli: unknown command %s\n%s", command.c_str(), kUsage);
+    return kExitUsage;
+  }
+  std::string error;
+  const auto args = Args::Parse(argc, argv, 2, DatabaseArgSpec(), error);
+  if (!args) {
+    std::fprintf(stderr, "kestrel-cli: %s\n", error.c_str());
+    return kExitUsage;
+  }
+  return run(*args);
+}
