@@ -1,0 +1,58 @@
+// The event log: exact bytes of an entry, one file per month, and a log that
+// cannot be written never troubles its caller.
+#include "log/event_log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "test_temp_dir.h"
+
+namespace kestrel {
+namespace {
+
+using test_util::ReadBytes;
+using test_util::TempDir;
+using test_util::WriteBytes;
+
+constexpr LocalDateTime kJan2015{2015, 1, 2, 3, 4, 5};
+constexpr LocalDateTime kFeb2015{2015, 2, 28, 23, 59, 59};
+
+TEST(EventLog, EntryIsStampLoneCrMarkerTextCrLf) {
+  TempDir tmp;
+  const EventLog log(tmp.file("logs"));  // created on the first entry
+  EXPECT_FALSE(log.WriteLog("12data page7", kJan2015));
+  EXPECT_FALSE(log.WriteLog("", kJan2015));
+
+  EXPECT_EQ(ReadBytes(tmp.file("logs/Log201501.txt")),
+            "2015-01-02 03:04:05\r\xE4\xBF\xA1\xE6\x81\xAF:12data page7\r\n"
+            "2015-01-02 03:04:05\r\xE4\xBF\xA1\xE6\x81\xAF:\r\n");
+}
+
+TEST(EventLog, EachMonthHasItsOwnFile) {
+  TempDir tmp;
+  const EventLog log(tmp.dir());
+  WriteBytes(tmp.file("Log201412.txt"), "earlier month\r\n");
+  EXPECT_FALSE(log.WriteLog("a", kJan2015));
+  EXPECT_FALSE(log.WriteLog("b", kFeb2015));
+  EXPECT_FALSE(log.WriteLog("c", kJan2015));
+
+  EXPECT_EQ(LogFilePath(tmp.file("x"), kJan2015), tmp.file("x") + "/Log201501.txt");
+  EXPECT_EQ(ReadBytes(tmp.file("Log201412.txt")), "earlier month\r\n");
+  EXPECT_EQ(ReadBytes(tmp.file("Log201501.txt")),
+            "2015-01-02 03:04:05\r信息:a\r\n2015-01-02 03:04:05\r信息:c\r\n");
+  EXPECT_EQ(ReadBytes(tmp.file("Log201502.txt")), "2015-02-28 23:59:59\r信息:b\r\n");
+}
+
+TEST(EventLog, UnwritableFolderReportsFailureWithoutThrowing) {
+  TempDir tmp;
+  WriteBytes(tmp.file("plain"), "");
+  const EventLog log(tmp.file("plain") + "/Client_Logtmp");  // below a file: never creatable
+  bool failed = false;
+  EXPECT_NO_THROW(failed = log.WriteLog("lost", kJan2015));
+  EXPECT_TRUE(failed);
+  EXPECT_NO_THROW(log.write("lost too"));
+}
+
+}  // namespace
+}  // namespace kestrel
