@@ -1,0 +1,55 @@
+// Formats the block kinds of a datafile into a block image. Each function
+// starts from a cleared block and leaves the checksum to the caller (the
+// image fixes it when the block is written out).
+#pragma once
+
+#include <cstdint>
+
+#include "oragen/block_writer.h"
+#include "oragen/datafile_spec.h"
+
+namespace oragen {
+
+// Clears the block and writes the header every formatted block carries: type,
+// format byte (the block-size code), its own RDBA, SCN, sequence, flags and
+// the 4-byte tail.
+void FormatBlock(BlockWriter& block, const DatafileSpec& spec, std::uint32_t blockNo,
+                 std::uint8_t type);
+
+// Block 0: block-size code at byte 1, byte-order marker at byte 4 (0 little,
+// 1 big-endian), block size, block count and the endian magic.
+void WriteHeaderBlock(BlockWriter& block, const DatafileSpec& spec);
+
+// Block 1: the file header, whose RDBA carries the file number.
+void WriteFileHeaderBlock(BlockWriter& block, const DatafileSpec& spec);
+
+// Block 2 of a locally managed file: the file-space header (type 29).
+void WriteFileSpaceHeader(BlockWriter& block, const DatafileSpec& spec, std::uint32_t blockNo);
+
+// How many extent entries one segment-header or continuation block holds.
+std::uint32_t ExtentsPerMapBlock(const DatafileSpec& spec);
+
+// Throws std::invalid_argument when the extents do not fit the block.
+void WriteExtentMapBlock(BlockWriter& block, const DatafileSpec& spec, std::uint32_t blockNo,
+                         const ExtentMapBlockSpec& map);
+
+// Bitmap bytes one type-30 block holds in front of the tail.
+std::uint32_t BitmapBytesPerBlock(const DatafileSpec& spec);
+
+// Throws std::invalid_argument when the bits do not fit the block.
+void WriteSpaceBitmap(BlockWriter& block, const DatafileSpec& spec, std::uint32_t blockNo,
+                      const SpaceBitmapSpec& bitmap);
+
+void WriteFirstLevelBitmap(BlockWriter& block, const DatafileSpec& spec, std::uint32_t blockNo,
+                           std::uint32_t dataObject);
+
+void WriteSecondLevelBitmap(BlockWriter& block, const DatafileSpec& spec, std::uint32_t blockNo,
+                            std::uint32_t dataObject);
+
+void WriteDataBlock(BlockWriter& block, const DatafileSpec& spec, std::uint32_t blockNo,
+                    const DataBlockSpec& data);
+
+// Where a data block's data header starts: after the ITL entries.
+std::size_t DataHeaderOffset(const DatafileSpec& spec, std::uint16_t itlCount);
+
+}  // namespace oragen

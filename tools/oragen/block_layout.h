@@ -1,0 +1,100 @@
+// Where the builder puts things in a block image: block types, the common
+// block header, and the fixed fields of the block kinds it makes. Kept apart
+// from the reader's constants on purpose, so tests compare two independent
+// statements of the layout. docs/format/blocks.md has the tables.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace oragen::layout {
+
+// Block types.
+inline constexpr std::uint8_t kTypeData = 6;
+inline constexpr std::uint8_t kTypeFileHeader = 0x0b;
+inline constexpr std::uint8_t kTypeSegmentHeader = 16;
+inline constexpr std::uint8_t kTypeExtentMap = 17;  // continuation of a segment's extent map
+inline constexpr std::uint8_t kTypeFileSpaceHeader = 29;
+inline constexpr std::uint8_t kTypeFileSpaceBitmap = 30;
+inline constexpr std::uint8_t kTypeFirstLevelBitmap = 32;
+inline constexpr std::uint8_t kTypeSecondLevelBitmap = 33;
+inline constexpr std::uint8_t kTypeAssmSegmentHeader = 35;
+
+// Common header of every formatted block.
+inline constexpr std::size_t kType = 0;
+inline constexpr std::size_t kFormat = 1;  // the block-size code, as in block 0
+inline constexpr std::size_t kRdba = 4;
+inline constexpr std::size_t kScnBase = 8;
+inline constexpr std::size_t kScnWrap = 12;
+inline constexpr std::size_t kSequence = 14;
+inline constexpr std::size_t kFlags = 15;
+inline constexpr std::size_t kChecksum = 16;
+inline constexpr std::size_t kTailBytes = 4;  // last 4 bytes: SCN low half, type, sequence
+inline constexpr std::uint8_t kFlagChecksumSet = 0x04;
+
+// Block 0 (the header block every datafile starts with).
+inline constexpr std::size_t kHeaderBlockSizeCode = 1;
+inline constexpr std::size_t kHeaderByteOrder = 4;
+inline constexpr std::size_t kHeaderBlockSize = 20;
+inline constexpr std::size_t kHeaderBlockCount = 24;
+inline constexpr std::size_t kHeaderEndianMagic = 28;
+inline constexpr std::uint32_t kEndianMagic = 0x7A7B7C7D;
+
+// Block 1 (file header): beyond the common header.
+inline constexpr std::size_t kFileHeaderBlockSize = 20;
+inline constexpr std::size_t kFileHeaderBlockCount = 24;
+inline constexpr std::size_t kFileHeaderFileNo = 28;
+
+// Data block transaction layer and data header.
+inline constexpr std::size_t kDataKind = 20;     // 1 table, 2 index
+inline constexpr std::size_t kDataObject = 24;
+inline constexpr std::size_t kItlCount = 36;     // 2 bytes
+inline constexpr std::size_t kItlStartMssm = 44;
+inline constexpr std::size_t kItlStartAssm = 52;
+inline constexpr std::size_t kItlEntryBytes = 24;
+inline constexpr std::uint8_t kDataKindTable = 1;
+inline constexpr std::uint8_t kDataKindIndex = 2;
+
+// File-space bitmap block (type 30).
+inline constexpr std::size_t kBitmapStart = 24;
+inline constexpr std::size_t kBitmapBits = 56;
+inline constexpr std::size_t kBitmapMaxBytes = 7936;
+inline constexpr std::uint32_t kBitmapUnitBytes = 65536;
+
+// Extent map of a segment header (type 16/35) and its continuation blocks;
+// offsets below are from the map's base.
+inline constexpr std::size_t kExtentMapBaseMssm = 92;
+inline constexpr std::size_t kExtentMapBaseAssm = 264;
+inline constexpr std::size_t kExtentCount = 0;
+inline constexpr std::size_t kNextMapRdba = 4;
+inline constexpr std::size_t kSegmentDataObject = 8;
+inline constexpr std::size_t kFirstExtent = 16;
+inline constexpr std::size_t kExtentEntryBytes = 8;
+
+inline constexpr std::size_t ExtentMapBase(bool assm) {
+  return assm ? kExtentMapBaseAssm : kExtentMapBaseMssm;
+}
+inline constexpr std::size_t ItlStart(bool assm) { return assm ? kItlStartAssm : kItlStartMssm; }
+
+// The RDBA of (file, block): file number in the top 10 bits, block in the low 22.
+inline constexpr std::uint32_t Rdba(std::uint32_t fileNo, std::uint32_t blockNo) {
+  return (fileNo << 22) | (blockNo & 0x3FFFFF);
+}
+
+// The size code of a block size (0x62, 0x82, 0xA2, 0xC2); 0 for any other size.
+inline constexpr std::uint8_t BlockSizeCode(std::uint32_t blockSize) {
+  switch (blockSize) {
+    case 2048: return 0x62;
+    case 4096: return 0x82;
+    case 8192: return 0xA2;
+    case 16384: return 0xC2;
+    default: return 0;
+  }
+}
+
+// Blocks covered by one bit of a file-space bitmap: round(65536 / blockSize).
+inline constexpr std::uint32_t BlocksPerBitmapUnit(std::uint32_t blockSize) {
+  return (kBitmapUnitBytes + blockSize / 2) / blockSize;
+}
+
+}  // namespace oragen::layout

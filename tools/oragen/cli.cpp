@@ -1,0 +1,152 @@
+// Command parsing and the three commands of the oragen tool.
+#include "oragen/cli.h"
+
+#include <charconv>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "oragen/sample_sets.h"
+
+namespace oragen {
+namespace {
+
+constexpr const char* kUsage =
+    "usage:\n"
+    "  oragen file PATH --block-size N [--big-endian] [--file-no F] [--blocks N] [--assm]\n"
+    "                   [--data-object D]\n"
+    "      one datafile: header blocks, a file-space bitmap, the segment header of data\n"
+    "      object D (default 2) with an extent map over the data blocks of D\n"
+    "      (defaults: file number 1, 64 blocks)\n"
+    "  oragen set DIR [--block-size N] [--big-endian] [--assm]\n"
+    "      DIR/system01.dbf (file 1; ASSM with --assm), DIR/users01.dbf (file 4, ASSM),\n"
+    "      DIR/users02.dbf (file 5, MSSM)\n"
+    "  oragen bench DIR --size-mib N\n"
+    "      DIR/system01.dbf and DIR/bench01.dbf: about N MiB of 8 KiB table blocks\n";
+
+struct UsageError {
+  std::string message;
+};
+
+// Options after the command's one positional argument.
+struct Options {
+  std::string positional;
+  std::set<std::string> flags;
+  std::map<std::string, std::string> values;
+};
+
+Options Parse(const std::vector<std::string>& args, const std::set<std::string>& flagNames,
+              const std::set<std::string>& valueNames) {
+  Options options;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (flagNames.count(arg)) {
+      options.flags.insert(arg);
+    } else if (valueNames.count(arg)) {
+      if (i + 1 >= args.size()) throw UsageError{arg + " needs a value"};
+      options.values[arg] = args[++i];
+    } else if (arg.rfind("--", 0) != 0 && options.positional.empty()) {
+      options.positional = arg;
+    } else {
+      throw UsageError{"unexpected argument " + arg};
+    }
+  }
+  if (options.positional.empty()) throw UsageError{args[0] + " needs a path"};
+  return options;
+}
+
+std::optional<std::uint32_t> Number(const Options& options, const std::string& name) {
+  auto it = options.values.find(name);
+  if (it == options.values.end()) return std::nullopt;
+  std::uint32_t value = 0;
+  const std::string& text = it->second;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) {
+    throw UsageError{name + " needs a number, not " + text};
+  }
+  return value;
+}
+
+std::uint32_t BlockSizeOption(const Options& options, std::optional<std::uint32_t> fallback) {
+  const auto size = Number(options, "--block-size");
+  if (!size && !fallback) throw UsageError{"--block-size is required"};
+  const std::uint32_t blockSize = size.value_or(fallback.value_or(0));
+  if (layout::BlockSizeCode(blockSize) == 0) {
+    throw UsageError{"--block-size must be 2048, 4096, 8192 or 16384"};
+  }
+  return blockSize;
+}
+
+int FileCommand(const std::vector<std::string>& args, std::ostream& out) {
+  const Options options = Parse(args, {"--big-endian", "--assm"},
+                                {"--block-size", "--file-no", "--blocks", "--data-object"});
+  DatafileSpec spec;
+  spec.blockSize = BlockSizeOption(options, std::nullopt);
+  spec.bigEndian = options.flags.count("--big-endian") != 0;
+  spec.assm = options.flags.count("--assm") != 0;
+  spec.fileNo = Number(options, "--file-no").value_or(1);
+  spec.blockCount = Number(options, "--blocks").value_or(64);
+  const std::uint32_t dataObject = Number(options, "--data-object").value_or(kBootstrapDataObject);
+  SingleFile single = MakeSingleFile(spec, dataObject);
+  single.file->image().writeTo(options.positional);
+  out << "wrote " << options.positional << ": file " << spec.fileNo << ", " << spec.blockCount
+      << " blocks of " << spec.blockSize << " bytes, "
+      << (spec.bigEndian ? "big" : "little") << "-endian, " << (spec.assm ? "ASSM" : "MSSM")
+      << "; segment header of data object " << dataObject << " at block "
+      << single.segment.headerBlock << ", " << single.segment.dataBlocks << " data blocks from "
+      << single.segment.firstDataBlock << "\n";
+  return 0;
+}
+
+int SetCommand(const std::vector<std::string>& args, std::ostream& out) {
+  const Options options = Parse(args, {"--big-endian", "--assm"}, {"--block-size"});
+  const std::uint32_t blockSize = BlockSizeOption(options, 8192);
+  SmallSet set = MakeSmallSet(blockSize, options.flags.count("--big-endian") != 0,
+                              options.flags.count("--assm") != 0);
+  const std::vector<std::string> paths = set.files.writeTo(options.positional);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const DatafileSpec& spec = set.files.file(i).spec();
+    out << "wrote " << paths[i] << ": file " << spec.fileNo << ", " << spec.blockCount
+        << " blocks of " << spec.blockSize << " bytes, " << (spec.assm ? "ASSM" : "MSSM") << "\n";
+  }
+  out << "bootstrap segment header (data object 2) at block " << set.bootstrap.headerBlock
+      << " of system01.dbf\n";
+  return 0;
+}
+
+int BenchCommand(const std::vector<std::string>& args, std::ostream& out) {
+  const Options options = Parse(args, {}, {"--size-mib"});
+  const auto sizeMiB = Number(options, "--size-mib");
+  if (!sizeMiB || *sizeMiB == 0) throw UsageError{"--size-mib N is required"};
+  const BenchSetReport report = WriteBenchSet(options.positional, *sizeMiB);
+  for (const std::string& path : report.paths) {
+    out << "wrote " << path << " (" << std::filesystem::file_size(path) << " bytes)\n";
+  }
+  out << "bench01.dbf: file " << report.benchFileNo << ", " << report.benchBlocks << " blocks of 8192 bytes, data object "
+      << kBenchDataObject << ": segment header at block " << report.segment.headerBlock << ", "
+      << report.segment.dataBlocks << " table blocks from block " << report.segment.firstDataBlock
+      << " in " << report.segment.extents.size() << " extents\n";
+  return 0;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  try {
+    if (args.empty()) throw UsageError{"no command"};
+    if (args[0] == "file") return FileCommand(args, out);
+    if (args[0] == "set") return SetCommand(args, out);
+    if (args[0] == "bench") return BenchCommand(args, out);
+    throw UsageError{"unknown command " + args[0]};
+  } catch (const UsageError& usage) {
+    err << "oragen: " << usage.message << "\n" << kUsage;
+    return 2;
+  } catch (const std::exception& failure) {
+    err << failure.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace oragen

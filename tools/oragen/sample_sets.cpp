@@ -1,0 +1,83 @@
+// The ready-made datafile sets.
+#include "oragen/sample_sets.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "oragen/block_images.h"
+
+namespace oragen {
+namespace {
+
+constexpr std::uint32_t kSmallFileBlocks = 64;
+constexpr std::uint32_t kBenchBlockSize = 8192;
+constexpr std::uint32_t kBenchFileNo = 6;
+
+void AddSystemFile(SmallSet& set, bool systemAssm) {
+  TablespaceFile& system = set.files.addFile("system01.dbf", 1, kSmallFileBlocks, systemAssm);
+  set.bootstrap = system.addSegment({kBootstrapDataObject, 4, 8});
+  set.systemObjects = system.addSegment({18, 3, 8});
+}
+
+}  // namespace
+
+SmallSet MakeSmallSet(std::uint32_t blockSize, bool bigEndian, bool systemAssm) {
+  SmallSet set{DatafileSetBuilder(blockSize, bigEndian), {}, {}, {}, {}};
+  AddSystemFile(set, systemAssm);
+  TablespaceFile& users01 = set.files.addFile("users01.dbf", 4, kSmallFileBlocks, true);
+  set.users01.push_back(users01.addSegment({70001, 6, 8}));
+  set.users01.push_back(users01.addSegment({70002, 2, 8, layout::kDataKindIndex}));
+  TablespaceFile& users02 = set.files.addFile("users02.dbf", 5, kSmallFileBlocks, false);
+  set.users02.push_back(users02.addSegment({70003, 5, 8}));
+  set.users02.push_back(users02.addSegment({70004, 20, 4}));
+  return set;
+}
+
+SingleFile MakeSingleFile(const DatafileSpec& spec, std::uint32_t dataObject) {
+  SingleFile single;
+  single.file = std::make_unique<TablespaceFile>(spec);
+  const std::uint32_t overhead = spec.assm ? 3 : 1;
+  const std::uint32_t start = single.file->nextFreeBlock();
+  if (spec.blockCount < start + overhead + 1) {
+    throw std::invalid_argument("oragen: a file with a segment needs at least " +
+                                std::to_string(start + overhead + 1) + " blocks");
+  }
+  const std::uint32_t dataBlocks = spec.blockCount - start - overhead;
+  single.segment = single.file->addSegment({dataObject, dataBlocks, 8});
+  return single;
+}
+
+BenchSetReport WriteBenchSet(const std::string& dir, std::uint32_t sizeMiB) {
+  const std::uint64_t blocks = std::uint64_t{sizeMiB} * 1024 * 1024 / kBenchBlockSize;
+  if (blocks < 64 || blocks > 0x3FFFFF) {
+    throw std::invalid_argument("oragen: the bench file must be 1..32767 MiB");
+  }
+  BenchSetReport report;
+  SmallSet system{DatafileSetBuilder(kBenchBlockSize, false), {}, {}, {}, {}};
+  AddSystemFile(system, true);
+
+  const auto blockCount = static_cast<std::uint32_t>(blocks);
+  const std::uint32_t dataAreaStart = blockCount > 1024 ? 128 : 8;
+  DatafileSpec spec{kBenchBlockSize, false, kBenchFileNo, blockCount, true};
+  TablespaceFile bench(spec, dataAreaStart);
+  const std::uint32_t overhead = 3;
+  const std::uint32_t dataBlocks = blockCount - dataAreaStart - overhead;
+  // Extents of 8 MiB, larger when the file would need more than one header holds.
+  const std::uint32_t capacity = ExtentsPerMapBlock(spec);
+  const std::uint32_t extentBlocks =
+      std::max<std::uint32_t>(1024, (blockCount + capacity - 1) / capacity);
+  SegmentPlan plan{kBenchDataObject, dataBlocks, extentBlocks};
+  plan.streamDataBlocks = true;
+  report.segment = bench.addSegment(plan);
+  report.benchFileNo = kBenchFileNo;
+  report.benchBlocks = blockCount;
+
+  report.paths = system.files.writeTo(dir);
+  const std::string benchPath = (std::filesystem::path(dir) / "bench01.dbf").string();
+  bench.image().writeTo(benchPath);
+  report.paths.push_back(benchPath);
+  return report;
+}
+
+}  // namespace oragen

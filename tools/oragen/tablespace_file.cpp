@@ -1,0 +1,102 @@
+// TablespaceFile: segment placement and the file-space bitmap that tracks it.
+#include "oragen/tablespace_file.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "oragen/block_images.h"
+
+namespace oragen {
+
+TablespaceFile::TablespaceFile(DatafileSpec spec, std::uint32_t dataAreaStart)
+    : image_(spec), nextFree_(dataAreaStart) {
+  if (dataAreaStart <= kBitmapBlock || dataAreaStart > spec.blockCount) {
+    throw std::invalid_argument("oragen: the data area must start after block 3 and inside the file");
+  }
+  BlockWriter spaceHeader = image_.rawBlock(kFileSpaceHeaderBlock);
+  WriteFileSpaceHeader(spaceHeader, image_.spec(), kFileSpaceHeaderBlock);
+  bitmap_.startBlock = dataAreaStart;
+  writeBitmap();
+}
+
+void TablespaceFile::writeBitmap() {
+  // One bitmap block covers BitmapBytesPerBlock * 8 units; a larger data area
+  // continues in the blocks after it, each starting where the previous ends.
+  const std::size_t perBlock = BitmapBytesPerBlock(spec());
+  const std::uint32_t blocksPerByte = 8 * layout::BlocksPerBitmapUnit(spec().blockSize);
+  const std::size_t needed = std::max<std::size_t>(1, (bitmap_.bits.size() + perBlock - 1) / perBlock);
+  const std::uint32_t available = std::min(bitmap_.startBlock, kLastBitmapBlock + 1) - kBitmapBlock;
+  if (needed > available) {
+    throw std::invalid_argument("oragen: the file-space bitmap needs " + std::to_string(needed) +
+                                " blocks; start the data area later");
+  }
+  for (std::size_t i = 0; i < needed; ++i) {
+    SpaceBitmapSpec part;
+    part.startBlock = static_cast<std::uint32_t>(bitmap_.startBlock + i * perBlock * blocksPerByte);
+    const std::size_t from = std::min(bitmap_.bits.size(), i * perBlock);
+    const std::size_t to = std::min(bitmap_.bits.size(), from + perBlock);
+    part.bits.assign(bitmap_.bits.begin() + static_cast<std::ptrdiff_t>(from),
+                     bitmap_.bits.begin() + static_cast<std::ptrdiff_t>(to));
+    image_.putSpaceBitmap(kBitmapBlock + static_cast<std::uint32_t>(i), part);
+  }
+}
+
+void TablespaceFile::skipBlocks(std::uint32_t count) {
+  if (count > spec().blockCount - nextFree_) {
+    throw std::invalid_argument("oragen: cannot skip past the end of the file");
+  }
+  nextFree_ += count;
+}
+
+PlacedSegment TablespaceFile::addSegment(const SegmentPlan& plan) {
+  const DatafileSpec& fileSpec = spec();
+  if (plan.extentBlocks == 0) throw std::invalid_argument("oragen: extents need at least 1 block");
+  const std::uint32_t overhead = fileSpec.assm ? 3 : 1;  // bitmap blocks + header
+  const std::uint64_t wanted = std::uint64_t{overhead} + plan.dataBlocks;
+  const std::uint64_t rounded = (wanted + plan.extentBlocks - 1) / plan.extentBlocks *
+                                plan.extentBlocks;
+  const std::uint64_t room = fileSpec.blockCount - nextFree_;
+  if (wanted > room) {
+    throw std::invalid_argument("oragen: a segment of " + std::to_string(wanted) +
+                                " blocks does not fit the " + std::to_string(room) +
+                                " free blocks of file " + std::to_string(fileSpec.fileNo));
+  }
+
+  PlacedSegment placed;
+  placed.firstBlock = nextFree_;
+  placed.endBlock = static_cast<std::uint32_t>(nextFree_ + std::min(rounded, room));
+  placed.headerBlock = nextFree_ + overhead - 1;
+  placed.firstDataBlock = nextFree_ + overhead;
+  placed.dataBlocks = plan.dataBlocks;
+  for (std::uint32_t b = placed.firstBlock; b < placed.endBlock; b += plan.extentBlocks) {
+    placed.extents.push_back({fileSpec.fileNo, b, std::min(plan.extentBlocks, placed.endBlock - b)});
+  }
+
+  if (fileSpec.assm) {
+    image_.putFirstLevelBitmap(placed.firstBlock, plan.dataObject);
+    BlockWriter second = image_.rawBlock(placed.firstBlock + 1);
+    WriteSecondLevelBitmap(second, fileSpec, placed.firstBlock + 1, plan.dataObject);
+  }
+  SegmentHeaderSpec header;
+  header.blockNo = placed.headerBlock;
+  header.dataObject = plan.dataObject;
+  header.extents = placed.extents;
+  image_.putSegmentHeader(header);
+
+  DataBlockSpec data;
+  data.dataObject = plan.dataObject;
+  data.dataKind = plan.dataKind;
+  if (plan.streamDataBlocks) {
+    image_.fillDataBlocks(placed.firstDataBlock, plan.dataBlocks, data);
+  } else {
+    image_.putDataBlocks(placed.firstDataBlock, plan.dataBlocks, data);
+  }
+
+  bitmap_.markUsed(fileSpec.blockSize, placed.firstBlock, placed.endBlock);
+  writeBitmap();
+  nextFree_ = placed.endBlock;
+  return placed;
+}
+
+}  // namespace oragen
