@@ -1,0 +1,83 @@
+// Shared helpers of the datafile tests: a temporary folder per test, writing
+// builder images into it, and opening them the way a "2 tables" run does.
+#pragma once
+
+#include <stdlib.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "datafile/datafile_set.h"
+#include "oragen/block_writer.h"
+#include "oragen/datafile_image.h"
+
+namespace kestrel::datafile_test {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kestrel-datafile-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~TempDir() {
+    std::error_code error;
+    if (!path_.empty()) std::filesystem::remove_all(path_, error);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  std::string dir() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+inline std::string WriteImage(const TempDir& dir, const oragen::DatafileImage& image,
+                              const std::string& name) {
+  const std::string path = dir.file(name);
+  image.writeTo(path);
+  return path;
+}
+
+// OpenSystemFile, then OpenUserFiles; both must succeed.
+inline DatafileSet OpenFiles(const std::string& systemPath,
+                             const std::vector<std::string>& userPaths = {}) {
+  DatafileSet set;
+  const OpenResult system = OpenSystemFile(set, systemPath);
+  EXPECT_EQ(system.outcome, OpenOutcome::kOk) << system.detail;
+  const OpenResult users = OpenUserFiles(set, userPaths);
+  EXPECT_EQ(users.outcome, OpenOutcome::kOk) << users.detail;
+  return set;
+}
+
+// A u32 as the files of a set store it (what the block map keeps for dataObj).
+inline std::array<std::uint8_t, 4> StoredU32(std::uint32_t value, bool bigEndian) {
+  std::array<std::uint8_t, 4> bytes{};
+  oragen::BlockWriter(bytes, bigEndian ? oragen::Endian::kBig : oragen::Endian::kLittle)
+      .u32(0, value);
+  return bytes;
+}
+
+// The block sizes and byte orders every order-sensitive test runs in.
+struct Format {
+  std::uint32_t blockSize;
+  bool bigEndian;
+};
+inline std::string FormatName(const Format& format) {
+  return std::to_string(format.blockSize) + (format.bigEndian ? " big-endian" : " little-endian");
+}
+inline const std::vector<Format>& AllFormats() {
+  static const std::vector<Format> formats = {
+      {2048, false}, {2048, true}, {4096, false}, {4096, true},
+      {8192, false}, {8192, true}, {16384, false}, {16384, true}};
+  return formats;
+}
+
+}  // namespace kestrel::datafile_test
