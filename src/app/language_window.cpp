@@ -1,0 +1,78 @@
+// The language chooser window.
+#include "app/language_window.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "app/main_window.h"
+#include "app/qt_text.h"
+#include "app/translate_window.h"
+#include "app/widget_factory.h"
+#include "shell/main_form_actions.h"
+
+namespace kestrel::app {
+
+Tfrmlanguage::Tfrmlanguage(Workspace& ws, ChooserSetup setup, QWidget* parent)
+    : QWidget(parent), ws_(ws), setup_(std::move(setup)) {
+  setObjectName(QStringLiteral("Tfrmlanguage"));
+  setWindowTitle(QStringLiteral("LANGUAGE"));
+
+  RadioButton1 = MakeControl<QRadioButton>(this, "RadioButton1");
+  RadioButton1->setText(QStringLiteral("ENGLISH"));
+  RadioButton1->setChecked(true);
+  RadioButton2 = MakeControl<QRadioButton>(this, "RadioButton2");
+  Button1 = MakeControl<QPushButton>(this, "Button1");
+  Button1->setText(QStringLiteral("KESTREL"));
+  QFont large = Button1->font();
+  large.setPointSize(20);
+  large.setBold(true);
+  Button1->setFont(large);
+  QPalette blue = Button1->palette();
+  blue.setColor(QPalette::ButtonText, Qt::blue);
+  Button1->setPalette(blue);
+  Button1->setMinimumHeight(64);
+  Button2 = MakeControl<QPushButton>(this, "Button2");
+  Button2->setText(QStringLiteral("translate into my language"));
+
+  auto* page = new QVBoxLayout(this);
+  page->addWidget(RadioButton1);
+  page->addWidget(RadioButton2);
+  page->addSpacing(12);
+  page->addWidget(Button1);
+  page->addWidget(Button2);
+  page->addStretch(1);
+
+  connect(Button1, &QPushButton::clicked, this, &Tfrmlanguage::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &Tfrmlanguage::Button2Click);
+  FormCreate();
+  resize(360, 240);
+}
+
+Tfrmlanguage::~Tfrmlanguage() = default;
+
+void Tfrmlanguage::FormCreate() {
+  ws_.englishMessages = BuildEnglishMessages();
+  ws_.localMessages = LoadLocalMessages(setup_.locallan.ReadPath(), ws_.englishMessages);
+  RadioButton2->setText(ToQString(MessageText(ws_.localMessages, Msg::kLanguageName)));
+  ws_.systemLangId = setup_.systemLangId;
+  if (IsChineseLangId(ws_.systemLangId)) RadioButton2->setChecked(true);
+}
+
+void Tfrmlanguage::Button1Click() {
+  const int choice = RadioButton2->isChecked() ? 2 : 1;
+  ws_.messages = SelectLanguage(choice, ws_.englishMessages, ws_.localMessages);
+  mainForm_ = std::make_unique<TForm1>(ws_);
+  mainForm_->show();
+  mainForm_->raise();
+  mainForm_->activateWindow();
+  hide();  // stays alive, hidden, until the main window ends the program
+}
+
+void Tfrmlanguage::Button2Click() {
+  TFRMTRANSLATE editor(ws_.englishMessages, ws_.localMessages, setup_.locallan, this);
+  editor.exec();
+  RadioButton2->setText(ToQString(MessageText(ws_.localMessages, Msg::kLanguageName)));
+}
+
+}  // namespace kestrel::app

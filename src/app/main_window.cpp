@@ -1,0 +1,200 @@
+// TForm1's controls, their layout and captions, and closing the window.
+#include "app/main_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "app/object_tree_model.h"
+#include "app/qt_interaction.h"
+#include "app/qt_text.h"
+#include "app/string_grid_model.h"
+#include "app/widget_factory.h"
+#include "shell/main_form_actions.h"
+
+namespace kestrel::app {
+
+void PaintTextRed(QWidget* widget) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, Qt::red);
+  widget->setPalette(palette);
+}
+
+TForm1::TForm1(Workspace& ws, QWidget* parent) : QMainWindow(parent), ws_(ws) {
+  setObjectName(QStringLiteral("TForm1"));
+  createControls();
+  createProfessionalPanel();
+  layoutControls();
+  ui_ = std::make_unique<QtInteraction>(this, Gauge);
+  CreateMainForm(ws_, form_, *ui_);
+  applyCaptions();
+  connectCommands();
+  connectInputs();
+  syncFromModel();
+  resize(1180, 800);
+}
+
+TForm1::~TForm1() {
+  // The grid view outlives form_ (children go with the QMainWindow base); it
+  // must not read the grid once form_ is gone.
+  StringGrid1->setModel(nullptr);
+}
+
+void TForm1::createControls() {
+  central_ = new QWidget(this);
+  setCentralWidget(central_);
+  QWidget* c = central_;
+
+  Label1 = MakeControl<QLabel>(c, "Label1");
+  Edit1 = MakeControl<QLineEdit>(c, "Edit1");
+  Edit1->setReadOnly(true);
+  BitBtn1 = MakeControl<QPushButton>(c, "BitBtn1");
+  ListBox1 = MakeControl<QListWidget>(c, "ListBox1");
+  ListBox1->setMaximumHeight(72);
+  Button10 = MakeControl<QPushButton>(c, "Button10");
+  Button1 = MakeControl<QPushButton>(c, "Button1");
+
+  TreeView1 = MakeControl<QTreeView>(c, "TreeView1");
+  TreeView1->setHeaderHidden(true);
+  TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  treeModel_ = new ObjectTreeModel(this);
+  TreeView1->setModel(treeModel_);
+
+  Label6 = MakeControl<QLabel>(c, "Label6");
+  Label7 = MakeControl<QLabel>(c, "Label7");
+  Label8 = MakeControl<QLabel>(c, "Label8");
+  Label5 = MakeControl<QLabel>(c, "Label5");
+  Edit2 = MakeControl<QLineEdit>(c, "Edit2");
+  Edit2->setReadOnly(true);
+  Edit2->setMaximumWidth(110);
+  Label4 = MakeControl<QLabel>(c, "Label4");
+
+  StringGrid1 = MakeControl<QTableView>(c, "StringGrid1");
+  gridModel_ = new StringGridModel(form_.StringGrid1, this);
+  gridModel_->setFixedColumns(1);
+  StringGrid1->setModel(gridModel_);
+  StringGrid1->verticalHeader()->hide();  // column 0 holds the row numbers
+
+  Gauge = MakeControl<QProgressBar>(c, "Gauge");
+  Gauge->setRange(0, 100);
+  Button4 = MakeControl<QPushButton>(c, "Button4");
+  Button5 = MakeControl<QPushButton>(c, "Button5");
+  Button3 = MakeControl<QPushButton>(c, "Button3");
+  Button11 = MakeControl<QPushButton>(c, "Button11");
+  BitBtn2 = MakeControl<QPushButton>(c, "BitBtn2");
+  Label9 = MakeControl<QLabel>(c, "Label9");
+  Label14 = MakeControl<QLabel>(c, "Label14");
+  Label2 = MakeControl<QLabel>(c, "Label2");
+  Label12 = MakeControl<QLabel>(c, "Label12");
+  for (QLabel* red : {Label2, Label12, Label8, Label9}) PaintTextRed(red);
+
+  // Value holders the commands read and write; never shown (Edit4 after the reveal).
+  Edit3 = MakeControl<QLineEdit>(c, "Edit3");
+  Edit4 = MakeControl<QLineEdit>(c, "Edit4");
+  Edit4->setMaximumWidth(110);
+  Edit16 = MakeControl<QLineEdit>(c, "Edit16");
+  Button2 = MakeControl<QPushButton>(c, "Button2");
+  for (QWidget* hidden : {static_cast<QWidget*>(Edit3), static_cast<QWidget*>(Edit16),
+                          static_cast<QWidget*>(Button2)}) {
+    hidden->hide();
+  }
+
+  CheckBox12 = MakeControl<QCheckBox>(c, "CheckBox12");
+  CheckBox12->setText(QStringLiteral("show drop table"));
+  popfunc = MakeControl<QMenu>(this, "popfunc");
+  N1 = popfunc->addAction(QStringLiteral("导出过程或函数"));
+  N1->setObjectName(QStringLiteral("N1"));
+}
+
+void TForm1::layoutControls() {
+  auto* files = new QGridLayout;
+  files->addWidget(Label1, 0, 0);
+  files->addWidget(Edit1, 0, 1);
+  files->addWidget(BitBtn1, 0, 2);
+  files->addWidget(ListBox1, 1, 1);
+  files->addWidget(Button10, 1, 2, Qt::AlignTop);
+  files->setColumnStretch(1, 1);
+
+  auto* selection = new QHBoxLayout;
+  selection->addWidget(Button1);
+  selection->addSpacing(16);
+  selection->addWidget(Label6);
+  selection->addWidget(Label7);
+  selection->addWidget(Edit4);
+  selection->addWidget(Label8);
+  selection->addStretch(1);
+  selection->addWidget(CheckBox12);
+  selection->addSpacing(16);
+  selection->addWidget(Label5);
+  selection->addWidget(Edit2);
+  selection->addWidget(Label4);
+
+  auto* splitter = new QSplitter(Qt::Horizontal, central_);
+  splitter->addWidget(TreeView1);
+  splitter->addWidget(StringGrid1);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({280, 880});
+
+  auto* commands = new QHBoxLayout;
+  for (QPushButton* button : {Button4, Button5, Button3, Button11}) commands->addWidget(button);
+  commands->addStretch(1);
+  commands->addWidget(BitBtn2);
+
+  auto* status = new QHBoxLayout;
+  status->addWidget(Label9, 1);
+  status->addWidget(Label14);
+
+  auto* contact = new QHBoxLayout;
+  contact->addWidget(Label2, 1);
+  contact->addWidget(Label12);
+
+  auto* page = new QVBoxLayout(central_);
+  page->addLayout(files);
+  page->addLayout(selection);
+  page->addWidget(splitter, 1);
+  page->addWidget(GroupBox1);
+  page->addWidget(Gauge);
+  page->addLayout(commands);
+  page->addLayout(status);
+  page->addLayout(contact);
+}
+
+void TForm1::applyCaptions() {
+  for (const auto& [name, caption] : MainWindowCaptions(ws_.messages)) {
+    const QString text = ToQString(caption);
+    if (name == "TForm1") {
+      setWindowTitle(text);
+    } else if (auto* label = findChild<QLabel*>(ToQString(name))) {
+      label->setText(text);
+    } else if (auto* button = findChild<QPushButton*>(ToQString(name))) {
+      button->setText(text);
+    }
+  }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // A command still running uses the open datafiles; it ends first.
+  if (form_.busy) {
+    event->ignore();
+    return;
+  }
+  CloseMainForm(ws_);
+  event->accept();
+  // The chooser is still alive, hidden; closing this window ends the program.
+  QCoreApplication::quit();
+}
+
+}  // namespace kestrel::app

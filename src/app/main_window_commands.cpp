@@ -1,0 +1,100 @@
+// TForm1's handlers: each calls the core's command on the window's model and
+// then shows the model again.
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTreeView>
+
+#include "app/main_window.h"
+#include "app/qt_interaction.h"
+#include "dictionary/load_dictionary.h"
+#include "shell/main_form_actions.h"
+
+namespace kestrel::app {
+
+void TForm1::connectCommands() {
+  connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+  connect(Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
+  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+  connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+  connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+  connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+  connect(Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
+  connect(N1, &QAction::triggered, this, &TForm1::N1Click);
+  connect(TreeView1, &QTreeView::customContextMenuRequested, this, &TForm1::TreeView1ContextMenu);
+}
+
+void TForm1::runLongCommand(const std::function<void()>& command) {
+  if (form_.busy) return;
+  form_.busy = true;
+  syncFromModel();
+  command();
+  form_.busy = false;
+  syncFromModel();
+}
+
+void TForm1::BitBtn1Click() {
+  kestrel::BitBtn1Click(ws_, form_, *ui_);
+  syncFromModel();
+}
+
+void TForm1::Button10Click() {
+  kestrel::Button10Click(ws_, form_, *ui_);
+  syncFromModel();
+}
+
+void TForm1::Button1Click() {
+  runLongCommand([this] { LoadDictionary(ws_, form_, *ui_); });
+}
+
+void TForm1::BitBtn2Click() { ui_->showMessageBox(ws_.text(Msg::kPrompt), AboutText(ws_.messages)); }
+
+// Paging, table script, data export, whole-run export and stored code export
+// arrive with the table reader and the exporters.
+void TForm1::Button4Click() {}
+void TForm1::Button5Click() {}
+void TForm1::Button3Click() {}
+void TForm1::Button11Click() {}
+void TForm1::N1Click() {}
+
+void TForm1::TreeView1MouseDown(bool rightButton) { kestrel::TreeView1MouseDown(form_, rightButton); }
+
+void TForm1::TreeView1ContextMenu(const QPoint& position) {
+  if (form_.popupExists && form_.popupAutoOpen) {
+    popfunc->popup(TreeView1->viewport()->mapToGlobal(position));
+  }
+}
+
+void TForm1::Edit2Enter() { kestrel::Edit2Enter(ws_); }
+
+void TForm1::Edit2KeyPress(const QString& typed) {
+  // The box is read-only: keys only feed the access code, byte by byte.
+  for (char key : typed.toUtf8()) {
+    if (kestrel::Edit2KeyPress(ws_, form_, key)) syncFromModel();
+  }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Edit2) {
+    if (event->type() == QEvent::FocusIn) {
+      // Coming back from another window or a popup is not entering the box.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) Edit2Enter();
+    } else if (event->type() == QEvent::KeyPress) {
+      Edit2KeyPress(static_cast<QKeyEvent*>(event)->text());
+    }
+  } else if (watched == TreeView1->viewport() && event->type() == QEvent::MouseButtonPress) {
+    const bool right = static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+    TreeView1MouseDown(right);
+    // A right click leaves the selection alone: the popup acts on the selected node.
+    if (right) return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace kestrel::app

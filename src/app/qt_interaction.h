@@ -1,0 +1,27 @@
+// The core's Interaction answered with real dialogs: message boxes, the open
+// dialog, and progress on the main window's gauge.
+#pragma once
+
+#include "shell/interaction.h"
+
+class QProgressBar;
+class QWidget;
+
+namespace kestrel::app {
+
+class QtInteraction : public Interaction {
+ public:
+  QtInteraction(QWidget* parent, QProgressBar* gauge) : parent_(parent), gauge_(gauge) {}
+
+  void showMessage(const std::string& text) override;  // caption "KESTREL"
+  void showMessageBox(const std::string& caption, const std::string& text) override;
+  std::vector<std::string> chooseOpenFiles(const std::string& title) override;
+  // Moves the gauge and lets the window repaint and take input.
+  void progress(int percent) override;
+
+ private:
+  QWidget* parent_;
+  QProgressBar* gauge_;
+};
+
+}  // namespace kestrel::app

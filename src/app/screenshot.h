@@ -1,0 +1,15 @@
+// --screenshot DIR: shows the chooser, the translation editor and the main
+// window (before and after the professional panel is revealed) and saves each
+// as a PNG in DIR, for checking the look on a machine without a person at it.
+#pragma once
+
+#include <QString>
+
+#include "app/language_window.h"
+
+namespace kestrel::app {
+
+// Returns 0 when every picture was saved, 1 otherwise.
+int RunScreenshotTour(Workspace& ws, ChooserSetup setup, const QString& dir);
+
+}  // namespace kestrel::app
