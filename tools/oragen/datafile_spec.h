@@ -42,9 +42,9 @@ struct Extent {
 struct ExtentMapBlockSpec {
   std::uint8_t type = 0;  // 0: 35 in an ASSM file, 16 otherwise
   std::uint32_t dataObject = 0;
-  std::vector<Extent> extents;
+  std::vector<Extent> extents{};
   std::uint32_t nextRdba = 0;                // 0 (file number 0) ends the chain
-  std::optional<std::uint32_t> storedCount;  // a count other than extents.size(), for damage
+  std::optional<std::uint32_t> storedCount{};  // a count other than extents.size(), for damage
 };
 
 // A segment header and, when its extents do not fit one block (or
@@ -52,8 +52,8 @@ struct ExtentMapBlockSpec {
 struct SegmentHeaderSpec {
   std::uint32_t blockNo = 0;
   std::uint32_t dataObject = 0;
-  std::vector<Extent> extents;
-  std::vector<std::uint32_t> continuationBlocks;  // chain order, in the same file
+  std::vector<Extent> extents{};
+  std::vector<std::uint32_t> continuationBlocks{};  // chain order, in the same file
   std::uint32_t extentsPerBlock = 0;              // 0: as many as a block holds
   std::uint32_t lastNextRdba = 0;                 // next-map RDBA of the last block
 };
@@ -62,7 +62,7 @@ struct SegmentHeaderSpec {
 // round(65536 / blockSize) blocks from startBlock on.
 struct SpaceBitmapSpec {
   std::uint32_t startBlock = 0;
-  std::vector<std::uint8_t> bits;
+  std::vector<std::uint8_t> bits{};
 
   // Sets the bits of every unit that overlaps blocks [firstBlock, endBlock).
   void markUsed(std::uint32_t blockSize, std::uint32_t firstBlock, std::uint32_t endBlock);
