@@ -1,6 +1,7 @@
 // Walks through the windows and saves a picture of each.
 #include "app/screenshot.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QPixmap>
@@ -46,6 +47,17 @@ int RunScreenshotTour(Workspace& ws, ChooserSetup setup, const QString& dir) {
   for (char key : ws.settings.accessCode) Edit2KeyPress(ws, form->model(), key);
   form->syncFromModel();
   ok &= Save(form, dir + "/main_panel.png");
+
+  // The About box is modal: picture it from inside its own event loop.
+  QTimer::singleShot(400, [&] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      ok &= box->grab().save(dir + "/about.png", "PNG");
+      box->close();
+    } else {
+      ok = false;
+    }
+  });
+  form->BitBtn2Click();
   return ok ? 0 : 1;
 }
 

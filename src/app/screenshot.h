@@ -1,6 +1,6 @@
-// --screenshot DIR: shows the chooser, the translation editor and the main
-// window (before and after the professional panel is revealed) and saves each
-// as a PNG in DIR, for checking the look on a machine without a person at it.
+// --screenshot DIR: shows the chooser, the translation editor, the main window
+// (before and after the professional panel is revealed) and the About box, and
+// saves each as a PNG in DIR, to check the look on a machine with no one at it.
 #pragma once
 
 #include <QString>
