@@ -89,5 +89,18 @@ TEST_F(AppTest, SavedLanguageNameShowsOnTheChooserAtOnce) {
   EXPECT_TRUE(ReadBytes(locallanPath()).starts_with("Français\r\nKESTREL(ORACLE"));
 }
 
+TEST_F(AppTest, ClosingTheMainWindowEndsTheProgramThoughTheChooserLives) {
+  Tfrmlanguage chooser(ws_, setup());
+  chooser.show();
+  chooser.Button1->click();
+  ASSERT_FALSE(chooser.isVisible());
+  QTimer::singleShot(0, chooser.mainForm(), &QWidget::close);
+  QTimer guard;  // ends the loop with 1 when closing did not end it
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  guard.start(5000);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
 }  // namespace
 }  // namespace kestrel::app
