@@ -12,14 +12,15 @@ rm -rf "$sample"
 echo
 echo "== kestrel-cli info (segment-header probe)"
 ./build/src/cli/kestrel-cli info --system "$sample/system01.dbf" \
-  --user "$sample/users01.dbf" --user "$sample/users02.dbf"
+  --user "$sample/users01.dbf" --user "$sample/users02.dbf" | tee "$sample/info.txt"
 echo
 echo "== kestrel-cli info --full-scan"
 ./build/src/cli/kestrel-cli info --system "$sample/system01.dbf" \
   --user "$sample/users01.dbf" --user "$sample/users02.dbf" --full-scan
 echo
-echo "== extents of the bootstrap cluster's segment header (file 1 block 2)"
-./build/src/cli/kestrel-cli extents --system "$sample/system01.dbf" 1 2
+read -r _ _ _ _ file _ block < <(grep '^bootstrap segment header' "$sample/info.txt")
+echo "== extents of the bootstrap cluster's segment (header at file $file block $block)"
+./build/src/cli/kestrel-cli extents --system "$sample/system01.dbf" "$file" "$block"
 echo
 echo "To open the same files in the window: ./build/src/app/kestrel"
 echo "  choose ENGLISH, press KESTREL, then \"1 open normal or damaged system01 file\" ->"

@@ -60,6 +60,10 @@ int RunInfo(const Args& args) {
   if (!OpenFromArgs(ws, args, ui)) return kExitFailed;
   std::printf("block size: %d\n", ws.files.blockSize);
   std::printf("byte order: %s\n", ws.files.byteSwap ? "big-endian" : "little-endian");
+  if (ws.bootstrapSegmentHeader) {
+    std::printf("bootstrap segment header: file %d block %lld\n", ws.files.dataFiles[0].fileNo,
+                static_cast<long long>(*ws.bootstrapSegmentHeader));
+  }
   std::printf("datafiles: %zu\n", ws.files.dataFiles.size());
   std::printf("index\tfile#\tblocks\tassm\tpath\n");
   for (std::size_t i = 0; i < ws.files.dataFiles.size(); ++i) {
