@@ -60,8 +60,9 @@ OpenResult OpenSystemFile(DatafileSet& set, const std::string& path) {
     set.blockSize = 8192;
     return {OpenOutcome::kBadBlockSize, path, "unknown block-size code"};
   }
-  // A header that did not arrive counts as zeros, i.e. little-endian.
-  set.byteSwap = complete && header[block::kByteOrderMarkerOffset] != 0;
+  // The buffer starts zero-filled, so a marker byte that did not arrive counts
+  // as 0 (little-endian); one that did arrive counts even when the rest is short.
+  set.byteSwap = header[block::kByteOrderMarkerOffset] != 0;
   system.blockCount = BlockCountFor(system.stream.size(), set.blockSize);
   return {};
 }

@@ -77,7 +77,8 @@ struct OpenResult {
 
 // First step of every "2 tables" run: closes the files of an earlier run,
 // opens the SYSTEM datafile read-only, detects block size and byte order from
-// its first 512 bytes (a shorter file keeps 8192 and little-endian) and sets
+// its first 512 bytes (a shorter file keeps 8192; its byte 4, if present, still
+// gives the byte order) and sets
 // its block count. On kBadBlockSize the file stays open in element 0.
 OpenResult OpenSystemFile(DatafileSet& set, const std::string& path);
 

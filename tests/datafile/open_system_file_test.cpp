@@ -62,7 +62,7 @@ TEST(OpenSystemFile, UnknownBlockSizeCodeStopsTheRun) {
   }
 }
 
-TEST(OpenSystemFile, HeaderShorterThan512BytesKeeps8192AndLittleEndian) {
+TEST(OpenSystemFile, HeaderShorterThan512BytesKeeps8192) {
   TempDir dir;
   struct Case {
     const char* name;
@@ -70,10 +70,11 @@ TEST(OpenSystemFile, HeaderShorterThan512BytesKeeps8192AndLittleEndian) {
     std::int32_t blockSize;
     bool byteSwap;
   };
-  // Both files carry the 2K code and a big-endian marker; only the one whose
-  // first 512 bytes all arrive is believed.
-  const Case cases[] = {{"511 bytes", 511, 8192, false},
-                        {"100 bytes", 100, 8192, false},
+  // Every file carries the 2K code and a big-endian marker. The code counts
+  // only when all 512 bytes arrive; the marker whenever byte 4 itself arrived.
+  const Case cases[] = {{"511 bytes", 511, 8192, true},
+                        {"5 bytes", 5, 8192, true},
+                        {"4 bytes", 4, 8192, false},
                         {"empty", 0, 8192, false},
                         {"exactly 512 bytes", 512, 2048, true}};
   for (const Case& c : cases) {
