@@ -27,12 +27,6 @@
 
 namespace kestrel::app {
 
-void PaintTextRed(QWidget* widget) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, Qt::red);
-  widget->setPalette(palette);
-}
-
 TForm1::TForm1(Workspace& ws, QWidget* parent) : QMainWindow(parent), ws_(ws) {
   setObjectName(QStringLiteral("TForm1"));
   createControls();

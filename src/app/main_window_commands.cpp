@@ -52,7 +52,9 @@ void TForm1::Button1Click() {
   runLongCommand([this] { LoadDictionary(ws_, form_, *ui_); });
 }
 
-void TForm1::BitBtn2Click() { ui_->showMessageBox(ws_.text(Msg::kPrompt), AboutText(ws_.messages)); }
+void TForm1::BitBtn2Click() {
+  ui_->showMessageBox(ws_.text(Msg::kPrompt), AboutText(ws_.messages));
+}
 
 // Paging, table script, data export, whole-run export and stored code export
 // arrive with the table reader and the exporters.
@@ -62,7 +64,9 @@ void TForm1::Button3Click() {}
 void TForm1::Button11Click() {}
 void TForm1::N1Click() {}
 
-void TForm1::TreeView1MouseDown(bool rightButton) { kestrel::TreeView1MouseDown(form_, rightButton); }
+void TForm1::TreeView1MouseDown(bool rightButton) {
+  kestrel::TreeView1MouseDown(form_, rightButton);
+}
 
 void TForm1::TreeView1ContextMenu(const QPoint& position) {
   if (form_.popupExists && form_.popupAutoOpen) {

@@ -50,9 +50,11 @@ void TForm1::syncFromModel() {
   }
   ListBox1->clear();
   for (const std::string& path : form_.ListBox1) ListBox1->addItem(ToQString(path));
-  const std::pair<QLabel*, const std::string*> labels[] = {
-      {Label2, &form_.Label2}, {Label8, &form_.Label8},   {Label9, &form_.Label9},
-      {Label12, &form_.Label12}, {Label14, &form_.Label14}};
+  const std::pair<QLabel*, const std::string*> labels[] = {{Label2, &form_.Label2},
+                                                           {Label8, &form_.Label8},
+                                                           {Label9, &form_.Label9},
+                                                           {Label12, &form_.Label12},
+                                                           {Label14, &form_.Label14}};
   for (const auto& [label, text] : labels) label->setText(ToQString(*text));
   Gauge->setValue(form_.Gauge);
   gridModel_->refresh();
@@ -60,12 +62,16 @@ void TForm1::syncFromModel() {
 
   // While a long command runs, no other command may start.
   const bool idle = !form_.busy;
-  const std::pair<QWidget*, bool> enabled[] = {
-      {BitBtn1, form_.BitBtn1Enabled},   {Button1, form_.Button1Enabled},
-      {Button2, form_.Button2Enabled},   {Button3, form_.Button3Enabled},
-      {Button4, form_.Button4Enabled},   {Button5, form_.Button5Enabled},
-      {Button10, form_.Button10Enabled}, {Button11, form_.Button11Enabled},
-      {BitBtn2, true},                   {TreeView1, true}};
+  const std::pair<QWidget*, bool> enabled[] = {{BitBtn1, form_.BitBtn1Enabled},
+                                               {Button1, form_.Button1Enabled},
+                                               {Button2, form_.Button2Enabled},
+                                               {Button3, form_.Button3Enabled},
+                                               {Button4, form_.Button4Enabled},
+                                               {Button5, form_.Button5Enabled},
+                                               {Button10, form_.Button10Enabled},
+                                               {Button11, form_.Button11Enabled},
+                                               {BitBtn2, true},
+                                               {TreeView1, true}};
   for (const auto& [widget, on] : enabled) widget->setEnabled(on && idle);
   N1->setEnabled(idle);
   CheckBox2->setEnabled(form_.CheckBox2Enabled);
@@ -100,8 +106,7 @@ void TForm1::syncTree() {
   const QModelIndex selected =
       tree.selected ? treeModel_->indexOfNode(*tree.selected) : QModelIndex();
   if (TreeView1->currentIndex() != selected) {
-    TreeView1->selectionModel()->setCurrentIndex(selected,
-                                                 QItemSelectionModel::ClearAndSelect);
+    TreeView1->selectionModel()->setCurrentIndex(selected, QItemSelectionModel::ClearAndSelect);
   }
 }
 
@@ -119,9 +124,8 @@ void TForm1::connectInputs() {
     });
   }
   for (const auto& [edit, field] : editFields()) {
-    connect(edit, &QLineEdit::textEdited, this, [this, field = field](const QString& text) {
-      form_.*field = ToStdString(text);
-    });
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, field = field](const QString& text) { form_.*field = ToStdString(text); });
   }
   connect(TreeView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TForm1::onTreeSelectionChanged);

@@ -17,13 +17,17 @@ constexpr int kNodeRole = Qt::UserRole + 1;
 QIcon IconForImage(int image) {
   QStyle* style = QApplication::style();
   switch (image) {
-    case 0: return style->standardIcon(QStyle::SP_DirHomeIcon);
+    case 0:
+      return style->standardIcon(QStyle::SP_DirHomeIcon);
     case 1:
     case 2:
     case 3:
-    case 4: return style->standardIcon(QStyle::SP_DirIcon);
-    case 5: return style->standardIcon(QStyle::SP_FileIcon);
-    default: return style->standardIcon(QStyle::SP_DriveHDIcon);
+    case 4:
+      return style->standardIcon(QStyle::SP_DirIcon);
+    case 5:
+      return style->standardIcon(QStyle::SP_FileIcon);
+    default:
+      return style->standardIcon(QStyle::SP_DriveHDIcon);
   }
 }
 

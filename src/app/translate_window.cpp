@@ -65,7 +65,8 @@ void TFRMTRANSLATE::FormCreate() {
 void TFRMTRANSLATE::Button1Click() {
   const Status saved = SaveTranslation(grid_, english_.size(), local_, paths_.SavePath());
   // The new texts stay in memory; the window stays open so the user can try again.
-  if (!saved.ok()) QMessageBox::critical(this, QStringLiteral("KESTREL"), ToQString(saved.message()));
+  if (!saved.ok())
+    QMessageBox::critical(this, QStringLiteral("KESTREL"), ToQString(saved.message()));
 }
 
 void TFRMTRANSLATE::Button2Click() { reject(); }

@@ -1,6 +1,7 @@
 // Creating a control with its object name in one call.
 #pragma once
 
+#include <QPalette>
 #include <QWidget>
 
 namespace kestrel::app {
@@ -13,6 +14,10 @@ Widget* MakeControl(QWidget* parent, const char* name) {
 }
 
 // Red text, as the status and contact labels are drawn.
-void PaintTextRed(QWidget* widget);
+inline void PaintTextRed(QWidget* widget) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, Qt::red);
+  widget->setPalette(palette);
+}
 
 }  // namespace kestrel::app

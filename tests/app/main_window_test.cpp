@@ -1,5 +1,7 @@
 // The main window: captions and initial states, the access code typed as real
 // key events, the About box, and commands locked while one runs.
+#include "app/main_window.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -10,7 +12,6 @@
 #include <QTest>
 #include <QTreeView>
 
-#include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app_fixture.h"
 #include "shell/main_form_actions.h"
@@ -43,11 +44,12 @@ TEST_F(MainWindowTest, CaptionsAndInitialStates) {
   }
   EXPECT_EQ(form.Label2->text(), ToQString(ContactLine(1033)));
   for (QLabel* red : {form.Label2, form.Label12, form.Label8, form.Label9}) {
-    EXPECT_EQ(red->palette().color(QPalette::WindowText), QColor(Qt::red)) << red->objectName().toStdString();
+    EXPECT_EQ(red->palette().color(QPalette::WindowText), QColor(Qt::red))
+        << red->objectName().toStdString();
   }
 
-  for (QWidget* on : std::initializer_list<QWidget*>{form.BitBtn1, form.Button1, form.Button11,
-                                                     form.BitBtn2}) {
+  for (QWidget* on :
+       std::initializer_list<QWidget*>{form.BitBtn1, form.Button1, form.Button11, form.BitBtn2}) {
     EXPECT_TRUE(on->isEnabled()) << on->objectName().toStdString();
   }
   for (QWidget* off : std::initializer_list<QWidget*>{form.Button10, form.Button4, form.Button5,

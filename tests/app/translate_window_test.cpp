@@ -1,10 +1,11 @@
 // The translation editor: grid shape, SAVE writes the whole local list
 // (extra lines in place), EXIT leaves file and list as they were.
+#include "app/translate_window.h"
+
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 
-#include "app/translate_window.h"
 #include "app_fixture.h"
 
 namespace kestrel::app {

@@ -74,7 +74,8 @@ TEST(LoadLocalMessages, ShortFileIsFilledUpWithEnglish) {
 TEST(LoadLocalMessages, LongFileKeepsEveryLineAndSpacesStay) {
   TempDir tmp;
   std::string text;
-  for (int i = 0; i < 50; ++i) text += (i == 3 ? std::string("   ") : "L" + std::to_string(i)) + "\r\n";
+  for (int i = 0; i < 50; ++i)
+    text += (i == 3 ? std::string("   ") : "L" + std::to_string(i)) + "\r\n";
   WriteBytes(tmp.file("locallan"), text);
   const MessageList local = LoadLocalMessages(tmp.file("locallan"), BuildEnglishMessages());
 
@@ -86,7 +87,9 @@ TEST(LoadLocalMessages, LongFileKeepsEveryLineAndSpacesStay) {
 
 TEST(LoadLocalMessages, LeadingUtf8ByteOrderMarkIsDropped) {
   TempDir tmp;
-  WriteBytes(tmp.file("locallan"), "\xEF\xBB\xBF" "Deutsch\r\n");
+  WriteBytes(tmp.file("locallan"),
+             "\xEF\xBB\xBF"
+             "Deutsch\r\n");
   EXPECT_EQ(LoadLocalMessages(tmp.file("locallan"), BuildEnglishMessages())[0], "Deutsch");
 }
 

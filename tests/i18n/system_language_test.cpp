@@ -13,13 +13,29 @@ TEST(LangIdFromLocaleName, MapsLocalesToTheirIdentifiers) {
     int langId;
   };
   const Case cases[] = {
-      {"zh_TW.UTF-8", 1028}, {"zh_CN.UTF-8", 2052}, {"zh_HK", 3076},      {"zh_SG.GB2312", 4100},
-      {"zh_MO.UTF-8", 5124}, {"en_US.UTF-8", 1033}, {"en_GB.UTF-8", 2057}, {"de_DE@euro", 1031},
-      {"fr_FR.UTF-8", 1036}, {"ja_JP.eucJP", 1041}, {"ko_KR", 1042},       {"ru_RU.KOI8-R", 1049},
-      {"es_ES", 3082},       {"it_IT", 1040},       {"pt_BR.UTF-8", 1046}, {"zh-CN", 2052},
+      {"zh_TW.UTF-8", 1028},
+      {"zh_CN.UTF-8", 2052},
+      {"zh_HK", 3076},
+      {"zh_SG.GB2312", 4100},
+      {"zh_MO.UTF-8", 5124},
+      {"en_US.UTF-8", 1033},
+      {"en_GB.UTF-8", 2057},
+      {"de_DE@euro", 1031},
+      {"fr_FR.UTF-8", 1036},
+      {"ja_JP.eucJP", 1041},
+      {"ko_KR", 1042},
+      {"ru_RU.KOI8-R", 1049},
+      {"es_ES", 3082},
+      {"it_IT", 1040},
+      {"pt_BR.UTF-8", 1046},
+      {"zh-CN", 2052},
       {"de_LU.UTF-8", 1031},  // known language, unlisted country: the language's main id
-      {"zh", 2052},          {"C", 1033},           {"POSIX", 1033},       {"C.UTF-8", 1033},
-      {"", 1033},            {"xx_YY", 1033},
+      {"zh", 2052},
+      {"C", 1033},
+      {"POSIX", 1033},
+      {"C.UTF-8", 1033},
+      {"", 1033},
+      {"xx_YY", 1033},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
@@ -45,8 +61,10 @@ TEST(SystemLangId, TakesTheFirstNonEmptyOfLcAllLcMessagesLang) {
     const std::pair<const char*, const char*> vars[] = {
         {"LC_ALL", c.lcAll}, {"LC_MESSAGES", c.lcMessages}, {"LANG", c.lang}};
     for (const auto& [name, value] : vars) {
-      if (value) ::setenv(name, value, 1);
-      else ::unsetenv(name);
+      if (value)
+        ::setenv(name, value, 1);
+      else
+        ::unsetenv(name);
     }
     EXPECT_EQ(SystemLangId(), c.langId);
   }

@@ -112,15 +112,16 @@ TEST_F(MainFormTest, AccessCodeRevealsThePanelOnlyAsTheFirstKeysAfterFocus) {
 }
 
 TEST_F(MainFormTest, AboutTextIsSixLinesJoinedByALoneCr) {
-  EXPECT_EQ(AboutText(ws_.messages),
-            "Prompt\r"
-            "1\\the program can process with common DBF fault,special treatment with special case \r"
-            "2\\row deleted recover and table droped recover require the sooner the better the DBF "
-            "file was copyed out after faulty operation   \r"
-            "4\\please download new version https://kestrel.example.org/download\r"
-            "5\\if you have any good suggestions about this program,please Email to "
-            "support@kestrel.example.org  \r"
-            "6\\SERVICE: support@kestrel.example.org");
+  EXPECT_EQ(
+      AboutText(ws_.messages),
+      "Prompt\r"
+      "1\\the program can process with common DBF fault,special treatment with special case \r"
+      "2\\row deleted recover and table droped recover require the sooner the better the DBF "
+      "file was copyed out after faulty operation   \r"
+      "4\\please download new version https://kestrel.example.org/download\r"
+      "5\\if you have any good suggestions about this program,please Email to "
+      "support@kestrel.example.org  \r"
+      "6\\SERVICE: support@kestrel.example.org");
 }
 
 TEST_F(MainFormTest, PopupOpensOnlyOnRightClickWithStoredCodeSelectedAfterReveal) {
