@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 namespace kestrel {
 namespace {
 
@@ -43,6 +47,33 @@ TEST(LangIdFromLocaleName, MapsLocalesToTheirIdentifiers) {
   }
 }
 
+// Sets the three locale variables for one case and puts the old values back.
+class LocaleVariables {
+ public:
+  LocaleVariables(const char* lcAll, const char* lcMessages, const char* lang) {
+    const char* values[] = {lcAll, lcMessages, lang};
+    for (int i = 0; i < 3; ++i) {
+      const char* old = std::getenv(kNames[i]);
+      saved_[i] = old ? std::optional<std::string>(old) : std::nullopt;
+      Set(kNames[i], values[i]);
+    }
+  }
+  ~LocaleVariables() {
+    for (int i = 0; i < 3; ++i) Set(kNames[i], saved_[i] ? saved_[i]->c_str() : nullptr);
+  }
+
+ private:
+  static void Set(const char* name, const char* value) {
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  static constexpr const char* kNames[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  std::optional<std::string> saved_[3];
+};
+
 TEST(SystemLangId, TakesTheFirstNonEmptyOfLcAllLcMessagesLang) {
   struct Case {
     const char* lcAll;
@@ -58,14 +89,7 @@ TEST(SystemLangId, TakesTheFirstNonEmptyOfLcAllLcMessagesLang) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + "/" + (c.lcMessages ? c.lcMessages : "-"));
-    const std::pair<const char*, const char*> vars[] = {
-        {"LC_ALL", c.lcAll}, {"LC_MESSAGES", c.lcMessages}, {"LANG", c.lang}};
-    for (const auto& [name, value] : vars) {
-      if (value)
-        ::setenv(name, value, 1);
-      else
-        ::unsetenv(name);
-    }
+    const LocaleVariables locale(c.lcAll, c.lcMessages, c.lang);
     EXPECT_EQ(SystemLangId(), c.langId);
   }
 }
