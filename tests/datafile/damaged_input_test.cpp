@@ -1,8 +1,6 @@
-// Damaged and random input: builder-made sets corrupted at random positions
-// with fixed seeds (flipped bytes, hostile counts, next-map RDBAs and bitmap
-// starts, truncated files), then every step of the datafile layer run over
-// every block. Nothing may crash, hang or read outside its buffers; results
-// stay within the bounds the files allow.
+// Builder-made sets damaged with fixed seeds (flipped bytes, hostile counts,
+// next-map RDBAs and bitmap starts, cut files), then every datafile step run over
+// every block: no crash, no hang, no read outside a buffer, results in bounds.
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -30,8 +28,8 @@ struct Config {
   bool systemAssm;
 };
 
-// A field worth attacking: file index, byte offset in the file, and whether
-// it is a 4-byte integer field (else a single byte).
+// A field worth attacking: file index and byte offset in the file. Fields of
+// block 0 are single bytes, all others 4-byte integers.
 struct Field {
   std::size_t file;
   std::uint64_t offset;
@@ -109,7 +107,7 @@ class DamagedInput {
         case 2: value = random() % 2000; break;
         default: break;
       }
-      if (field.offset % config_.blockSize < 8) {  // header bytes: a single byte
+      if (field.offset < config_.blockSize) {  // block 0: a single byte
         oragen::SetFileBytes(path, field.offset,
                              std::vector<std::uint8_t>{static_cast<std::uint8_t>(value)});
       } else {

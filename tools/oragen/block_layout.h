@@ -1,7 +1,6 @@
-// Where the builder puts things in a block image: block types, the common
-// block header, and the fixed fields of the block kinds it makes. Kept apart
-// from the reader's constants on purpose, so tests compare two independent
-// statements of the layout. docs/format/blocks.md has the tables.
+// Where the builder puts things in a block image (docs/format/blocks.md has the
+// tables). Kept apart from the reader's constants on purpose, so the tests
+// compare two independent statements of the layout.
 #pragma once
 
 #include <cstddef>

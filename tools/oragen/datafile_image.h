@@ -1,7 +1,6 @@
-// One synthetic datafile, held sparsely: the blocks that were put explicitly,
-// ranges of blocks generated on the fly while the file is written, and
-// unformatted (all-zero) blocks everywhere else. writeTo streams the file, so
-// a multi-GiB image never has to fit in memory.
+// One synthetic datafile, held sparsely: blocks put explicitly, ranges made on
+// the fly while writing, all-zero (unformatted) blocks elsewhere. writeTo
+// streams the file, so a multi-GiB image never has to fit in memory.
 #pragma once
 
 #include <cstdint>

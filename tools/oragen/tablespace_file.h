@@ -1,7 +1,6 @@
-// A datafile laid out the way a locally managed tablespace is: header blocks,
-// a file-space header and file-space bitmap blocks from block 3, then segments placed
-// one after another, each with its segment header, extent map and data
-// blocks, the bitmap kept in step with what is allocated.
+// A datafile laid out as a locally managed tablespace: header blocks, file-space
+// header and bitmaps from block 3, then segments one after another (segment
+// header, extent map, data blocks), the bitmap kept in step with them.
 #pragma once
 
 #include <cstdint>
