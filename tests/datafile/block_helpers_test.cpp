@@ -1,11 +1,11 @@
 // Block-size codes, RDBA splitting, byte helpers, block counts, global block
 // indexes and the block checksum.
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <random>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "datafile/block_checks.h"
 #include "datafile/datafile_set.h"
@@ -23,9 +23,8 @@ TEST(BlockSizeCode, MapsTheFourCodesAndRejectsEverythingElse) {
     std::uint8_t code;
     std::int32_t size;
   };
-  const Case cases[] = {{0x62, 2048}, {0x82, 4096}, {0xA2, 8192}, {0xC2, 16384},
-                        {0x00, -1},   {0xA1, -1},   {0xA3, -1},   {0x42, -1},
-                        {0xE2, -1},   {0xFF, -1}};
+  const Case cases[] = {{0x62, 2048}, {0x82, 4096}, {0xA2, 8192}, {0xC2, 16384}, {0x00, -1},
+                        {0xA1, -1},   {0xA3, -1},   {0x42, -1},   {0xE2, -1},    {0xFF, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.code));
     EXPECT_EQ(BlockSizeFromCode(c.code), c.size);
@@ -132,8 +131,8 @@ TEST(LocateBlock, WalksTheFilesInOrder) {
     std::size_t file;
     std::int64_t block;
   };
-  const Case cases[] = {{0, true, 0, 0},     {99, true, 0, 99},  {100, true, 1, 0},
-                        {149, true, 1, 49},  {150, false, 0, 0}, {-1, false, 0, 0},
+  const Case cases[] = {{0, true, 0, 0},         {99, true, 0, 99},  {100, true, 1, 0},
+                        {149, true, 1, 49},      {150, false, 0, 0}, {-1, false, 0, 0},
                         {INT64_MAX, false, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);

@@ -1,13 +1,14 @@
 // Full scan: the block map of builder-made files, the SYSTEM file's ASSM
 // detection, short last blocks, and the file-space bitmap's used flags.
+#include "datafile/block_map_scan.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "datafile/block_map_scan.h"
 #include "datafile_fixture.h"
 #include "oragen/block_images.h"
 #include "oragen/sample_sets.h"
@@ -258,9 +259,9 @@ TEST_F(ReadSpaceBitmapTest, UnitIs64KiBOfBlocks) {
     SCOPED_TRACE(c.blockSize);
     Trddatafile file = FileWith(200, 200);
     const auto block = Bitmap(c.blockSize, false, 0, {0x02});  // second unit only
-    ASSERT_EQ(ReadSpaceBitmap(block, file, static_cast<std::int32_t>(c.blockSize),
-                              ByteOrder::kLittle),
-              0);
+    ASSERT_EQ(
+        ReadSpaceBitmap(block, file, static_cast<std::int32_t>(c.blockSize), ByteOrder::kLittle),
+        0);
     EXPECT_EQ(file.blockMap[c.unit - 1].used, 0);
     EXPECT_EQ(file.blockMap[c.unit].used, 1);
     EXPECT_EQ(file.blockMap[2 * c.unit - 1].used, 1);
@@ -285,9 +286,9 @@ TEST_F(ReadSpaceBitmapTest, StartPastTheLastBlockChangesNothing) {
 TEST_F(ReadSpaceBitmapTest, IgnoresBitsPastTheMapAndStopsAtTheBlockEnd) {
   // The file is longer than its map: units past the map are dropped.
   Trddatafile shortMap = FileWith(1000, 140);
-  EXPECT_EQ(ReadSpaceBitmap(Bitmap(8192, false, 128, {0xFF, 0xFF}), shortMap, 8192,
-                            ByteOrder::kLittle),
-            0);
+  EXPECT_EQ(
+      ReadSpaceBitmap(Bitmap(8192, false, 128, {0xFF, 0xFF}), shortMap, 8192, ByteOrder::kLittle),
+      0);
   EXPECT_EQ(shortMap.blockMap[127].used, 7);
   EXPECT_EQ(shortMap.blockMap[139].used, 1);
 

@@ -1,13 +1,13 @@
 // Builder-made sets damaged with fixed seeds (flipped bytes, hostile counts,
 // next-map RDBAs and bitmap starts, cut files), then every datafile step run over
 // every block: no crash, no hang, no read outside a buffer, results in bounds.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "datafile/block_map_scan.h"
 #include "datafile/segment_header.h"
@@ -51,8 +51,8 @@ class DamagedInput {
     for (std::size_t i = 0; i < pristine_.size(); ++i) {
       names_.push_back(small.files.fileName(i));
       const oragen::DatafileImage& image = small.files.file(i).image();
-      fields_.push_back({i, 1});  // block-size code
-      fields_.push_back({i, 4});  // byte-order marker
+      fields_.push_back({i, 1});                      // block-size code
+      fields_.push_back({i, 4});                      // byte-order marker
       fields_.push_back({i, config.blockSize + 4u});  // block 1's RDBA
       for (std::uint32_t n = 2; n < image.spec().blockCount; ++n) {
         const std::vector<std::uint8_t> block = image.block(n);
@@ -60,10 +60,10 @@ class DamagedInput {
         const std::uint8_t type = block[0];
         if (type == 16 || type == 35 || type == 17) {
           for (const std::size_t base : {92u, 264u}) {  // either file's offsets
-            fields_.push_back({i, start + base});      // extent count
-            fields_.push_back({i, start + base + 4});  // next-map RDBA
-            fields_.push_back({i, start + base + 8});  // data object
-            fields_.push_back({i, start + base + 20}); // first extent's length
+            fields_.push_back({i, start + base});       // extent count
+            fields_.push_back({i, start + base + 4});   // next-map RDBA
+            fields_.push_back({i, start + base + 8});   // data object
+            fields_.push_back({i, start + base + 20});  // first extent's length
           }
         }
         if (type == 30) fields_.push_back({i, start + 24});  // bitmap start
@@ -102,10 +102,17 @@ class DamagedInput {
       if (field.offset + 4 > oragen::FileSize(path)) return;
       std::uint32_t value = static_cast<std::uint32_t>(random());
       switch (random() % 4) {
-        case 0: value = oragen::layout::Rdba(random() % 8, random() % 80); break;  // near blocks
-        case 1: value = 0xFFFFFFFF; break;
-        case 2: value = random() % 2000; break;
-        default: break;
+        case 0:
+          value = oragen::layout::Rdba(random() % 8, random() % 80);
+          break;  // near blocks
+        case 1:
+          value = 0xFFFFFFFF;
+          break;
+        case 2:
+          value = random() % 2000;
+          break;
+        default:
+          break;
       }
       if (field.offset < config_.blockSize) {  // block 0: a single byte
         oragen::SetFileBytes(path, field.offset,

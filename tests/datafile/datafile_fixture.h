@@ -2,6 +2,7 @@
 // builder images into it, and opening them the way a "2 tables" run does.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <array>
@@ -9,8 +10,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "datafile/datafile_set.h"
 #include "oragen/block_writer.h"
@@ -74,9 +73,9 @@ inline std::string FormatName(const Format& format) {
   return std::to_string(format.blockSize) + (format.bigEndian ? " big-endian" : " little-endian");
 }
 inline const std::vector<Format>& AllFormats() {
-  static const std::vector<Format> formats = {
-      {2048, false}, {2048, true}, {4096, false}, {4096, true},
-      {8192, false}, {8192, true}, {16384, false}, {16384, true}};
+  static const std::vector<Format> formats = {{2048, false},  {2048, true},  {4096, false},
+                                              {4096, true},   {8192, false}, {8192, true},
+                                              {16384, false}, {16384, true}};
   return formats;
 }
 

@@ -1,10 +1,10 @@
 // The opening steps of a run: block size and byte order from the SYSTEM
 // datafile's first 512 bytes, its block count, and opening the user files.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "datafile/datafile_set.h"
 #include "datafile_fixture.h"

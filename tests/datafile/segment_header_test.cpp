@@ -1,12 +1,13 @@
 // Segment-header mode: the probe of the datafiles, the bootstrap segment
 // header search and following extent maps through their continuation blocks.
+#include "datafile/segment_header.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "datafile/segment_header.h"
 #include "datafile_fixture.h"
 #include "oragen/block_layout.h"
 #include "oragen/file_surgery.h"
@@ -32,8 +33,8 @@ TEST(ProbeFileHeaders, ReadsFileNumbersAndTheSystemFilesSpaceManagement) {
     for (const bool systemAssm : {false, true}) {
       SCOPED_TRACE(FormatName(format) + (systemAssm ? ", ASSM SYSTEM" : ", MSSM SYSTEM"));
       TempDir dir;
-      DatafileSet set = OpenSmallSet(
-          dir, oragen::MakeSmallSet(format.blockSize, format.bigEndian, systemAssm));
+      DatafileSet set =
+          OpenSmallSet(dir, oragen::MakeSmallSet(format.blockSize, format.bigEndian, systemAssm));
       ProbeFileHeaders(set);
       EXPECT_EQ(set.dataFiles[0].assm, systemAssm ? 1 : 0);
       const std::int32_t fileNumbers[] = {1, 4, 5};
@@ -158,9 +159,9 @@ struct ThreeFiles {
   // Writes and opens the files; file numbers from the probe, each user
   // file's assm flag as the dictionary would set it.
   DatafileSet open(const TempDir& dir) const {
-    DatafileSet set = OpenFiles(WriteImage(dir, system, "system01.dbf"),
-                                {WriteImage(dir, users4, "users01.dbf"),
-                                 WriteImage(dir, users5, "users02.dbf")});
+    DatafileSet set =
+        OpenFiles(WriteImage(dir, system, "system01.dbf"),
+                  {WriteImage(dir, users4, "users01.dbf"), WriteImage(dir, users5, "users02.dbf")});
     ProbeFileHeaders(set);
     set.dataFiles[1].assm = users4.spec().assm ? 1 : 0;
     set.dataFiles[2].assm = 0;
@@ -196,8 +197,8 @@ TEST(ReadSegmentExtents, ListsTheExtentsOfOneBlock) {
 }
 
 TEST(ReadSegmentExtents, FollowsContinuationBlocksInOrder) {
-  const std::vector<oragen::Extent> five = {{4, 10, 8}, {4, 18, 8}, {4, 26, 4},
-                                            {5, 8, 16}, {5, 24, 8}};
+  const std::vector<oragen::Extent> five = {
+      {4, 10, 8}, {4, 18, 8}, {4, 26, 4}, {5, 8, 16}, {5, 24, 8}};
   const Lines expected = {"4|10|8|", "4|18|8|", "4|26|4|", "5|8|16|", "5|24|8|"};
   for (const bool bigEndian : {false, true}) {
     for (const bool assm : {false, true}) {

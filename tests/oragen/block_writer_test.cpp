@@ -1,11 +1,11 @@
 // The builder's field writer: byte order of every width, and bounds.
-#include <array>
-#include <cstdint>
-#include <stdexcept>
+#include "oragen/block_writer.h"
 
 #include <gtest/gtest.h>
 
-#include "oragen/block_writer.h"
+#include <array>
+#include <cstdint>
+#include <stdexcept>
 
 namespace oragen {
 namespace {

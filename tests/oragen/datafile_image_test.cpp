@@ -1,16 +1,17 @@
 // What the builder puts where: header blocks, checksums, extent-map chains,
 // bitmaps, segment placement, and the streaming writer with its damage.
+#include "oragen/datafile_image.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "oragen/block_images.h"
 #include "oragen/checksum.h"
-#include "oragen/datafile_image.h"
 #include "oragen/file_surgery.h"
 #include "oragen/tablespace_file.h"
 
@@ -130,7 +131,8 @@ TEST(SpaceBitmapSpec, MarksEveryUnitASpanTouches) {
 
 TEST(TablespaceFile, PlacesSegmentsBackToBackAndKeepsTheBitmap) {
   TablespaceFile file({2048, false, 7, 128, true});
-  const PlacedSegment first = file.addSegment({.dataObject = 50, .dataBlocks = 6, .extentBlocks = 8});
+  const PlacedSegment first =
+      file.addSegment({.dataObject = 50, .dataBlocks = 6, .extentBlocks = 8});
   EXPECT_EQ(first.firstBlock, 8u);
   EXPECT_EQ(first.headerBlock, 10u);  // after two bitmap blocks
   EXPECT_EQ(first.firstDataBlock, 11u);
@@ -153,8 +155,8 @@ TEST(TablespaceFile, PlacesSegmentsBackToBackAndKeepsTheBitmap) {
 
 TEST(TablespaceFile, LargeDataAreasContinueInFurtherBitmapBlocks) {
   TablespaceFile file({2048, true, 9, 1200000, false}, 128);
-  file.addSegment({.dataObject = 9, .dataBlocks = 1100000, .extentBlocks = 8192,
-                   .streamDataBlocks = true});
+  file.addSegment(
+      {.dataObject = 9, .dataBlocks = 1100000, .extentBlocks = 8192, .streamDataBlocks = true});
   const std::uint32_t perBlock = BitmapBytesPerBlock(file.spec()) * 8 * 32;
   for (std::uint32_t n = 3; n <= 5; ++n) {
     BlockWriter bitmap = file.image().editBlock(n);

@@ -1,12 +1,11 @@
 // The oragen command: usage errors, and files the reader accepts.
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "datafile/datafile_set.h"
 #include "datafile/segment_header.h"
@@ -43,8 +42,8 @@ TEST_F(OragenCli, WrongUsageExitsTwoWithTheUsageText) {
       {},
       {"frobnicate"},
       {"file"},
-      {"file", path("x.dbf")},                               // no block size
-      {"file", path("x.dbf"), "--block-size", "1000"},       // not a block size
+      {"file", path("x.dbf")},                          // no block size
+      {"file", path("x.dbf"), "--block-size", "1000"},  // not a block size
       {"file", path("x.dbf"), "--block-size", "8192", "--blocks", "ten"},
       {"file", path("x.dbf"), "--block-size"},
       {"set", path("s"), "--extra"},

@@ -136,8 +136,8 @@ void WriteDataBlock(BlockWriter& block, const DatafileSpec& spec, std::uint32_t 
   block.u16(header + 8, freeEnd);    // free space ends
   block.u16(header + 10, static_cast<std::uint16_t>(freeEnd - freeStart));  // available
   block.u16(header + 12, static_cast<std::uint16_t>(freeEnd - freeStart));  // total
-  block.u16(header + 14, 0);         // table 0: first slot
-  block.u16(header + 16, 0);         // table 0: row count
+  block.u16(header + 14, 0);                                                // table 0: first slot
+  block.u16(header + 16, 0);                                                // table 0: row count
 }
 
 }  // namespace oragen

@@ -45,9 +45,9 @@ inline constexpr std::size_t kFileHeaderBlockCount = 24;
 inline constexpr std::size_t kFileHeaderFileNo = 28;
 
 // Data block transaction layer and data header.
-inline constexpr std::size_t kDataKind = 20;     // 1 table, 2 index
+inline constexpr std::size_t kDataKind = 20;  // 1 table, 2 index
 inline constexpr std::size_t kDataObject = 24;
-inline constexpr std::size_t kItlCount = 36;     // 2 bytes
+inline constexpr std::size_t kItlCount = 36;  // 2 bytes
 inline constexpr std::size_t kItlStartMssm = 44;
 inline constexpr std::size_t kItlStartAssm = 52;
 inline constexpr std::size_t kItlEntryBytes = 24;
@@ -83,11 +83,16 @@ inline constexpr std::uint32_t Rdba(std::uint32_t fileNo, std::uint32_t blockNo)
 // The size code of a block size (0x62, 0x82, 0xA2, 0xC2); 0 for any other size.
 inline constexpr std::uint8_t BlockSizeCode(std::uint32_t blockSize) {
   switch (blockSize) {
-    case 2048: return 0x62;
-    case 4096: return 0x82;
-    case 8192: return 0xA2;
-    case 16384: return 0xC2;
-    default: return 0;
+    case 2048:
+      return 0x62;
+    case 4096:
+      return 0x82;
+    case 8192:
+      return 0xA2;
+    case 16384:
+      return 0xC2;
+    default:
+      return 0;
   }
 }
 

@@ -92,11 +92,10 @@ int FileCommand(const std::vector<std::string>& args, std::ostream& out) {
   SingleFile single = MakeSingleFile(spec, dataObject);
   single.file->image().writeTo(options.positional);
   out << "wrote " << options.positional << ": file " << spec.fileNo << ", " << spec.blockCount
-      << " blocks of " << spec.blockSize << " bytes, "
-      << (spec.bigEndian ? "big" : "little") << "-endian, " << (spec.assm ? "ASSM" : "MSSM")
-      << "; segment header of data object " << dataObject << " at block "
-      << single.segment.headerBlock << ", " << single.segment.dataBlocks << " data blocks from "
-      << single.segment.firstDataBlock << "\n";
+      << " blocks of " << spec.blockSize << " bytes, " << (spec.bigEndian ? "big" : "little")
+      << "-endian, " << (spec.assm ? "ASSM" : "MSSM") << "; segment header of data object "
+      << dataObject << " at block " << single.segment.headerBlock << ", "
+      << single.segment.dataBlocks << " data blocks from " << single.segment.firstDataBlock << "\n";
   return 0;
 }
 
@@ -124,10 +123,11 @@ int BenchCommand(const std::vector<std::string>& args, std::ostream& out) {
   for (const std::string& path : report.paths) {
     out << "wrote " << path << " (" << std::filesystem::file_size(path) << " bytes)\n";
   }
-  out << "bench01.dbf: file " << report.benchFileNo << ", " << report.benchBlocks << " blocks of 8192 bytes, data object "
-      << kBenchDataObject << ": segment header at block " << report.segment.headerBlock << ", "
-      << report.segment.dataBlocks << " table blocks from block " << report.segment.firstDataBlock
-      << " in " << report.segment.extents.size() << " extents\n";
+  out << "bench01.dbf: file " << report.benchFileNo << ", " << report.benchBlocks
+      << " blocks of 8192 bytes, data object " << kBenchDataObject << ": segment header at block "
+      << report.segment.headerBlock << ", " << report.segment.dataBlocks
+      << " table blocks from block " << report.segment.firstDataBlock << " in "
+      << report.segment.extents.size() << " extents\n";
   return 0;
 }
 

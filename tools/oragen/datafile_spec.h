@@ -16,9 +16,9 @@ namespace oragen {
 struct DatafileSpec {
   std::uint32_t blockSize = 8192;  // 2048, 4096, 8192 or 16384
   bool bigEndian = false;
-  std::uint32_t fileNo = 1;        // Oracle file number (1..1023)
-  std::uint32_t blockCount = 64;   // blocks in the file, block 0 included
-  bool assm = false;               // automatic segment space management
+  std::uint32_t fileNo = 1;       // Oracle file number (1..1023)
+  std::uint32_t blockCount = 64;  // blocks in the file, block 0 included
+  bool assm = false;              // automatic segment space management
 
   Endian endian() const { return bigEndian ? Endian::kBig : Endian::kLittle; }
   std::size_t extentMapBase() const { return layout::ExtentMapBase(assm); }
@@ -43,7 +43,7 @@ struct ExtentMapBlockSpec {
   std::uint8_t type = 0;  // 0: 35 in an ASSM file, 16 otherwise
   std::uint32_t dataObject = 0;
   std::vector<Extent> extents{};
-  std::uint32_t nextRdba = 0;                // 0 (file number 0) ends the chain
+  std::uint32_t nextRdba = 0;                  // 0 (file number 0) ends the chain
   std::optional<std::uint32_t> storedCount{};  // a count other than extents.size(), for damage
 };
 
@@ -54,8 +54,8 @@ struct SegmentHeaderSpec {
   std::uint32_t dataObject = 0;
   std::vector<Extent> extents{};
   std::vector<std::uint32_t> continuationBlocks{};  // chain order, in the same file
-  std::uint32_t extentsPerBlock = 0;              // 0: as many as a block holds
-  std::uint32_t lastNextRdba = 0;                 // next-map RDBA of the last block
+  std::uint32_t extentsPerBlock = 0;                // 0: as many as a block holds
+  std::uint32_t lastNextRdba = 0;                   // next-map RDBA of the last block
 };
 
 // A file-space bitmap block: bit b of bits[k] covers unit 8k+b, each unit

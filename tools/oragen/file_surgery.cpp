@@ -44,8 +44,7 @@ void SetFileBytes(const std::string& path, std::uint64_t offset,
   }
 }
 
-void SetFileU32(const std::string& path, std::uint64_t offset, std::uint32_t value,
-                Endian endian) {
+void SetFileU32(const std::string& path, std::uint64_t offset, std::uint32_t value, Endian endian) {
   std::uint8_t bytes[4];
   BlockWriter(bytes, endian).u32(0, value);
   SetFileBytes(path, offset, bytes);
@@ -66,8 +65,7 @@ void TruncateFile(const std::string& path, std::uint64_t size) {
 
 std::uint64_t FileSize(const std::string& path) { return std::filesystem::file_size(path); }
 
-void FixFileBlockChecksum(const std::string& path, std::uint32_t blockSize,
-                          std::uint32_t blockNo) {
+void FixFileBlockChecksum(const std::string& path, std::uint32_t blockSize, std::uint32_t blockNo) {
   const std::uint64_t offset = std::uint64_t{blockNo} * blockSize;
   std::vector<std::uint8_t> block = ReadFileBytes(path, offset, blockSize);
   FixChecksum(block);

@@ -17,8 +17,7 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path, std::uint64_t o
                                         std::size_t count);
 void SetFileBytes(const std::string& path, std::uint64_t offset,
                   std::span<const std::uint8_t> bytes);
-void SetFileU32(const std::string& path, std::uint64_t offset, std::uint32_t value,
-                Endian endian);
+void SetFileU32(const std::string& path, std::uint64_t offset, std::uint32_t value, Endian endian);
 void FlipFileByte(const std::string& path, std::uint64_t offset, std::uint8_t mask = 0xFF);
 void TruncateFile(const std::string& path, std::uint64_t size);
 std::uint64_t FileSize(const std::string& path);

@@ -12,7 +12,8 @@ namespace oragen {
 TablespaceFile::TablespaceFile(DatafileSpec spec, std::uint32_t dataAreaStart)
     : image_(spec), nextFree_(dataAreaStart) {
   if (dataAreaStart <= kBitmapBlock || dataAreaStart > spec.blockCount) {
-    throw std::invalid_argument("oragen: the data area must start after block 3 and inside the file");
+    throw std::invalid_argument(
+        "oragen: the data area must start after block 3 and inside the file");
   }
   BlockWriter spaceHeader = image_.rawBlock(kFileSpaceHeaderBlock);
   WriteFileSpaceHeader(spaceHeader, image_.spec(), kFileSpaceHeaderBlock);
@@ -25,7 +26,8 @@ void TablespaceFile::writeBitmap() {
   // continues in the blocks after it, each starting where the previous ends.
   const std::size_t perBlock = BitmapBytesPerBlock(spec());
   const std::uint32_t blocksPerByte = 8 * layout::BlocksPerBitmapUnit(spec().blockSize);
-  const std::size_t needed = std::max<std::size_t>(1, (bitmap_.bits.size() + perBlock - 1) / perBlock);
+  const std::size_t needed =
+      std::max<std::size_t>(1, (bitmap_.bits.size() + perBlock - 1) / perBlock);
   const std::uint32_t available = std::min(bitmap_.startBlock, kLastBitmapBlock + 1) - kBitmapBlock;
   if (needed > available) {
     throw std::invalid_argument("oragen: the file-space bitmap needs " + std::to_string(needed) +
@@ -54,8 +56,8 @@ PlacedSegment TablespaceFile::addSegment(const SegmentPlan& plan) {
   if (plan.extentBlocks == 0) throw std::invalid_argument("oragen: extents need at least 1 block");
   const std::uint32_t overhead = fileSpec.assm ? 3 : 1;  // bitmap blocks + header
   const std::uint64_t wanted = std::uint64_t{overhead} + plan.dataBlocks;
-  const std::uint64_t rounded = (wanted + plan.extentBlocks - 1) / plan.extentBlocks *
-                                plan.extentBlocks;
+  const std::uint64_t rounded =
+      (wanted + plan.extentBlocks - 1) / plan.extentBlocks * plan.extentBlocks;
   const std::uint64_t room = fileSpec.blockCount - nextFree_;
   if (wanted > room) {
     throw std::invalid_argument("oragen: a segment of " + std::to_string(wanted) +
@@ -70,7 +72,8 @@ PlacedSegment TablespaceFile::addSegment(const SegmentPlan& plan) {
   placed.firstDataBlock = nextFree_ + overhead;
   placed.dataBlocks = plan.dataBlocks;
   for (std::uint32_t b = placed.firstBlock; b < placed.endBlock; b += plan.extentBlocks) {
-    placed.extents.push_back({fileSpec.fileNo, b, std::min(plan.extentBlocks, placed.endBlock - b)});
+    placed.extents.push_back(
+        {fileSpec.fileNo, b, std::min(plan.extentBlocks, placed.endBlock - b)});
   }
 
   if (fileSpec.assm) {

@@ -21,9 +21,9 @@ struct SegmentPlan {
 };
 
 struct PlacedSegment {
-  std::uint32_t firstBlock = 0;      // first block of the first extent
-  std::uint32_t endBlock = 0;        // one past the last block of the last extent
-  std::uint32_t headerBlock = 0;     // the segment header
+  std::uint32_t firstBlock = 0;   // first block of the first extent
+  std::uint32_t endBlock = 0;     // one past the last block of the last extent
+  std::uint32_t headerBlock = 0;  // the segment header
   std::uint32_t firstDataBlock = 0;
   std::uint32_t dataBlocks = 0;
   std::vector<Extent> extents;
@@ -32,7 +32,7 @@ struct PlacedSegment {
 class TablespaceFile {
  public:
   static constexpr std::uint32_t kFileSpaceHeaderBlock = 2;
-  static constexpr std::uint32_t kBitmapBlock = 3;       // first file-space bitmap block
+  static constexpr std::uint32_t kBitmapBlock = 3;        // first file-space bitmap block
   static constexpr std::uint32_t kLastBitmapBlock = 127;  // bitmap blocks live in 3..127
 
   // dataAreaStart is the first block segments may use (at least 4).
