@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dictionary/open_datafiles.h"
+#include "shell/gauge_interaction.h"
 
 namespace kestrel {
 namespace {
@@ -16,7 +17,8 @@ std::string Trim(const std::string& text) {
 
 }  // namespace
 
-void LoadDictionary(Workspace& ws, MainFormModel& form, Interaction& ui) {
+void LoadDictionary(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
+  GaugeInteraction ui(frontEnd, form);
   const OpenRequest request{Trim(form.Edit1), form.ListBox1, OptionsFromForm(form)};
   const OpenStage stage = OpenAndMapDatafiles(ws, request, ui);
   // Once the block size is known the SYSTEM datafile stays the one of this run.

@@ -1,0 +1,32 @@
+// Wraps the front end's Interaction for a command on the main window: progress
+// also moves the model's Gauge, so the gauge keeps its value after the command
+// when the window shows the model again.
+#pragma once
+
+#include "shell/interaction.h"
+#include "shell/main_form_model.h"
+
+namespace kestrel {
+
+class GaugeInteraction : public Interaction {
+ public:
+  GaugeInteraction(Interaction& inner, MainFormModel& form) : inner_(inner), form_(form) {}
+
+  void showMessage(const std::string& text) override { inner_.showMessage(text); }
+  void showMessageBox(const std::string& caption, const std::string& text) override {
+    inner_.showMessageBox(caption, text);
+  }
+  std::vector<std::string> chooseOpenFiles(const std::string& title) override {
+    return inner_.chooseOpenFiles(title);
+  }
+  void progress(int percent) override {
+    form_.Gauge = percent;
+    inner_.progress(percent);
+  }
+
+ private:
+  Interaction& inner_;
+  MainFormModel& form_;
+};
+
+}  // namespace kestrel
