@@ -1,0 +1,140 @@
+// In-memory records of the dictionary tables (COL$, TAB$, OBJ$, USER$, IND$,
+// FILE$, TS$, PROPS$), each filled from one decoded row: value k of the row is
+// the k-th text the row walker produced. Missing numbers are kMissingNumber.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+// A decoded row: one text per column definition; NULL is kNullText.
+using DecodedRow = std::vector<std::string>;
+inline constexpr const char* kNullText = "<NULL>";
+
+// A dictionary number that is NULL or not a decimal integer in range.
+inline constexpr std::int32_t kMissingNumber = -10;
+
+// One column definition (a COL$ row; also what the row walkers decode by).
+struct Trdsyscolumns {
+  std::int32_t objNo = 0;
+  std::int32_t colNo = 0;
+  std::int32_t segColNo = 0;  // position of the column in the stored row, from 1
+  std::int32_t segColLength = 0;
+  std::int32_t offset = 0;
+  std::string name;
+  std::int32_t typeNo = 0;  // Oracle type code
+  std::int32_t length = 0;
+  std::int32_t fixedStorage = 0;
+  std::int32_t precisionNo = 0;
+  std::int32_t scale = 0;
+  std::int32_t nullFlag = 0;
+  std::int32_t defLength = 0;
+  std::string defaultText;
+  std::int32_t intColNo = 0;
+  std::int32_t property = 0;
+  std::int32_t charsetId = 0;
+  std::int32_t charsetForm = 0;
+  std::int32_t spare1 = 0;
+  std::int32_t spare2 = 0;
+  std::int32_t spare3 = 0;  // length in characters of character columns
+  std::string spare4;
+  std::string spare5;
+  std::string spare6;
+};
+
+struct TrdTAB {
+  std::int32_t objNo = 0;
+  std::int32_t dataObjNo = 0;  // kMissingNumber for a table without a segment of its own
+  std::int32_t headerFile = 0;
+  std::int32_t headerBlock = 0;
+  std::int32_t clusterTableNo = 0;
+};
+
+struct Trdsysobjects {
+  std::int32_t objNo = 0;
+  std::int32_t dataObjNo = 0;
+  std::int32_t ownerNo = 0;
+  std::string name;
+  std::int32_t typeNo = 0;  // 2 table, 7 procedure, 8 function, 12 trigger
+  std::int32_t flags = 0;   // 128 = dropped into the recycle bin
+};
+
+struct Trduser {
+  std::int32_t userNo = 0;
+  std::string name;
+};
+
+struct Trdindex {
+  std::int32_t objNo = 0;
+  std::int32_t dataObjNo = 0;
+  std::int32_t baseObjNo = 0;
+  std::int32_t headerFile = 0;
+  std::int32_t headerBlock = 0;
+  std::int32_t typeNo = 0;  // 4 = holds an index-organized table's rows
+};
+
+struct Trdfile {
+  std::int32_t fileNo = 0;
+  std::int32_t tsNo = 0;
+};
+
+struct Trdtablespace {
+  std::int32_t tsNo = 0;
+  std::string name;
+  std::int32_t flags = 0;  // bit 0x20: automatic segment space management
+};
+
+struct Trdprop {
+  std::string name;
+  std::string value;
+};
+
+// Object numbers of the dictionary tables.
+inline constexpr std::int32_t kObjTab = 4;
+inline constexpr std::int32_t kObjTs = 16;
+inline constexpr std::int32_t kObjFile = 17;
+inline constexpr std::int32_t kObjObj = 18;
+inline constexpr std::int32_t kObjInd = 19;
+inline constexpr std::int32_t kObjCol = 21;
+inline constexpr std::int32_t kObjUser = 22;
+
+// The loaded dictionary. The arrays grow as rows arrive; a load empties each
+// before its table is read.
+struct Dictionary {
+  std::vector<Trdsyscolumns> sysColumns;
+  std::vector<TrdTAB> sysTables;
+  std::vector<Trdsysobjects> sysObjects;
+  std::vector<Trduser> sysUsers;
+  std::vector<Trdindex> sysIndexes;
+  std::vector<Trdfile> sysFiles;
+  std::vector<Trdtablespace> sysTablespaces;
+  std::vector<Trdprop> sysProps;
+  std::int32_t propsObject = 0;  // object number of PROPS$, 0 until found
+};
+
+// "<NULL>", "" or anything that is not a decimal integer in range -> -10.
+std::int32_t TextToInt(const std::string& text);
+std::int64_t TextToInt64(const std::string& text);
+
+// True when rows of objNo go to the dictionary store while a load runs.
+bool IsDictionaryObject(const Dictionary& dictionary, std::int32_t objNo);
+
+// Appends a decoded row of dictionary object objNo to its array (and, when
+// objNo is PROPS$, to sysProps). Values the row lacks read as "<NULL>".
+void StoreDictionaryRow(Dictionary& dictionary, std::int32_t objNo, const DecodedRow& values);
+
+// The built-in definition of COL$ (object 21): 24 entries in creation order.
+const std::vector<Trdsyscolumns>& BuiltInColDollarColumns();
+
+// Selection sort by segColNo, ascending, taking the first smallest on ties and
+// exchanging entries: not stable, on purpose (rows are decoded in this order).
+void SortColumnsBySegcol(std::vector<Trdsyscolumns>& columns);
+
+// The column definitions of objNo: the built-in list for COL$, otherwise the
+// loaded COL$ entries of the object sorted by segColNo (empty when none).
+std::vector<Trdsyscolumns> LoadColumnDefinitions(const Dictionary& dictionary,
+                                                 std::int32_t objNo);
+
+}  // namespace kestrel

@@ -1,0 +1,53 @@
+// The row walkers: take one data block apart into whole rows of one table and
+// hand each to a RowSink. ReadTableBlockRows reads heap and cluster blocks,
+// ReadIotBlockRows the leaf blocks of an index-organized table. A walker never
+// reads outside the block image, whatever the block holds.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "datafile/datafile_set.h"
+#include "dictionary/dictionary_records.h"
+#include "i18n/message_table.h"
+#include "log/event_log.h"
+#include "rows/column_decoder.h"
+#include "rows/row_sink.h"
+
+namespace kestrel {
+
+struct WalkContext {
+  const DatafileSet* files = nullptr;
+  std::span<const Trdsyscolumns> columns;  // decoding order
+  DecodeContext decode;
+
+  bool dumpMode = false;
+  bool dictionaryMode = false;
+  const Dictionary* dictionary = nullptr;  // which objects go to the dictionary store
+
+  // "jump pageid": with jumpPages set, every slot of a block whose global
+  // index n appears as "|n|" in jumpList (trimmed) is passed over.
+  bool jumpPages = false;
+  std::string jumpList;
+
+  const EventLog* log = nullptr;         // none = no log lines
+  const MessageList* messages = nullptr;  // for "data page" and "file Id"
+
+  RowSink* sink = nullptr;
+};
+
+// Returns 1 when the block cannot be read in full, 0 in every other case
+// (including blocks skipped or given up part way).
+std::int32_t ReadTableBlockRows(const WalkContext& context, std::int32_t objectNo,
+                                std::int32_t dataObjectNo, std::int64_t blockIndex,
+                                std::int32_t tableIndex);
+std::int32_t ReadIotBlockRows(const WalkContext& context, std::int32_t objectNo,
+                              std::int32_t dataObjectNo, std::int64_t blockIndex,
+                              std::int32_t tableIndex);
+
+// Eight characters '0'/'1', bit 0 (value 1) first.
+std::string ByteToBits(std::uint8_t value);
+
+}  // namespace kestrel
