@@ -114,6 +114,9 @@ void TreeView1MouseDown(MainFormModel& form, bool rightButton) {
       kind == kCategoryProcedure || kind == kCategoryFunction || kind == kCategoryTrigger;
 }
 
-void CloseMainForm(Workspace& ws) { ws.files.dataFiles.clear(); }
+void CloseMainForm(Workspace& ws) {
+  ws.columns.clear();
+  ws.files.dataFiles.clear();
+}
 
 }  // namespace kestrel

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "datafile/datafile_set.h"
+#include "dictionary/dictionary_records.h"
 #include "i18n/message_table.h"
 #include "log/event_log.h"
 #include "shell/settings.h"
@@ -46,6 +48,10 @@ struct Workspace {
   bool fromSegmentHeaders = false;
   // Segment header of the bootstrap cluster in the SYSTEM datafile, when found.
   std::optional<std::int64_t> bootstrapSegmentHeader;
+
+  // The loaded dictionary and the column definitions of the object being read.
+  Dictionary dictionary;
+  std::vector<Trdsyscolumns> columns;
 
   // Reading state.
   bool dictionaryMode = true;
