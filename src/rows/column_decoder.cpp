@@ -1,15 +1,159 @@
-// Placeholder until the full decoder lands: raw bytes as hexadecimal.
+// DecodeColumnValue: dispatch on TYPE#, and the NUMBER, binary float, RAW and
+// character rules (dates and intervals live in datetime_values.cpp).
 #include "rows/column_decoder.h"
+
+#include <bit>
+#include <cstring>
+
+#include "rows/charset_converter.h"
+#include "rows/datetime_values.h"
+#include "rows/number_text.h"
+#include "rows/unicode_text.h"
+#include "rows/value_markers.h"
 
 namespace kestrel {
 
-std::string DecodeColumnValue(std::int32_t, std::int32_t, Bytes value, const DecodeContext&) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string text;
-  for (std::uint8_t b : value) {
-    text += kHex[b >> 4];
-    text += kHex[b & 15];
+namespace {
+
+constexpr std::int32_t kCharsetUtf8 = 871;
+constexpr std::int32_t kCharsetUtfe = 872;
+constexpr std::int32_t kCharsetAl32Utf8 = 873;
+constexpr std::int32_t kCharsetAl16Utf16 = 2000;
+constexpr std::size_t kMaxUtf16Units = 4001;
+constexpr std::uint8_t kNegativeTerminator = 102;
+
+// Oracle NUMBER: b0 holds sign and base-100 exponent, each following byte one
+// base-100 digit (digit + 1 when positive, 101 - digit when negative, with a
+// trailing 102 ending a negative number shorter than 20 digits). Summed in
+// double precision exactly in this order so the last digit matches.
+void AppendNumber(std::string& out, Bytes value, char decimalSeparator) {
+  if (value.empty()) return AppendBadValue(out, "NUMBER has no bytes");
+  if (value.size() == 1) {
+    out += '0';
+    return;
   }
+  const std::uint8_t b0 = value[0];
+  const bool positive = b0 >= 0x80;
+  const int exponent = positive ? b0 - 193 : 62 - b0;
+  double scale = 1.0;
+  for (int i = 0; i < exponent; ++i) scale *= 100;
+  for (int i = 0; i > exponent; --i) scale /= 100;
+  std::size_t end = value.size();
+  if (!positive && value[end - 1] == kNegativeTerminator) --end;
+  double sum = 0.0;
+  for (std::size_t k = 1; k < end; ++k) {
+    const int digit = positive ? value[k] - 1 : 101 - value[k];
+    sum += digit * scale;
+    scale /= 100;
+  }
+  AppendNumberText(out, positive ? sum : -sum, decimalSeparator);
+}
+
+// BINARY_FLOAT / BINARY_DOUBLE: IEEE bits stored most significant byte first
+// with the sign bit set for positive numbers and all bits inverted for
+// negative ones, so the bytes sort like the numbers. In a big-endian set the
+// stored bytes are reversed.
+template <typename Float, typename Bits>
+void AppendBinaryFloat(std::string& out, Bytes value, const DecodeContext& context,
+                       const char* typeName) {
+  if (value.size() < sizeof(Bits)) return AppendTooShort(out, typeName, sizeof(Bits), value.size());
+  const ByteOrder storedOrder =
+      context.order == ByteOrder::kBig ? ByteOrder::kLittle : ByteOrder::kBig;
+  Bits bits = static_cast<Bits>(*ByteView(value, storedOrder).unsignedAt(0, sizeof(Bits)));
+  constexpr Bits kSignBit = Bits{1} << (8 * sizeof(Bits) - 1);
+  bits = (bits & kSignBit) ? static_cast<Bits>(bits & ~kSignBit) : static_cast<Bits>(~bits);
+  AppendNumberText(out, static_cast<double>(std::bit_cast<Float>(bits)), context.decimalSeparator);
+}
+
+void AppendRaw(std::string& out, Bytes value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const std::size_t start = out.size();
+  out.resize(start + 2 * value.size());
+  char* text = out.data() + start;
+  for (std::uint8_t b : value) {
+    *text++ = kHex[b >> 4];
+    *text++ = kHex[b & 15];
+  }
+}
+
+Bytes BeforeFirstZeroByte(Bytes value) {
+  if (value.empty()) return value;
+  const void* zero = std::memchr(value.data(), 0, value.size());
+  if (!zero) return value;
+  return value.first(static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) -
+                                              value.data()));
+}
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+void AppendCharacters(std::string& out, std::int32_t charsetId, Bytes value,
+                      const DecodeContext& context) {
+  switch (charsetId) {
+    case kCharsetUtf8:
+    case kCharsetUtfe:
+    case kCharsetAl32Utf8:
+      return AppendCheckedUtf8(out, BeforeFirstZeroByte(value));
+    case kCharsetAl16Utf16: {
+      const std::size_t start = out.size();
+      AppendUtf16BeAsUtf8(out, value, kMaxUtf16Units);
+      // Blanks and control characters are ASCII, so trimming bytes is exact.
+      std::size_t end = out.size();
+      while (end > start && IsBlankOrControl(out[end - 1])) --end;
+      std::size_t first = start;
+      while (first < end && IsBlankOrControl(out[first])) ++first;
+      out.resize(end);
+      out.erase(start, first - start);
+      return;
+    }
+    default: {
+      const Bytes text = BeforeFirstZeroByte(value);
+      if (context.charsets) return context.charsets->AppendUtf8(charsetId, text, out);
+      out.append(reinterpret_cast<const char*>(text.data()), text.size());
+    }
+  }
+}
+
+}  // namespace
+
+void AppendColumnValue(std::string& out, std::int32_t typeNo, std::int32_t charsetId, Bytes value,
+                       const DecodeContext& context) {
+  switch (typeNo) {
+    case 1:
+    case 96:
+      return AppendCharacters(out, charsetId, value, context);
+    case 2:
+      return AppendNumber(out, value, context.decimalSeparator);
+    case 12:
+      return AppendDateText(out, value);
+    case 23:
+      return AppendRaw(out, value);
+    case 100:
+      return AppendBinaryFloat<float, std::uint32_t>(out, value, context, "BINARY_FLOAT");
+    case 101:
+      return AppendBinaryFloat<double, std::uint64_t>(out, value, context, "BINARY_DOUBLE");
+    case 180:
+    case 231:
+      return AppendTimestampText(out, value, context.decimalSeparator);
+    case 181:
+      return AppendTimestampTzText(out, value, context.decimalSeparator);
+    case 182:
+      return AppendYearToMonthText(out, value);
+    case 183:
+      return AppendDayToSecondText(out, value, context.decimalSeparator);
+    default:
+      if (IsNeverDecodedType(typeNo)) {
+        out += "<NULL>";
+        return;
+      }
+      out += "type not support";
+      AppendDecimal(out, typeNo);
+  }
+}
+
+std::string DecodeColumnValue(std::int32_t typeNo, std::int32_t charsetId, Bytes value,
+                              const DecodeContext& context) {
+  std::string text;
+  AppendColumnValue(text, typeNo, charsetId, value, context);
   return text;
 }
 

@@ -1,0 +1,202 @@
+// Date, timestamp and interval values. Fields are excess-coded bytes
+// (century + 100, hour + 1, months + 60, ...) and big-endian 32-bit words read
+// through ByteView; lengths are checked before any field is read.
+#include "rows/datetime_values.h"
+
+#include <cstdint>
+
+#include "rows/number_text.h"
+#include "rows/value_markers.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr std::size_t kDateLength = 7;
+constexpr std::size_t kFractionLength = 11;
+constexpr std::size_t kTimestampTzLength = 13;
+constexpr std::size_t kYearToMonthLength = 5;
+constexpr std::size_t kDayToSecondLength = 11;
+constexpr std::uint32_t kLargestNanoseconds = 999999999;
+constexpr std::int64_t kExcess32 = std::int64_t{1} << 31;
+constexpr std::int64_t kMinutesPerDay = 24 * 60;
+
+struct Date {
+  std::int64_t year;  // as Oracle counts them: ..., -2, -1, 1, 2, ... (no year 0)
+  std::int64_t month;
+  std::int64_t day;
+};
+
+Date StoredDate(Bytes value) {
+  return {(std::int64_t{value[0]} - 100) * 100 + (std::int64_t{value[1]} - 100), value[2],
+          value[3]};
+}
+
+void AppendDate(std::string& out, const Date& date) {
+  AppendDecimal(out, date.year);
+  out += '-';
+  AppendTwoDigitField(out, date.month);
+  out += '-';
+  AppendTwoDigitField(out, date.day);
+}
+
+void AppendTime(std::string& out, std::int64_t hour, std::int64_t minute, std::int64_t second) {
+  AppendTwoDigitField(out, hour);
+  out += ':';
+  AppendTwoDigitField(out, minute);
+  out += ':';
+  AppendTwoDigitField(out, second);
+}
+
+// Day numbers of the proleptic Gregorian calendar (astronomical years, where
+// year 0 is 1 BC), valid for months 1..12 and days 1..31.
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+std::int64_t DaysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day) {
+  year -= month <= 2;
+  const std::int64_t era = FloorDiv(year, 400);
+  const std::int64_t yearOfEra = year - era * 400;
+  const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+Date CivilFromDays(std::int64_t days) {
+  days += 719468;
+  const std::int64_t era = FloorDiv(days, 146097);
+  const std::int64_t dayOfEra = days - era * 146097;
+  const std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t shifted = (5 * dayOfYear + 2) / 153;
+  const std::int64_t day = dayOfYear - (153 * shifted + 2) / 5 + 1;
+  const std::int64_t month = shifted < 10 ? shifted + 3 : shifted - 9;
+  return {yearOfEra + era * 400 + (month <= 2), month, day};
+}
+
+// The date moved by a number of days; Oracle's years skip 0 (1 BC is -1).
+Date MoveDate(const Date& date, std::int64_t days) {
+  const std::int64_t astronomical = date.year < 0 ? date.year + 1 : date.year;
+  Date moved = CivilFromDays(DaysFromCivil(astronomical, date.month, date.day) + days);
+  if (moved.year <= 0) moved.year -= 1;
+  return moved;
+}
+
+std::uint32_t Nanoseconds(Bytes value) {
+  return *ByteView(value, ByteOrder::kBig).u32(kDateLength);
+}
+
+}  // namespace
+
+void AppendDateText(std::string& out, Bytes value) {
+  if (value.size() < kDateLength) return AppendTooShort(out, "DATE", kDateLength, value.size());
+  AppendDate(out, StoredDate(value));
+  out += ' ';
+  AppendTime(out, value[4] - 1, value[5] - 1, value[6] - 1);
+}
+
+void AppendTimestampText(std::string& out, Bytes value, char decimalSeparator) {
+  if (value.size() < kDateLength || (value.size() > kDateLength && value.size() < kFractionLength)) {
+    return AppendTooShort(out, "TIMESTAMP", value.size() < kDateLength ? kDateLength
+                                                                       : kFractionLength,
+                          value.size());
+  }
+  std::uint32_t nanoseconds = 0;
+  if (value.size() >= kFractionLength) {
+    nanoseconds = Nanoseconds(value);
+    if (nanoseconds > kLargestNanoseconds) {
+      return AppendBadValue(out, "TIMESTAMP fraction of a second is 1 second or more");
+    }
+  }
+  AppendDateText(out, value);
+  if (value.size() >= kFractionLength) AppendSixPlaceFraction(out, nanoseconds, decimalSeparator);
+}
+
+void AppendTimestampTzText(std::string& out, Bytes value, char decimalSeparator) {
+  if (value.size() < kTimestampTzLength) {
+    return AppendTooShort(out, "TIMESTAMP WITH TIME ZONE", kTimestampTzLength, value.size());
+  }
+  const std::uint32_t nanoseconds = Nanoseconds(value);
+  if (nanoseconds > kLargestNanoseconds) {
+    return AppendBadValue(out, "TIMESTAMP WITH TIME ZONE fraction of a second is 1 second or more");
+  }
+  const std::int64_t offsetMinutes = (value[11] - 20) * 60 + (value[12] - 60);
+  std::int64_t localMinutes = (value[4] - 1) * 60 + (value[5] - 1) + offsetMinutes;
+  const std::int64_t dayShift = FloorDiv(localMinutes, kMinutesPerDay);
+  localMinutes -= dayShift * kMinutesPerDay;
+
+  Date date = StoredDate(value);
+  if (dayShift != 0) {
+    if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) {
+      return AppendBadValue(out, "TIMESTAMP WITH TIME ZONE date out of range");
+    }
+    date = MoveDate(date, dayShift);
+  }
+  AppendDate(out, date);
+  out += ' ';
+  AppendTime(out, localMinutes / 60, localMinutes % 60, value[6] - 1);
+  AppendSixPlaceFraction(out, nanoseconds, decimalSeparator);
+  // The sign belongs to the whole offset, so -00:30 is not shown as +00:-30.
+  out += offsetMinutes < 0 ? '-' : '+';
+  const std::int64_t offsetMagnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+  AppendTwoDigitField(out, offsetMagnitude / 60);
+  out += ':';
+  AppendTwoDigitField(out, offsetMagnitude % 60);
+}
+
+void AppendYearToMonthText(std::string& out, Bytes value) {
+  if (value.size() < kYearToMonthLength) {
+    return AppendTooShort(out, "INTERVAL YEAR TO MONTH", kYearToMonthLength, value.size());
+  }
+  const std::int64_t years = std::int64_t{*ByteView(value, ByteOrder::kBig).u32(0)} - kExcess32;
+  const std::int64_t months = std::int64_t{value[4]} - 60;
+  if ((years < 0 && months > 0) || (years > 0 && months < 0)) {
+    out += "error";
+    return;
+  }
+  const bool negative = years < 0 || months < 0;
+  out += negative ? '-' : '+';
+  AppendDecimal(out, negative ? -years : years);
+  out += '-';
+  AppendTwoDigitField(out, negative ? -months : months);
+}
+
+void AppendDayToSecondText(std::string& out, Bytes value, char decimalSeparator) {
+  if (value.size() < kDayToSecondLength) {
+    return AppendTooShort(out, "INTERVAL DAY TO SECOND", kDayToSecondLength, value.size());
+  }
+  const ByteView view(value, ByteOrder::kBig);
+  std::int64_t days = std::int64_t{*view.u32(0)} - kExcess32;
+  std::int64_t hours = std::int64_t{value[4]} - 60;
+  std::int64_t minutes = std::int64_t{value[5]} - 60;
+  std::int64_t seconds = std::int64_t{value[6]} - 60;
+  std::int64_t nanoseconds = std::int64_t{*view.u32(7)} - kExcess32;
+  // The first non-zero part carries the sign of the whole interval.
+  bool negative = false;
+  for (std::int64_t part : {days, hours, minutes, seconds, nanoseconds}) {
+    if (part != 0) {
+      negative = part < 0;
+      break;
+    }
+  }
+  if (negative) {
+    days = -days;
+    hours = -hours;
+    minutes = -minutes;
+    seconds = -seconds;
+    nanoseconds = -nanoseconds;
+  }
+  const std::int64_t fraction = nanoseconds < 0 ? -nanoseconds : nanoseconds;
+  if (fraction > kLargestNanoseconds) {
+    return AppendBadValue(out, "INTERVAL DAY TO SECOND fraction of a second is 1 second or more");
+  }
+  out += negative ? '-' : '+';
+  AppendDecimal(out, days);
+  out += ' ';
+  AppendTime(out, hours, minutes, seconds);
+  AppendSixPlaceFraction(out, static_cast<std::uint32_t>(fraction), decimalSeparator);
+}
+
+}  // namespace kestrel

@@ -1,0 +1,26 @@
+// UTF-8 checking and UTF-16 conversion for character data stored in Unicode
+// character sets. Invalid input becomes U+FFFD; nothing is read past the span.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "datafile/byte_reader.h"
+
+namespace kestrel {
+
+// Appends the code point as UTF-8 (code points above U+10FFFF as U+FFFD).
+void AppendCodePoint(std::string& out, std::uint32_t codePoint);
+
+// Appends bytes that should be UTF-8: well-formed sequences unchanged, each
+// maximal ill-formed subpart (overlong forms, surrogates, values past U+10FFFF,
+// stray or missing continuation bytes) replaced by one U+FFFD.
+void AppendCheckedUtf8(std::string& out, Bytes bytes);
+
+// Appends big-endian UTF-16 as UTF-8, stopping at the first zero code unit or
+// after maxUnits units; an odd last byte is ignored and unpaired surrogates
+// become U+FFFD.
+void AppendUtf16BeAsUtf8(std::string& out, Bytes bytes, std::size_t maxUnits);
+
+}  // namespace kestrel
