@@ -1,0 +1,32 @@
+// The row walkers' work on a block image already in memory: the table walker
+// (heap and cluster blocks) and the index-organized leaf walker. Kept apart
+// from reading the block so a test can walk any image exactly as it is.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "datafile/byte_order.h"
+#include "datafile/byte_reader.h"
+#include "rows/row_walker.h"
+
+namespace kestrel {
+
+// Where a block image came from; only used for the layout (assm) and the log.
+struct BlockPlace {
+  std::int64_t blockIndex = 0;  // global block index (the "jump pageid" list)
+  std::size_t fileIndex = 0;    // position of the datafile in the set
+  std::int64_t blockNo = 0;     // block number within that file
+  bool assm = false;            // the file's space management: where the ITLs start
+  ByteOrder order = ByteOrder::kLittle;
+};
+
+// Walk one block image (any size; nothing outside it is read). Both return 0:
+// every failure skips a slot or gives up the rest of the block.
+std::int32_t WalkTableBlockImage(const WalkContext& context, Bytes image, const BlockPlace& place,
+                                 std::int32_t objectNo, std::int32_t dataObjectNo,
+                                 std::int32_t tableIndex);
+std::int32_t WalkIotBlockImage(const WalkContext& context, Bytes image, const BlockPlace& place,
+                               std::int32_t objectNo, std::int32_t dataObjectNo);
+
+}  // namespace kestrel

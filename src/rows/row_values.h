@@ -1,0 +1,64 @@
+// Stored column values inside a block image: stepping over length prefixes,
+// reading one value, and assembling a walked row into the form its sink takes
+// (decoded texts, or a dump-file row record built from the raw bytes).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "datafile/byte_reader.h"
+#include "rows/row_walker.h"
+
+namespace kestrel {
+
+// Length prefixes: FF = NULL, FE = a 2-byte length follows (file byte order),
+// anything else is the length itself.
+inline constexpr std::uint8_t kNullPrefix = 0xFF;
+inline constexpr std::uint8_t kLongPrefix = 0xFE;
+
+enum class StoredValueKind {
+  kValue,
+  kNull,
+  kPastBlock,  // prefix or bytes reach past the block: the walker gives up the block
+};
+
+struct StoredValue {
+  StoredValueKind kind = StoredValueKind::kNull;
+  Bytes bytes;  // the value as stored (kValue only); a sub-span of the block
+};
+
+// The value whose length prefix is at position. Never reads outside block.
+StoredValue ReadStoredValue(const ByteView& block, std::size_t position);
+
+// Records in out the prefix positions of out.size() consecutive columns
+// starting at start. Once a prefix lies outside the block, that column and all
+// later ones get the block size as position (reading them gives kPastBlock).
+// Returns the position just after the last column (the block size when the
+// walk left the block).
+std::size_t RecordColumnPositions(const ByteView& block, std::size_t start,
+                                  std::span<std::size_t> out);
+
+// Builds one row for its sink: in dump mode a row record of raw bytes, else
+// decoded texts. Reused from row to row so a row costs no allocation beyond
+// the texts themselves.
+class RowAssembler {
+ public:
+  void begin(const WalkContext& context);
+  void addNull();
+  void addValue(const Trdsyscolumns& column, Bytes value, const DecodeContext& decode);
+  // Hands the row to the sink: dump record in dump mode; the dictionary store
+  // when allowed, in dictionary mode, for a dictionary object; else the grid.
+  void deliver(const WalkContext& context, std::int32_t objectNo, bool allowDictionary);
+
+  const std::vector<std::uint8_t>& record() const { return record_; }
+
+ private:
+  bool dumpMode_ = false;
+  std::size_t columns_ = 0;
+  DecodedRow row_;
+  std::vector<std::uint8_t> record_;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,208 @@
+// Row-carrying data blocks: header fields, table and row directories, and rows
+// placed from the end of the block towards the directory.
+#include "oragen/row_blocks.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "oragen/block_images.h"
+#include "oragen/checksum.h"
+
+namespace oragen {
+namespace {
+
+// Table data header fields, from its start K.
+constexpr std::size_t kTableCount = 1;
+constexpr std::size_t kRowCount = 2;
+constexpr std::size_t kFirstFreeSlot = 4;
+constexpr std::size_t kFreeBegin = 6;
+constexpr std::size_t kFreeEnd = 8;
+constexpr std::size_t kAvailable = 10;
+constexpr std::size_t kTotalFree = 12;
+constexpr std::size_t kTableDirectory = 14;
+constexpr std::size_t kTableEntryBytes = 4;
+
+// Index leaf header fields, from K.
+constexpr std::size_t kLeafKeyCount = 3;
+constexpr std::size_t kLeafRowCount = 8;
+constexpr std::size_t kLeafFreeBegin = 12;
+constexpr std::size_t kLeafFreeEnd = 14;
+constexpr std::size_t kLeafDirectory = 36;
+
+using EncodedRows = std::vector<std::vector<std::uint8_t>>;
+
+// Writes the rows from the block's end (before the tail) backwards and their
+// offsets, relative to K, into the row directory. Returns the lowest row
+// offset (the end of the free space).
+std::size_t PlaceRows(BlockWriter& block, const EncodedRows& rows,
+                      const std::vector<std::size_t>& tableOfRow, RowBlockLayout& layout) {
+  const std::size_t directoryEnd = layout.rowDirectory + 2 * rows.size();
+  std::size_t top = block.size() - layout::kTailBytes;
+  for (std::size_t slot = 0; slot < rows.size(); ++slot) {
+    const auto& row = rows[slot];
+    if (row.size() > top || top - row.size() < directoryEnd) {
+      throw std::length_error("oragen: " + std::to_string(rows.size()) +
+                              " rows do not fit a block of " + std::to_string(block.size()) +
+                              " bytes (slot " + std::to_string(slot) + ")");
+    }
+    top -= row.size();
+    block.bytes(top, row);
+    block.u16(layout.slotAt(slot), static_cast<std::uint16_t>(top - layout.dataHeader));
+    layout.rows.push_back({tableOfRow[slot], slot, top, row.size()});
+  }
+  return top;
+}
+
+void FormatDataBlock(BlockWriter& block, const DatafileSpec& spec, std::uint32_t blockNo,
+                     std::uint8_t dataKind, std::uint32_t dataObject, std::uint16_t itlCount) {
+  DataBlockSpec data;
+  data.dataObject = dataObject;
+  data.dataKind = dataKind;
+  data.itlCount = itlCount;
+  data.emptyTableHeader = false;
+  WriteDataBlock(block, spec, blockNo, data);
+}
+
+std::vector<std::uint8_t> Render(const DatafileSpec& spec,
+                                 const std::function<void(BlockWriter&)>& write) {
+  std::vector<std::uint8_t> bytes(spec.blockSize, 0);
+  BlockWriter block(bytes, spec.endian());
+  write(block);
+  FixChecksum(bytes);
+  return bytes;
+}
+
+}  // namespace
+
+RowBlockLayout WriteHeapBlock(BlockWriter& block, const DatafileSpec& spec, std::uint32_t blockNo,
+                              const HeapBlockSpec& heap) {
+  if (heap.tables.empty() || heap.tables.size() > 255) {
+    throw std::invalid_argument("oragen: a data block holds 1 to 255 tables");
+  }
+  FormatDataBlock(block, spec, blockNo, layout::kDataKindTable, heap.dataObject, heap.itlCount);
+  RowBlockLayout layout;
+  layout.dataHeader = DataHeaderOffset(spec, heap.itlCount);
+  layout.tableDirectory = layout.dataHeader + kTableDirectory;
+  layout.rowDirectory = layout.tableDirectory + kTableEntryBytes * heap.tables.size();
+
+  EncodedRows rows;
+  std::vector<std::size_t> tableOfRow;
+  for (std::size_t t = 0; t < heap.tables.size(); ++t) {
+    block.u16(layout.tableDirectory + kTableEntryBytes * t, static_cast<std::uint16_t>(rows.size()));
+    block.u16(layout.tableDirectory + kTableEntryBytes * t + 2,
+              static_cast<std::uint16_t>(heap.tables[t].size()));
+    for (const RowSpec& row : heap.tables[t]) {
+      rows.push_back(EncodeRowPiece(row, spec.endian()));
+      tableOfRow.push_back(t);
+    }
+  }
+  const std::size_t top = PlaceRows(block, rows, tableOfRow, layout);
+
+  const std::size_t k = layout.dataHeader;
+  const auto freeBegin = static_cast<std::uint16_t>(layout.slotAt(rows.size()) - k);
+  const auto freeEnd = static_cast<std::uint16_t>(top - k);
+  block.u8(k + kTableCount, static_cast<std::uint8_t>(heap.tables.size()));
+  block.u16(k + kRowCount, static_cast<std::uint16_t>(rows.size()));
+  block.u16(k + kFirstFreeSlot, 0xFFFF);
+  block.u16(k + kFreeBegin, freeBegin);
+  block.u16(k + kFreeEnd, freeEnd);
+  block.u16(k + kAvailable, static_cast<std::uint16_t>(freeEnd - freeBegin));
+  block.u16(k + kTotalFree, static_cast<std::uint16_t>(freeEnd - freeBegin));
+  return layout;
+}
+
+RowBlockLayout WriteIotLeafBlock(BlockWriter& block, const DatafileSpec& spec,
+                                 std::uint32_t blockNo, const IotLeafSpec& leaf) {
+  FormatDataBlock(block, spec, blockNo, layout::kDataKindIndex, leaf.dataObject, leaf.itlCount);
+  RowBlockLayout layout;
+  layout.dataHeader = DataHeaderOffset(spec, leaf.itlCount);
+  layout.rowDirectory = layout.dataHeader + kLeafDirectory;
+
+  EncodedRows rows;
+  for (const IotRowSpec& row : leaf.rows) rows.push_back(EncodeLeafRow(row, spec.endian()));
+  const std::size_t top = PlaceRows(block, rows, std::vector<std::size_t>(rows.size(), 0), layout);
+
+  const std::size_t k = layout.dataHeader;
+  block.u8(k + kLeafKeyCount, leaf.keyCount);
+  block.u16(k + kLeafRowCount, static_cast<std::uint16_t>(rows.size()));
+  block.u16(k + kLeafFreeBegin, static_cast<std::uint16_t>(layout.slotAt(rows.size()) - k));
+  block.u16(k + kLeafFreeEnd, static_cast<std::uint16_t>(top - k));
+  return layout;
+}
+
+RowBlockLayout PutHeapBlock(DatafileImage& image, std::uint32_t blockNo, const HeapBlockSpec& heap) {
+  BlockWriter block = image.rawBlock(blockNo);
+  return WriteHeapBlock(block, image.spec(), blockNo, heap);
+}
+
+RowBlockLayout PutIotLeafBlock(DatafileImage& image, std::uint32_t blockNo,
+                               const IotLeafSpec& leaf) {
+  BlockWriter block = image.rawBlock(blockNo);
+  return WriteIotLeafBlock(block, image.spec(), blockNo, leaf);
+}
+
+std::vector<std::uint8_t> RenderHeapBlock(const DatafileSpec& spec, std::uint32_t blockNo,
+                                          const HeapBlockSpec& heap, RowBlockLayout* layout) {
+  return Render(spec, [&](BlockWriter& block) {
+    RowBlockLayout placed = WriteHeapBlock(block, spec, blockNo, heap);
+    if (layout) *layout = std::move(placed);
+  });
+}
+
+std::vector<std::uint8_t> RenderIotLeafBlock(const DatafileSpec& spec, std::uint32_t blockNo,
+                                             const IotLeafSpec& leaf, RowBlockLayout* layout) {
+  return Render(spec, [&](BlockWriter& block) {
+    RowBlockLayout placed = WriteIotLeafBlock(block, spec, blockNo, leaf);
+    if (layout) *layout = std::move(placed);
+  });
+}
+
+std::size_t HeapRowRoom(const DatafileSpec& spec, std::uint16_t itlCount) {
+  const std::size_t directory = DataHeaderOffset(spec, itlCount) + kTableDirectory + kTableEntryBytes;
+  const std::size_t end = spec.blockSize - layout::kTailBytes;
+  return end > directory ? end - directory : 0;
+}
+
+std::uint32_t FillTableBlocks(DatafileImage& image, std::uint32_t firstBlock,
+                              const TableFill& fill) {
+  const DatafileSpec spec = image.spec();
+  const std::size_t room = HeapRowRoom(spec, fill.itlCount);
+  // starts[b] is the first row of block b; the last entry is rowCount.
+  auto starts = std::make_shared<std::vector<std::uint64_t>>(1, 0);
+  std::size_t used = 0;
+  for (std::uint64_t rowNo = 0; rowNo < fill.rowCount; ++rowNo) {
+    const std::size_t cost = EncodeRowPiece(fill.makeRow(rowNo), spec.endian()).size() + 2;
+    if (cost > room) {
+      throw std::length_error("oragen: row " + std::to_string(rowNo) +
+                              " does not fit an empty block");
+    }
+    if (used + cost > room) {
+      starts->push_back(rowNo);
+      used = 0;
+    }
+    used += cost;
+  }
+  starts->push_back(fill.rowCount);
+  const auto blocks = static_cast<std::uint32_t>(fill.rowCount == 0 ? 0 : starts->size() - 1);
+  if (blocks == 0) return 0;
+  if (std::uint64_t{firstBlock} + blocks > spec.blockCount) {
+    throw std::length_error("oragen: the table needs " + std::to_string(blocks) +
+                            " blocks from block " + std::to_string(firstBlock) + ", the file has " +
+                            std::to_string(spec.blockCount));
+  }
+  image.fillRange(firstBlock, blocks,
+                  [spec, fill, starts, firstBlock](std::uint32_t blockNo, BlockWriter& block) {
+                    const std::size_t b = blockNo - firstBlock;
+                    HeapBlockSpec heap;
+                    heap.dataObject = fill.dataObject;
+                    heap.itlCount = fill.itlCount;
+                    for (std::uint64_t rowNo = (*starts)[b]; rowNo < (*starts)[b + 1]; ++rowNo) {
+                      heap.tables[0].push_back(fill.makeRow(rowNo));
+                    }
+                    WriteHeapBlock(block, spec, blockNo, heap);
+                  });
+  return blocks;
+}
+
+}  // namespace oragen

@@ -1,0 +1,140 @@
+// Encoding of row pieces, cluster key rows and index-organized leaf rows.
+#include "oragen/row_pieces.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace oragen {
+namespace {
+
+constexpr std::uint8_t kNullPrefix = 0xFF;
+constexpr std::uint8_t kLongPrefix = 0xFE;
+constexpr std::size_t kLongestShortValue = 250;  // one-byte prefixes stop well below FE
+
+void AppendU16(std::vector<std::uint8_t>& out, std::uint16_t value, Endian endian) {
+  std::uint8_t bytes[2];
+  BlockWriter(bytes, endian).u16(0, value);
+  out.insert(out.end(), bytes, bytes + 2);
+}
+
+void AppendAddress(std::vector<std::uint8_t>& out, const RowAddress& address, Endian endian) {
+  std::uint8_t bytes[6];
+  BlockWriter writer(bytes, endian);
+  writer.u32(0, address.rdba);
+  writer.u16(4, address.slot);
+  out.insert(out.end(), bytes, bytes + 6);
+}
+
+// The columns that are stored: trailing NULLs are left out unless kept.
+std::size_t StoredColumns(const RowSpec& row) {
+  std::size_t count = row.columns.size();
+  if (!row.keepTrailingNulls) {
+    while (count > 0 && !row.columns[count - 1]) --count;
+  }
+  if (count > 255) throw std::invalid_argument("oragen: a row piece holds at most 255 columns");
+  return count;
+}
+
+}  // namespace
+
+ValueBytes Raw(std::initializer_list<std::uint8_t> bytes) { return ValueBytes(bytes); }
+
+ValueBytes Ascii(std::string_view text) { return ValueBytes(text.begin(), text.end()); }
+
+RowSpec WholeRow(std::vector<ColumnValue> columns) {
+  RowSpec row;
+  row.columns = std::move(columns);
+  return row;
+}
+
+RowSpec DeletedRow(std::vector<ColumnValue> columns) {
+  RowSpec row = WholeRow(std::move(columns));
+  row.flags |= rowflag::kDeleted;
+  return row;
+}
+
+RowSpec ClusterRow(std::uint8_t keySlot, std::vector<ColumnValue> columns) {
+  RowSpec row = WholeRow(std::move(columns));
+  row.flags |= rowflag::kClusterMember;
+  row.clusterKeySlot = keySlot;
+  return row;
+}
+
+RowSpec KeyRow(std::vector<ColumnValue> keyColumns) {
+  RowSpec row = WholeRow(std::move(keyColumns));
+  row.flags |= rowflag::kClusterKey;
+  row.keyRow = true;
+  row.keepTrailingNulls = true;  // a key row always carries all its key columns
+  return row;
+}
+
+RowSpec MigratedHead(RowAddress movedTo) {
+  RowSpec row;
+  row.flags = rowflag::kHead;
+  row.nextPiece = movedTo;
+  return row;
+}
+
+RowSpec MovedPiece(RowAddress head, std::vector<ColumnValue> columns) {
+  RowSpec row = WholeRow(std::move(columns));
+  row.flags = rowflag::kFirst | rowflag::kLast;
+  row.headAddress = head;
+  return row;
+}
+
+RowSpec ChainedPiece(bool first, bool last, RowAddress head, RowAddress next,
+                     std::vector<ColumnValue> columns) {
+  RowSpec row = WholeRow(std::move(columns));
+  row.flags = static_cast<std::uint8_t>((first ? rowflag::kHead | rowflag::kFirst : 0) |
+                                        (last ? rowflag::kLast : 0));
+  row.headAddress = head;
+  if (!last) row.nextPiece = next;
+  row.keepTrailingNulls = !last;  // only the last piece may drop trailing NULLs
+  return row;
+}
+
+void AppendColumn(std::vector<std::uint8_t>& out, const ColumnValue& value, bool longPrefix,
+                  Endian endian) {
+  if (!value) {
+    out.push_back(kNullPrefix);
+    return;
+  }
+  if (value->size() > 0xFFFF) throw std::invalid_argument("oragen: a value holds at most 65535 bytes");
+  if (longPrefix || value->size() > kLongestShortValue) {
+    out.push_back(kLongPrefix);
+    AppendU16(out, static_cast<std::uint16_t>(value->size()), endian);
+  } else {
+    out.push_back(static_cast<std::uint8_t>(value->size()));
+  }
+  out.insert(out.end(), value->begin(), value->end());
+}
+
+std::vector<std::uint8_t> EncodeRowPiece(const RowSpec& row, Endian endian) {
+  const std::size_t stored = StoredColumns(row);
+  const auto cc = row.storedColumnCount.value_or(static_cast<std::uint8_t>(stored));
+  std::vector<std::uint8_t> out{row.flags, row.lockByte, cc};
+  if (row.keyRow) {
+    // Bytes 3-18 of a key row header: the count of member rows that share the
+    // key, then room Oracle keeps for its own bookkeeping.
+    out.resize(kKeyRowHeaderBytes, 0);
+    BlockWriter(std::span<std::uint8_t>(out).subspan(3, 2), endian).u16(0, 1);
+  } else {
+    if (row.flags & rowflag::kClusterMember) out.push_back(row.clusterKeySlot);
+    if (!(row.flags & rowflag::kHead)) AppendAddress(out, row.headAddress, endian);
+    if (row.nextPiece) AppendAddress(out, *row.nextPiece, endian);
+  }
+  for (std::size_t i = 0; i < stored; ++i) {
+    AppendColumn(out, row.columns[i], row.longPrefixes, endian);
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> EncodeLeafRow(const IotRowSpec& row, Endian endian) {
+  std::vector<std::uint8_t> out{row.marker, 0};
+  for (const ColumnValue& key : row.keys) AppendColumn(out, key, false, endian);
+  const std::vector<std::uint8_t> piece = EncodeRowPiece(row.piece, endian);
+  out.insert(out.end(), piece.begin(), piece.end());
+  return out;
+}
+
+}  // namespace oragen

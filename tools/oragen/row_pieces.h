@@ -1,0 +1,87 @@
+// Row pieces as Oracle stores them in a data block: the flag byte, lock byte,
+// column count, optional cluster key slot and head address, then each column
+// with its length prefix. Values are raw byte strings; encoding typed values
+// is the job of the value encoders.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "oragen/block_writer.h"
+
+namespace oragen {
+
+using ValueBytes = std::vector<std::uint8_t>;
+using ColumnValue = std::optional<ValueBytes>;  // std::nullopt is a NULL
+
+// Row flag bits.
+namespace rowflag {
+inline constexpr std::uint8_t kLast = 0x04;
+inline constexpr std::uint8_t kFirst = 0x08;
+inline constexpr std::uint8_t kDeleted = 0x10;
+inline constexpr std::uint8_t kHead = 0x20;
+inline constexpr std::uint8_t kClusterMember = 0x40;
+inline constexpr std::uint8_t kClusterKey = 0x80;
+inline constexpr std::uint8_t kWholeRow = kHead | kFirst | kLast;  // 0x2C
+}  // namespace rowflag
+
+// Where another piece of the row lives: block address and row directory slot,
+// stored as 4 + 2 bytes in the file's byte order.
+struct RowAddress {
+  std::uint32_t rdba = 0;
+  std::uint16_t slot = 0;
+};
+
+inline constexpr std::size_t kKeyRowHeaderBytes = 19;
+inline constexpr std::uint8_t kLeafRowMarker = 4;
+
+struct RowSpec {
+  std::uint8_t flags = rowflag::kWholeRow;
+  std::vector<ColumnValue> columns{};
+  std::uint8_t lockByte = 0;
+  std::uint8_t clusterKeySlot = 0;  // written when flags has kClusterMember
+  RowAddress headAddress{};         // written when flags lacks kHead
+  std::optional<RowAddress> nextPiece{};  // a piece that is not the last names the next one
+  bool keyRow = false;              // a cluster key row: 19-byte header, then the key columns
+  bool keepTrailingNulls = false;   // store trailing NULLs as FF instead of leaving them out
+  bool longPrefixes = false;        // FE and a 2-byte length even for short values
+  std::optional<std::uint8_t> storedColumnCount{};  // a cc other than the columns stored (damage)
+};
+
+// Tiny value helpers: the bytes as given, and text as single-byte characters.
+ValueBytes Raw(std::initializer_list<std::uint8_t> bytes);
+ValueBytes Ascii(std::string_view text);
+inline ColumnValue Null() { return std::nullopt; }
+
+// The usual row shapes.
+RowSpec WholeRow(std::vector<ColumnValue> columns);
+RowSpec DeletedRow(std::vector<ColumnValue> columns);                      // flag 0x3C
+RowSpec ClusterRow(std::uint8_t keySlot, std::vector<ColumnValue> columns);  // flag 0x6C
+RowSpec KeyRow(std::vector<ColumnValue> keyColumns);                       // flag 0xAC
+RowSpec MigratedHead(RowAddress movedTo);                           // flag 0x20, no columns
+RowSpec MovedPiece(RowAddress head, std::vector<ColumnValue> columns);  // flag 0x0C
+// One piece of a row chained over several: the first has the head and first
+// bits (0x28), the last only the last bit (0x04), the ones between none.
+RowSpec ChainedPiece(bool first, bool last, RowAddress head, RowAddress next,
+                     std::vector<ColumnValue> columns);
+
+// Appends one column with its length prefix (FF, FE + 2 bytes, or 1 byte).
+void AppendColumn(std::vector<std::uint8_t>& out, const ColumnValue& value, bool longPrefix,
+                  Endian endian);
+
+// The row piece exactly as it goes into the block.
+std::vector<std::uint8_t> EncodeRowPiece(const RowSpec& row, Endian endian);
+
+// An index-organized leaf row: marker, lock, the key columns, then a row piece.
+struct IotRowSpec {
+  std::vector<ColumnValue> keys{};
+  RowSpec piece{};
+  std::uint8_t marker = kLeafRowMarker;
+};
+std::vector<std::uint8_t> EncodeLeafRow(const IotRowSpec& row, Endian endian);
+
+}  // namespace oragen
