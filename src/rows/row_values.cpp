@@ -70,7 +70,10 @@ void RowAssembler::addValue(const Trdsyscolumns& column, Bytes value,
     record_.push_back(static_cast<std::uint8_t>(length >> 8));
     record_.insert(record_.end(), value.begin(), value.end());
   } else {
-    row_[columns_] = DecodeColumnValue(column.typeNo, column.charsetId, value, decode);
+    // DecodeColumnValue's text, written into the reused string.
+    std::string& text = row_[columns_];
+    text.clear();
+    AppendColumnValue(text, column.typeNo, column.charsetId, value, decode);
   }
   ++columns_;
 }

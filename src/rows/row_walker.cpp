@@ -30,8 +30,12 @@ ReadOutcome ReadWalkedBlock(const WalkContext& context, std::int64_t blockIndex)
   outcome.located = true;
   if (files.blockSize <= 0 || files.blockSize > kMaxBlockSize) return outcome;
 
+  // Exactly one block long, so a memory checker sees any read past the image;
+  // reallocated only when the block size changes.
   thread_local std::vector<std::uint8_t> buffer;
-  buffer.resize(static_cast<std::size_t>(files.blockSize));
+  if (buffer.size() != static_cast<std::size_t>(files.blockSize)) {
+    buffer = std::vector<std::uint8_t>(static_cast<std::size_t>(files.blockSize));
+  }
   if (ReadBlock(files, location->fileIndex, location->blockNo, buffer) != buffer.size()) {
     return outcome;
   }
