@@ -1,0 +1,198 @@
+// Where walked rows go (grid, dictionary store, dump records), what the walk
+// writes to the event log, and the block-level rules: "jump pageid",
+// checksums, block type, blocks past the set and blocks cut short.
+#include <gtest/gtest.h>
+
+#include "log/event_log.h"
+#include "walker_fixture.h"
+
+namespace kestrel::walker_test {
+namespace {
+
+using oragen::Ascii;
+using oragen::Null;
+using oragen::Raw;
+
+// One file: block 2 a heap block of three rows (the middle one deleted),
+// block 3 an index leaf, block 4 the heap block with a broken checksum,
+// block 5 an index block with a broken checksum.
+class WalkerSinks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oragen::DatafileImage image(Spec(4096, true, false, 6));
+    oragen::HeapBlockSpec heap;
+    heap.tables = {{oragen::WholeRow({Raw({0xC1, 0x02}), Null(), Ascii("AB"), Null()}),
+                    oragen::DeletedRow({Raw({0xC1, 0x03})}),
+                    oragen::WholeRow({Raw({0xC1, 0x04}), Raw({0x99}), Repeated(300, 0x41)})}};
+    layout_ = oragen::PutHeapBlock(image, 2, heap);
+    oragen::PutHeapBlock(image, 4, heap);
+    image.breakChecksum(4);
+    oragen::IotLeafSpec leaf;
+    leaf.rows = {{{Raw({0xC1, 0x02})}, oragen::WholeRow({Ascii("v")})}};
+    oragen::PutIotLeafBlock(image, 3, leaf);
+    oragen::PutIotLeafBlock(image, 5, leaf);
+    image.breakChecksum(5);
+    files_ = OpenImages(dir_, {&image});
+  }
+
+  // NUMBER, LOB (never decoded), VARCHAR2, VARCHAR2.
+  Walk walk() { return Walk({Col(kNumber, 1), Col(112, 2), Col(kVarchar, 3), Col(kVarchar, 4)}, &files_); }
+
+  TempDir dir_;
+  DatafileSet files_;
+  oragen::RowBlockLayout layout_;
+};
+
+TEST_F(WalkerSinks, DumpRecordsCarryTheStoredBytes) {
+  Walk dump = walk();
+  dump.context.dumpMode = true;
+  dump.context.dictionaryMode = true;  // dump mode wins
+  ASSERT_EQ(ReadTableBlockRows(dump.context, kObjCol, 1, 2, 0), 0);
+  ASSERT_EQ(dump.sink.records.size(), 2u);
+  EXPECT_TRUE(dump.sink.grid.empty() && dump.sink.dictionary.empty());
+  EXPECT_EQ(dump.sink.records[0],
+            (std::vector<std::uint8_t>{0x02, 0x00, 0xC1, 0x02, 0xFE, 0xFF, 0x02, 0x00, 0x41, 0x42,
+                                       0xFE, 0xFF, 0x00, 0x00}));
+  std::vector<std::uint8_t> second{0x02, 0x00, 0xC1, 0x04, 0xFE, 0xFF, 0x2C, 0x01};
+  second.insert(second.end(), 300, 0x41);
+  second.insert(second.end(), {0xFE, 0xFF, 0x00, 0x00});
+  EXPECT_EQ(dump.sink.records[1], second);
+
+  // Only a block whose checksum holds goes into a dump; the grid takes it anyway.
+  Walk dumpBroken = walk();
+  dumpBroken.context.dumpMode = true;
+  ReadTableBlockRows(dumpBroken.context, 5000, 1, 4, 0);
+  EXPECT_EQ(dumpBroken.sink.delivered(), 0u);
+  Walk gridBroken = walk();
+  ReadTableBlockRows(gridBroken.context, 5000, 1, 4, 0);
+  EXPECT_EQ(gridBroken.sink.grid.size(), 2u);
+}
+
+TEST_F(WalkerSinks, DictionaryStoreOnlyForDictionaryObjectsInDictionaryMode) {
+  Dictionary dictionary;
+  dictionary.propsObject = 101;
+  struct Case {
+    const char* name;
+    bool dictionaryMode;
+    std::int32_t objectNo;
+    bool iot;
+    bool toDictionary;
+  } cases[] = {
+      {"COL$ while loading", true, kObjCol, false, true},
+      {"PROPS$ while loading", true, 101, false, true},
+      {"user table while loading", true, 5000, false, false},
+      {"COL$ outside a load", false, kObjCol, false, false},
+      {"index-organized never", true, kObjCol, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Walk run = walk();
+    run.context.dictionaryMode = c.dictionaryMode;
+    run.context.dictionary = &dictionary;
+    if (c.iot) {
+      ReadIotBlockRows(run.context, c.objectNo, 1, 3, 0);
+    } else {
+      ReadTableBlockRows(run.context, c.objectNo, 1, 2, 0);
+    }
+    const std::size_t expected = c.iot ? 1 : 2;
+    EXPECT_EQ(run.sink.dictionary.size(), c.toDictionary ? expected : 0u);
+    EXPECT_EQ(run.sink.grid.size(), c.toDictionary ? 0u : expected);
+    if (c.toDictionary) {
+      EXPECT_EQ(run.sink.dictionary[0].first, c.objectNo);
+      EXPECT_EQ(run.sink.dictionary[0].second, (DecodedRow{"1", "<NULL>", "AB", "<NULL>"}));
+    }
+  }
+}
+
+TEST_F(WalkerSinks, LogLinesNameBlockAndUntakenRows) {
+  TempDir logDir;
+  const EventLog log(logDir.path());
+  Walk run = walk();
+  run.context.log = &log;
+  ReadTableBlockRows(run.context, 5000, 4242, 2, 0);
+  ReadIotBlockRows(run.context, 5000, 77, 3, 0);
+  const std::string text = ReadText(LogFilePath(log.folder(), LocalDateTime::Now()));
+  EXPECT_NE(text.find("4242data page2file Id0kdbtnrow3"), std::string::npos) << text;
+  EXPECT_NE(text.find("非正常行数据页,fileid0|pageid2islotcn1|rowflag00111100pageoffset" +
+                      std::to_string(layout_.rows[1].offset)),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("77data page3file Id0kdbtnrow1"), std::string::npos) << text;
+
+  // The block numbers are those within the datafile, the file index its place in the set.
+  oragen::DatafileImage second(Spec(4096, true, true, 4));
+  oragen::HeapBlockSpec heap;
+  heap.tables = {{oragen::DeletedRow({Raw({0x01})})}};
+  heap.itlCount = 3;
+  const auto placed = oragen::PutHeapBlock(second, 3, heap);
+  oragen::DatafileImage first(Spec(4096, true, false, 6));
+  TempDir twoFiles;
+  const DatafileSet set = OpenImages(twoFiles, {&first, &second});
+  Walk inSecond({Col(kRaw, 1)}, &set);
+  inSecond.context.log = &log;
+  ReadTableBlockRows(inSecond.context, 1, 55, 6 + 3, 0);
+  const std::string more = ReadText(LogFilePath(log.folder(), LocalDateTime::Now()));
+  EXPECT_NE(more.find("55data page3file Id1kdbtnrow1"), std::string::npos) << more;
+  EXPECT_NE(more.find("fileid1|pageid3islotcn0|rowflag00111100pageoffset" +
+                      std::to_string(placed.rows[0].offset)),
+            std::string::npos);
+}
+
+TEST_F(WalkerSinks, JumpListPassesOverListedBlocksButStillLogsThem) {
+  TempDir logDir;
+  const EventLog log(logDir.path());
+  struct Case {
+    const char* name;
+    bool jumpPages;
+    std::string list;
+    std::size_t rows;
+  } cases[] = {
+      {"listed", true, "  |7|2|\t", 0},
+      {"listed but not ticked", false, "|2|", 2},
+      {"only a longer number listed", true, "|12|22|", 2},
+      {"number without bars", true, "2", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Walk run = walk();
+    run.context.jumpPages = c.jumpPages;
+    run.context.jumpList = c.list;
+    run.context.log = &log;
+    ReadTableBlockRows(run.context, 5000, 9001, 2, 0);
+    EXPECT_EQ(run.sink.grid.size(), c.rows);
+  }
+  const std::string text = ReadText(LogFilePath(log.folder(), LocalDateTime::Now()));
+  std::size_t lines = 0;
+  for (std::size_t at = text.find("9001data page2"); at != std::string::npos;
+       at = text.find("9001data page2", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 4u);
+}
+
+TEST_F(WalkerSinks, BlocksThatAreNotWalked) {
+  Walk run = walk();
+  EXPECT_EQ(ReadTableBlockRows(run.context, 1, 1, 1, 0), 0);   // file header, not type 6
+  EXPECT_EQ(ReadTableBlockRows(run.context, 1, 1, 6, 0), 0);   // past the last block
+  EXPECT_EQ(ReadTableBlockRows(run.context, 1, 1, -1, 0), 0);
+  EXPECT_EQ(ReadTableBlockRows(run.context, 1, 1, 2, 1), 0);   // one table only
+  EXPECT_EQ(ReadTableBlockRows(run.context, 1, 1, 2, -10), 0);
+  EXPECT_EQ(ReadIotBlockRows(run.context, 1, 1, 5, 0), 0);     // leaf with a bad checksum
+  EXPECT_EQ(run.sink.delivered(), 0u);
+
+  // A block the file holds only in part cannot be read in full.
+  oragen::DatafileImage image(Spec(2048, false, false, 4));
+  oragen::HeapBlockSpec heap;
+  heap.tables = {{oragen::WholeRow({Raw({0x01})})}};
+  oragen::PutHeapBlock(image, 3, heap);
+  image.setFileSize(3 * 2048 + 1500);
+  TempDir dir;
+  const DatafileSet cut = OpenImages(dir, {&image});
+  Walk shortRead({Col(kRaw, 1)}, &cut);
+  EXPECT_EQ(ReadTableBlockRows(shortRead.context, 1, 1, 3, 0), 1);
+  EXPECT_EQ(ReadIotBlockRows(shortRead.context, 1, 1, 3, 0), 1);
+  EXPECT_EQ(shortRead.sink.delivered(), 0u);
+}
+
+}  // namespace
+}  // namespace kestrel::walker_test
