@@ -1,0 +1,70 @@
+// Column values encoded the way Oracle stores them (NUMBER, DATE, TIMESTAMP,
+// intervals, binary floats, RAW, character data), for building row blocks and
+// for tests. Invalid input throws std::invalid_argument.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "oragen/block_writer.h"
+
+namespace oragen {
+
+using ValueBytes = std::vector<std::uint8_t>;
+
+// Whether a negative NUMBER gets the terminator byte 102. Oracle adds it when
+// the mantissa is shorter than 20 bytes (kWhenShort); kNever leaves it out.
+enum class NegativeTerminator { kWhenShort, kNever };
+
+// NUMBER from decimal text: optional sign, digits with an optional point and
+// an optional exponent ("-12.5", "0.00001", "9.87E17"). Zero is the single byte
+// 0x80. Up to 40 significant digits (20 mantissa bytes); the magnitude must lie
+// between 1E-130 and below 1E126.
+ValueBytes EncodeNumber(std::string_view decimal,
+                        NegativeTerminator terminator = NegativeTerminator::kWhenShort);
+
+struct DateTime {
+  int year = 1;  // ..., -2, -1 (1 BC), 1, ...; -4712 .. 9999
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  std::uint32_t nanoseconds = 0;
+};
+
+// DATE: 7 bytes, century + 100, year of century + 100, month, day, hour + 1,
+// minute + 1, second + 1 (nanoseconds ignored).
+ValueBytes EncodeDate(const DateTime& time);
+// TIMESTAMP: the 7 DATE bytes, plus the nanoseconds big-endian when
+// withFraction (11 bytes; Oracle drops them when they are zero).
+ValueBytes EncodeTimestamp(const DateTime& time, bool withFraction);
+// TIMESTAMP WITH TIME ZONE: 11 bytes of the UTC time, then offset hours + 20
+// and offset minutes + 60 (both carrying the offset's sign), 13 bytes.
+ValueBytes EncodeTimestampTz(const DateTime& utc, int offsetMinutes);
+
+// INTERVAL YEAR TO MONTH: years + 2^31 big-endian, months + 60 (5 bytes).
+ValueBytes EncodeIntervalYearToMonth(std::int64_t years, int months);
+// INTERVAL DAY TO SECOND: days + 2^31, hours + 60, minutes + 60, seconds + 60,
+// nanoseconds + 2^31 (11 bytes). All parts share the interval's sign.
+ValueBytes EncodeIntervalDayToSecond(std::int64_t days, int hours, int minutes, int seconds,
+                                     std::int64_t nanoseconds);
+
+// BINARY_FLOAT / BINARY_DOUBLE: IEEE bits most significant byte first, sign
+// bit set for positive values, every bit inverted for negative ones; the
+// bytes reversed in a big-endian datafile set.
+ValueBytes EncodeBinaryFloat(float value, Endian endian);
+ValueBytes EncodeBinaryDouble(double value, Endian endian);
+
+// RAW from hexadecimal text ("01ABff").
+ValueBytes EncodeRawHex(std::string_view hex);
+
+// Character data from UTF-8 text in an Oracle character set: 871/873 UTF-8
+// as is, 2000 AL16UTF16 (UTF-16 high byte first), 852 ZHS16GBK, 1 US7ASCII,
+// 31 WE8ISO8859P1, 178 WE8MSWIN1252; any other id throws.
+ValueBytes EncodeCharacters(std::string_view utf8, int charsetId);
+// Character data from UTF-8 text in any encoding iconv knows by name.
+ValueBytes EncodeWithIconv(std::string_view utf8, const char* iconvName);
+
+}  // namespace oragen
