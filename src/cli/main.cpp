@@ -5,6 +5,7 @@
 #include "cli/cli_args.h"
 #include "cli/datafile_commands.h"
 #include "cli/decode_command.h"
+#include "cli/walk_block_command.h"
 
 namespace {
 
@@ -15,6 +16,9 @@ constexpr const char* kUsage =
     "          block size, byte order and each datafile's file number, blocks and ASSM flag\n"
     "  extents --system FILE [--user FILE ...] [--full-scan] [--file-assm FILE#=0|1]\n"
     "          FILE# BLOCK#   the extents of the segment whose header is at FILE# BLOCK#\n"
+    "  walk-block --block-size N [--big-endian] [--assm] [--iot] [--table-index I]\n"
+    "          [--dump-records] --columns TYPE#[:CHARSETID][@SEGCOL#],... FILE BLOCK\n"
+    "          the rows one block delivers, tab-separated (or dump records in hex)\n"
     "  decode  --type TYPE# [--charset ID] [--big-endian] HEX... | -\n"
     "          the display text of each stored value (\"-\": HEX values from stdin, one a line)\n"
     "exit status: 0 success, 1 the command could not do its job, 2 wrong usage\n";
@@ -37,13 +41,17 @@ int main(int argc, char** argv) {
   if (command == "info") run = RunInfo;
   if (command == "extents") run = RunExtents;
   if (command == "decode") run = RunDecode;
+  if (command == "walk-block") run = RunWalkBlock;
   if (!run) {
     std::fprintf(stderr, "kestrel-cli: unknown command %s\n%s", command.c_str(), kUsage);
     return kExitUsage;
   }
   std::string error;
   const auto args = Args::Parse(argc, argv, 2,
-                                command == "decode" ? DecodeArgSpec() : DatabaseArgSpec(), error);
+                                command == "decode"       ? DecodeArgSpec()
+                                : command == "walk-block" ? WalkBlockArgSpec()
+                                                          : DatabaseArgSpec(),
+                                error);
   if (!args) {
     std::fprintf(stderr, "kestrel-cli: %s\n", error.c_str());
     return kExitUsage;

@@ -1,0 +1,175 @@
+// walk-block: opens one file read-only as a one-file datafile set with the
+// block size, byte order and space management given, and walks one block.
+#include "cli/walk_block_command.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <string_view>
+
+#include "cli/datafile_commands.h"
+#include "datafile/datafile_set.h"
+#include "i18n/message_table.h"
+#include "log/event_log.h"
+#include "rows/row_sink.h"
+#include "rows/row_walker.h"
+
+namespace kestrel::cli {
+namespace {
+
+constexpr const char* kWalkUsage =
+    "usage: kestrel-cli walk-block --block-size N [--big-endian] [--assm] [--iot]\n"
+    "       [--table-index I] [--dump-records] --columns COLS FILE BLOCK\n"
+    "  COLS: TYPE#[:CHARSETID][@SEGCOL#],...";
+
+// Prints each row as it arrives: tab-separated texts, or a dump record in hex.
+class PrintingSink : public RowSink {
+ public:
+  void addGridRow(const DecodedRow& row) override { printRow(row); }
+  void storeDictionaryRow(std::int32_t, const DecodedRow& row) override { printRow(row); }
+  void appendDumpRecord(Bytes record) override {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string line;
+    line.reserve(record.size() * 2 + 1);
+    for (std::uint8_t b : record) {
+      line += kHex[b >> 4];
+      line += kHex[b & 15];
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  }
+
+ private:
+  void printRow(const DecodedRow& row) {
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (i > 0) line += '\t';
+      line += row[i];
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  }
+};
+
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "kestrel-cli: %s\n%s\n", problem.c_str(), kWalkUsage);
+  return kExitUsage;
+}
+
+std::optional<std::int32_t> ParseInt32(std::string_view text) {
+  const auto value = ParseInteger(std::string(text));
+  if (!value || *value < INT32_MIN || *value > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(*value);
+}
+
+}  // namespace
+
+ArgSpec WalkBlockArgSpec() {
+  return {{"--block-size", "--table-index", "--columns"},
+          {"--big-endian", "--assm", "--iot", "--dump-records"}};
+}
+
+std::optional<std::vector<Trdsyscolumns>> ParseColumnList(const std::string& text,
+                                                          std::string& error) {
+  std::vector<Trdsyscolumns> columns;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    std::string_view item(text.data() + start, comma - start);
+    Trdsyscolumns column;
+    column.segColNo = static_cast<std::int32_t>(columns.size() + 1);
+    if (const auto at = item.find('@'); at != std::string_view::npos) {
+      const auto segCol = ParseInt32(item.substr(at + 1));
+      if (!segCol) break;
+      column.segColNo = *segCol;
+      item = item.substr(0, at);
+    }
+    if (const auto colon = item.find(':'); colon != std::string_view::npos) {
+      const auto charset = ParseInt32(item.substr(colon + 1));
+      if (!charset) break;
+      column.charsetId = *charset;
+      item = item.substr(0, colon);
+    }
+    const auto typeNo = ParseInt32(item);
+    if (!typeNo) break;
+    column.typeNo = *typeNo;
+    columns.push_back(column);
+    start = comma + 1;
+    if (comma == text.size()) return columns;
+  }
+  error = "cannot read the column list \"" + text + "\"";
+  return std::nullopt;
+}
+
+int RunWalkBlock(const Args& args) {
+  const auto& positionals = args.positionals();
+  if (positionals.size() != 2) return Usage("walk-block takes FILE and BLOCK");
+  const auto blockSize = ParseInt32(args.value("--block-size").value_or(""));
+  if (!blockSize || (*blockSize != 2048 && *blockSize != 4096 && *blockSize != 8192 &&
+                     *blockSize != 16384)) {
+    return Usage("--block-size must be 2048, 4096, 8192 or 16384");
+  }
+  const auto blockNo = ParseInteger(positionals[1]);
+  if (!blockNo || *blockNo < 0) return Usage("BLOCK must be a block number");
+  const auto tableIndex = ParseInt32(args.value("--table-index").value_or("0"));
+  if (!tableIndex) return Usage("--table-index must be a number");
+  if (!args.value("--columns")) return Usage("--columns is required");
+  std::string error;
+  const auto columns = ParseColumnList(*args.value("--columns"), error);
+  if (!columns) return Usage(error);
+
+  const std::string& path = positionals[0];
+  auto opened = ReadOnlyFile::Open(path);
+  if (!opened.ok()) {
+    std::fprintf(stderr, "kestrel-cli: cannot open %s: %s\n", path.c_str(),
+                 opened.status().message().c_str());
+    return kExitFailed;
+  }
+  DatafileSet files;
+  files.blockSize = *blockSize;
+  files.byteSwap = args.flag("--big-endian");
+  files.dataFiles.resize(1);
+  Trddatafile& file = files.dataFiles[0];
+  file.stream = std::move(opened.value());
+  file.assm = args.flag("--assm") ? 1 : 0;
+  // Every block the file holds even in part, so a partial last block is a
+  // short read rather than a block past the end.
+  const std::int64_t size = std::max<std::int64_t>(file.stream.size(), 0);
+  file.blockCount = (size + *blockSize - 1) / *blockSize;
+  if (*blockNo >= file.blockCount) {
+    std::fprintf(stderr, "kestrel-cli: block %lld is past the end of %s (%lld blocks)\n",
+                 *blockNo, path.c_str(), static_cast<long long>(file.blockCount));
+    return kExitFailed;
+  }
+
+  const MessageList messages = BuildEnglishMessages();
+  const EventLog log(EventLog::DefaultFolder());
+  PrintingSink sink;
+  WalkContext context;
+  context.files = &files;
+  context.columns = *columns;
+  context.decode.order = files.order();
+  context.dumpMode = args.flag("--dump-records");
+  context.log = &log;
+  context.messages = &messages;
+  context.sink = &sink;
+
+  // The data object number the block carries, for the log line.
+  std::int32_t dataObjectNo = 0;
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(*blockSize));
+  if (ReadBlock(files, 0, *blockNo, block) == block.size()) {
+    dataObjectNo = static_cast<std::int32_t>(ByteView(block, files.order()).u32(24).value_or(0));
+  }
+  const std::int32_t result =
+      args.flag("--iot") ? ReadIotBlockRows(context, 0, dataObjectNo, *blockNo, *tableIndex)
+                         : ReadTableBlockRows(context, 0, dataObjectNo, *blockNo, *tableIndex);
+  std::fflush(stdout);
+  if (result != 0) {
+    std::fprintf(stderr, "kestrel-cli: block %lld of %s could not be read in full\n", *blockNo,
+                 path.c_str());
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace kestrel::cli

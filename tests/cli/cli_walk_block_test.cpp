@@ -1,0 +1,164 @@
+// kestrel-cli walk-block run as a user would, on blocks the builder wrote:
+// rows as text, dump records in hex, the options that shape the walk, the
+// log line, and the exit status of blocks that cannot be read and bad usage.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "log/event_log.h"
+#include "oragen/datafile_image.h"
+#include "oragen/row_blocks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using oragen::Ascii;
+using oragen::Null;
+using oragen::Raw;
+
+struct CommandRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+class CliWalkBlock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kestrel-walk-cli-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  CommandRun walk(const std::string& arguments) {
+    CommandRun run;
+    const std::string command = "KESTREL_LOG_DIR=" + Quote((dir_ / "log").string()) + " " +
+                                KESTREL_CLI_PATH + " walk-block " + arguments + " 2>" +
+                                Quote((dir_ / "stderr.txt").string());
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = ReadText(dir_ / "stderr.txt");
+    return run;
+  }
+
+  // Block 2: a heap block; block 3: a cluster block; block 4: an index leaf.
+  std::string writeFile(std::uint32_t blockSize, bool bigEndian, bool assm) {
+    oragen::DatafileSpec spec;
+    spec.blockSize = blockSize;
+    spec.bigEndian = bigEndian;
+    spec.assm = assm;
+    spec.blockCount = 5;
+    oragen::DatafileImage image(spec);
+    oragen::HeapBlockSpec heap;
+    heap.dataObject = 4711;
+    heap.itlCount = 3;
+    heap.tables = {{oragen::WholeRow({Raw({0xC1, 0x02}), Null(), Ascii("AB"), Null()}),
+                    oragen::DeletedRow({Raw({0xC1, 0x03})}),
+                    oragen::WholeRow({Raw({0xC1, 0x0B, 0x1F}), Ascii("x"), Ascii("yz")})}};
+    oragen::PutHeapBlock(image, 2, heap);
+    oragen::HeapBlockSpec cluster;
+    cluster.tables = {{oragen::KeyRow({Raw({0xC1, 0x08})})},
+                      {oragen::ClusterRow(0, {Ascii("one")})},
+                      {oragen::ClusterRow(0, {Ascii("two")})}};
+    oragen::PutHeapBlock(image, 3, cluster);
+    oragen::IotLeafSpec leaf;
+    leaf.rows = {{{Raw({0xC1, 0x02})}, oragen::WholeRow({Ascii("leaf")})}};
+    oragen::PutIotLeafBlock(image, 4, leaf);
+    const std::string path = (dir_ / "blocks.dbf").string();
+    image.writeTo(path);
+    return Quote(path);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(CliWalkBlock, PrintsRowsInEveryFormat) {
+  for (std::uint32_t blockSize : {2048u, 4096u, 8192u, 16384u}) {
+    for (bool bigEndian : {false, true}) {
+      const bool assm = bigEndian;
+      SCOPED_TRACE(std::to_string(blockSize) + (bigEndian ? " big-endian ASSM" : " MSSM"));
+      const std::string file = writeFile(blockSize, bigEndian, assm);
+      const std::string options = "--block-size " + std::to_string(blockSize) +
+                                  (bigEndian ? " --big-endian" : "") + (assm ? " --assm" : "");
+      const CommandRun rows = walk(options + " --columns 2,1:1,1,2 " + file + " 2");
+      EXPECT_EQ(rows.exitCode, 0) << rows.err;
+      EXPECT_EQ(rows.out, "1\t<NULL>\tAB\t<NULL>\n10.3\tx\tyz\t<NULL>\n");
+    }
+  }
+}
+
+TEST_F(CliWalkBlock, OptionsShapeTheWalk) {
+  const std::string file = writeFile(4096, true, false);
+  const std::string base = "--block-size 4096 --big-endian ";
+  struct Case {
+    const char* name;
+    std::string arguments;
+    std::string out;
+  } cases[] = {
+      {"SEGCOL# chosen per column", "--columns 1@3,23@1 " + file + " 2", "AB\tC102\nyz\tC10B1F\n"},
+      {"dump records in hex", "--dump-records --columns 2,112,1,1 " + file + " 2",
+       "0200C102FEFF02004142FEFF0000\n0300C10B1FFEFF0200797AFEFF0000\n"},
+      {"cluster table 1", "--table-index 1 --columns 2,1 " + file + " 3", "7\tone\n"},
+      {"cluster table 2", "--table-index 2 --columns 2,1 " + file + " 3", "7\ttwo\n"},
+      {"cluster table 3 is not in the block", "--table-index 3 --columns 2,1 " + file + " 3", ""},
+      {"index-organized leaf", "--iot --columns 2,1 " + file + " 4", "1\tleaf\n"},
+      {"the file header block has no rows", "--columns 2 " + file + " 1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandRun run = walk(base + c.arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
+  const std::string log = ReadText(kestrel::LogFilePath((dir_ / "log").string(),
+                                                        kestrel::LocalDateTime::Now()));
+  EXPECT_NE(log.find("4711data page2file Id0kdbtnrow3"), std::string::npos) << log;
+}
+
+TEST_F(CliWalkBlock, UnreadableBlocksAndBadUsage) {
+  const std::string file = writeFile(2048, false, false);
+  fs::resize_file(dir_ / "blocks.dbf", 4 * 2048 + 100);
+  struct Case {
+    const char* name;
+    std::string arguments;
+    int exitCode;
+  } cases[] = {
+      {"block held only in part", "--block-size 2048 --columns 2 " + file + " 4", 1},
+      {"block past the end", "--block-size 2048 --columns 2 " + file + " 9", 1},
+      {"missing file", "--block-size 2048 --columns 2 " + Quote((dir_ / "none").string()) + " 2", 1},
+      {"bad column list", "--block-size 2048 --columns 2,x " + file + " 2", 2},
+      {"empty column item", "--block-size 2048 --columns 2,,1 " + file + " 2", 2},
+      {"no columns", "--block-size 2048 " + file + " 2", 2},
+      {"bad block size", "--block-size 1000 --columns 2 " + file + " 2", 2},
+      {"no block number", "--block-size 2048 --columns 2 " + file, 2},
+      {"unknown option", "--block-size 2048 --columns 2 --system x " + file + " 2", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandRun run = walk(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_FALSE(run.err.empty());
+  }
+}
+
+}  // namespace
