@@ -162,5 +162,30 @@ TEST(WalkerRows, IndexOrganizedLeafRows) {
   }
 }
 
+// Many generated rows packed into as many blocks as they need: walking every
+// block gives each row once, in order.
+TEST(WalkerRows, FilledTableBlocksGiveEveryRowOnce) {
+  oragen::DatafileImage image(Spec(2048, true, true, 64));
+  oragen::TableFill fill;
+  fill.dataObject = 77;
+  fill.rowCount = 500;
+  fill.makeRow = [](std::uint64_t rowNo) {
+    std::vector<ColumnValue> columns = {Ascii("row" + std::to_string(rowNo))};
+    if (rowNo % 3 == 0) columns.push_back(Repeated(rowNo % 200, 0x42));
+    return oragen::WholeRow(columns);
+  };
+  const std::uint32_t blocks = oragen::FillTableBlocks(image, 2, fill);
+  ASSERT_GT(blocks, 10u);
+  ASSERT_LE(2 + blocks, 64u);
+  TempDir dir;
+  const DatafileSet files = OpenImages(dir, {&image});
+  Walk walk({Col(kVarchar, 1)}, &files);
+  for (std::uint32_t b = 0; b < blocks; ++b) ReadTableBlockRows(walk.context, 77, 77, 2 + b, 0);
+  ASSERT_EQ(walk.sink.grid.size(), 500u);
+  for (std::size_t r = 0; r < walk.sink.grid.size(); ++r) {
+    ASSERT_EQ(walk.sink.grid[r], DecodedRow{"row" + std::to_string(r)});
+  }
+}
+
 }  // namespace
 }  // namespace kestrel::walker_test

@@ -30,6 +30,11 @@ constexpr std::size_t kLeafFreeBegin = 12;
 constexpr std::size_t kLeafFreeEnd = 14;
 constexpr std::size_t kLeafDirectory = 36;
 
+// Free bytes always left between the row directory and the rows. Oracle never
+// packs a block to the last byte, and readers treat a row that starts within
+// two bytes of the directory's end as a slot pointing into the directory.
+constexpr std::size_t kMinFreeBytes = 2;
+
 using EncodedRows = std::vector<std::vector<std::uint8_t>>;
 
 // Writes the rows from the block's end (before the tail) backwards and their
@@ -37,7 +42,7 @@ using EncodedRows = std::vector<std::vector<std::uint8_t>>;
 // offset (the end of the free space).
 std::size_t PlaceRows(BlockWriter& block, const EncodedRows& rows,
                       const std::vector<std::size_t>& tableOfRow, RowBlockLayout& layout) {
-  const std::size_t directoryEnd = layout.rowDirectory + 2 * rows.size();
+  const std::size_t directoryEnd = layout.rowDirectory + 2 * rows.size() + kMinFreeBytes;
   std::size_t top = block.size() - layout::kTailBytes;
   for (std::size_t slot = 0; slot < rows.size(); ++slot) {
     const auto& row = rows[slot];
@@ -161,7 +166,7 @@ std::vector<std::uint8_t> RenderIotLeafBlock(const DatafileSpec& spec, std::uint
 std::size_t HeapRowRoom(const DatafileSpec& spec, std::uint16_t itlCount) {
   const std::size_t directory = DataHeaderOffset(spec, itlCount) + kTableDirectory + kTableEntryBytes;
   const std::size_t end = spec.blockSize - layout::kTailBytes;
-  return end > directory ? end - directory : 0;
+  return end > directory + kMinFreeBytes ? end - directory - kMinFreeBytes : 0;
 }
 
 std::uint32_t FillTableBlocks(DatafileImage& image, std::uint32_t firstBlock,
