@@ -32,6 +32,13 @@ void AppendNumberText(std::string& out, double value, char decimalSeparator) {
     out += '0';
     return;
   }
+  // Whole numbers below 10^15 have at most 15 digits and are exact in a
+  // double: written directly, the common case of keys and counts.
+  constexpr double kWholeLimit = 1e15;
+  if (value > -kWholeLimit && value < kWholeLimit && value == std::trunc(value)) {
+    AppendDecimal(out, static_cast<std::int64_t>(value));
+    return;
+  }
   // "[-]d.dddddddddddddde[+-]xx": the value correctly rounded to 15 digits.
   char buffer[40];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
@@ -74,6 +81,11 @@ void AppendNumberText(std::string& out, double value, char decimalSeparator) {
 }
 
 void AppendTwoDigitField(std::string& out, std::int64_t value) {
+  if (value >= 0 && value < 100) {
+    const char digits[2] = {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+    out.append(digits, 2);
+    return;
+  }
   std::uint64_t magnitude = static_cast<std::uint64_t>(value);
   if (value < 0) {
     out += '-';
