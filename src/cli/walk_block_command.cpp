@@ -105,8 +105,8 @@ int RunWalkBlock(const Args& args) {
   const auto& positionals = args.positionals();
   if (positionals.size() != 2) return Usage("walk-block takes FILE and BLOCK");
   const auto blockSize = ParseInt32(args.value("--block-size").value_or(""));
-  if (!blockSize || (*blockSize != 2048 && *blockSize != 4096 && *blockSize != 8192 &&
-                     *blockSize != 16384)) {
+  if (!blockSize ||
+      (*blockSize != 2048 && *blockSize != 4096 && *blockSize != 8192 && *blockSize != 16384)) {
     return Usage("--block-size must be 2048, 4096, 8192 or 16384");
   }
   const auto blockNo = ParseInteger(positionals[1]);
@@ -137,8 +137,8 @@ int RunWalkBlock(const Args& args) {
   const std::int64_t size = std::max<std::int64_t>(file.stream.size(), 0);
   file.blockCount = (size + *blockSize - 1) / *blockSize;
   if (*blockNo >= file.blockCount) {
-    std::fprintf(stderr, "kestrel-cli: block %lld is past the end of %s (%lld blocks)\n",
-                 *blockNo, path.c_str(), static_cast<long long>(file.blockCount));
+    std::fprintf(stderr, "kestrel-cli: block %lld is past the end of %s (%lld blocks)\n", *blockNo,
+                 path.c_str(), static_cast<long long>(file.blockCount));
     return kExitFailed;
   }
 

@@ -107,8 +107,8 @@ void LogUntakenRow(const WalkContext& context, const BlockPlace& place, std::siz
                    std::uint8_t flag, std::size_t offset) {
   if (!context.log) return;
   context.log->write("非正常行数据页,fileid" + std::to_string(place.fileIndex) + "|pageid" +
-                     std::to_string(place.blockNo) + "islotcn" + std::to_string(slot) +
-                     "|rowflag" + ByteToBits(flag) + "pageoffset" + std::to_string(offset));
+                     std::to_string(place.blockNo) + "islotcn" + std::to_string(slot) + "|rowflag" +
+                     ByteToBits(flag) + "pageoffset" + std::to_string(offset));
 }
 
 // Adds the stored value at position to the row; false when it reaches past

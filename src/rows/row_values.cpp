@@ -60,8 +60,7 @@ void RowAssembler::addNull() {
   ++columns_;
 }
 
-void RowAssembler::addValue(const Trdsyscolumns& column, Bytes value,
-                            const DecodeContext& decode) {
+void RowAssembler::addValue(const Trdsyscolumns& column, Bytes value, const DecodeContext& decode) {
   if (dumpMode_) {
     // Values are at most 65535 bytes (a 2-byte length prefix), so the
     // record's 2-byte length always holds them.

@@ -54,8 +54,7 @@ std::int32_t ReadTableBlockRows(const WalkContext& context, std::int32_t objectN
   const ReadOutcome block = ReadWalkedBlock(context, blockIndex);
   if (!block.located) return 0;
   if (!block.complete) return 1;
-  return WalkTableBlockImage(context, block.image, block.place, objectNo, dataObjectNo,
-                             tableIndex);
+  return WalkTableBlockImage(context, block.image, block.place, objectNo, dataObjectNo, tableIndex);
 }
 
 std::int32_t ReadIotBlockRows(const WalkContext& context, std::int32_t objectNo,

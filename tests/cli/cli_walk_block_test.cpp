@@ -129,8 +129,8 @@ TEST_F(CliWalkBlock, OptionsShapeTheWalk) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, c.out);
   }
-  const std::string log = ReadText(kestrel::LogFilePath((dir_ / "log").string(),
-                                                        kestrel::LocalDateTime::Now()));
+  const std::string log =
+      ReadText(kestrel::LogFilePath((dir_ / "log").string(), kestrel::LocalDateTime::Now()));
   EXPECT_NE(log.find("4711data page2file Id0kdbtnrow3"), std::string::npos) << log;
 }
 
@@ -144,7 +144,8 @@ TEST_F(CliWalkBlock, UnreadableBlocksAndBadUsage) {
   } cases[] = {
       {"block held only in part", "--block-size 2048 --columns 2 " + file + " 4", 1},
       {"block past the end", "--block-size 2048 --columns 2 " + file + " 9", 1},
-      {"missing file", "--block-size 2048 --columns 2 " + Quote((dir_ / "none").string()) + " 2", 1},
+      {"missing file", "--block-size 2048 --columns 2 " + Quote((dir_ / "none").string()) + " 2",
+       1},
       {"bad column list", "--block-size 2048 --columns 2,x " + file + " 2", 2},
       {"empty column item", "--block-size 2048 --columns 2,,1 " + file + " 2", 2},
       {"no columns", "--block-size 2048 " + file + " 2", 2},

@@ -27,7 +27,8 @@ BlockPlace PlaceOf(const oragen::DatafileSpec& spec) {
   return place;
 }
 
-std::vector<std::uint8_t> Render(const oragen::DatafileSpec& spec, const oragen::HeapBlockSpec& heap,
+std::vector<std::uint8_t> Render(const oragen::DatafileSpec& spec,
+                                 const oragen::HeapBlockSpec& heap,
                                  oragen::RowBlockLayout* layout = nullptr) {
   return oragen::RenderHeapBlock(spec, 2, heap, layout);
 }
@@ -85,10 +86,12 @@ TEST(WalkerDamage, MendedFaults) {
     oragen::HeapBlockSpec cluster;
     cluster.tables = {{oragen::KeyRow({Ascii("k")})}, {oragen::ClusterRow(0, {Ascii("v")})}};
     const auto image = Render(spec, cluster);
-    EXPECT_EQ(WalkGrid(image, spec, {Col(kVarchar, 1), Col(kVarchar, 1), Col(kVarchar, 2), Col(kVarchar, 0)}, 1),
+    EXPECT_EQ(WalkGrid(image, spec,
+                       {Col(kVarchar, 1), Col(kVarchar, 1), Col(kVarchar, 2), Col(kVarchar, 0)}, 1),
               (Rows{{"k", "<NULL>", "v", "<NULL>"}}));
-    EXPECT_EQ(WalkGrid(Render(spec, FourRows()), spec, {Col(kVarchar, 0), Col(kVarchar, -5)}).front(),
-              (DecodedRow{"<NULL>", "<NULL>"}));
+    EXPECT_EQ(
+        WalkGrid(Render(spec, FourRows()), spec, {Col(kVarchar, 0), Col(kVarchar, -5)}).front(),
+        (DecodedRow{"<NULL>", "<NULL>"}));
   }
   {
     SCOPED_TRACE("a key row placed past the block gives up the rest of the block");
@@ -154,12 +157,14 @@ TEST(WalkerDamage, RandomDamageNeverLeavesTheImage) {
                       oragen::MovedPiece({}, {Repeated(300, 7), Ascii("x")}),
                       oragen::WholeRow({Raw({0x80})})}};
       oragen::HeapBlockSpec cluster;
-      cluster.tables = {{oragen::KeyRow({Raw({0xC1, 0x0B}), Ascii("key")})},
-                        {oragen::ClusterRow(0, {Ascii("a"), Ascii("b")}), oragen::ClusterRow(0, {})},
-                        {oragen::ClusterRow(0, {Repeated(260, 1)})}};
+      cluster.tables = {
+          {oragen::KeyRow({Raw({0xC1, 0x0B}), Ascii("key")})},
+          {oragen::ClusterRow(0, {Ascii("a"), Ascii("b")}), oragen::ClusterRow(0, {})},
+          {oragen::ClusterRow(0, {Repeated(260, 1)})}};
       oragen::IotLeafSpec leaf;
       leaf.keyCount = 2;
-      leaf.rows = {{{Raw({0xC1, 0x02}), Ascii("k")}, oragen::WholeRow({Ascii("v"), oragen::Null(), Ascii("w")})},
+      leaf.rows = {{{Raw({0xC1, 0x02}), Ascii("k")},
+                    oragen::WholeRow({Ascii("v"), oragen::Null(), Ascii("w")})},
                    {{Repeated(270, 3), Ascii("k2")}, oragen::WholeRow({Ascii("v2")})}};
       struct Shape {
         std::vector<std::uint8_t> image;
@@ -172,8 +177,9 @@ TEST(WalkerDamage, RandomDamageNeverLeavesTheImage) {
       shapes[2].image = oragen::RenderIotLeafBlock(spec, 2, leaf, &shapes[2].layout);
       shapes[2].iot = true;
 
-      const std::vector<Trdsyscolumns> columns = {Col(kNumber, 1), Col(kVarchar, 2), Col(kRaw, 3),
-                                                  Col(112, 4), Col(kVarchar, 5), Col(kNumber, 0)};
+      const std::vector<Trdsyscolumns> columns = {Col(kNumber, 1),  Col(kVarchar, 2),
+                                                  Col(kRaw, 3),     Col(112, 4),
+                                                  Col(kVarchar, 5), Col(kNumber, 0)};
       Dictionary dictionary;
       std::mt19937 random(format.blockSize * 2 + (format.bigEndian ? 1 : 0) + (assm ? 7 : 0));
       for (int round = 0; round < 300; ++round) {
@@ -189,15 +195,33 @@ TEST(WalkerDamage, RandomDamageNeverLeavesTheImage) {
           const oragen::PlacedRow& row = shape.layout.rows[pick(shape.layout.rows.size())];
           std::size_t at = 0;
           switch (pick(9)) {
-            case 0: at = shape.layout.slotAt(row.slot) + pick(2); break;  // row offset
-            case 1: at = row.offset + 2; break;                             // cc
-            case 2: at = row.offset; break;                                 // flags
-            case 3: at = row.offset + 3 + pick(12); break;                  // prefixes, key slot
-            case 4: at = format.bigEndian ? 37 : 36; break;                 // ITL count
-            case 5: at = k + 1 + pick(3); break;                            // ntab, nkey
-            case 6: at = k + 8 + pick(12); break;                           // directories
-            case 7: at = row.offset + pick(row.bytes); break;
-            default: at = pick(image.size()); break;
+            case 0:
+              at = shape.layout.slotAt(row.slot) + pick(2);
+              break;  // row offset
+            case 1:
+              at = row.offset + 2;
+              break;  // cc
+            case 2:
+              at = row.offset;
+              break;  // flags
+            case 3:
+              at = row.offset + 3 + pick(12);
+              break;  // prefixes, key slot
+            case 4:
+              at = format.bigEndian ? 37 : 36;
+              break;  // ITL count
+            case 5:
+              at = k + 1 + pick(3);
+              break;  // ntab, nkey
+            case 6:
+              at = k + 8 + pick(12);
+              break;  // directories
+            case 7:
+              at = row.offset + pick(row.bytes);
+              break;
+            default:
+              at = pick(image.size());
+              break;
           }
           if (at < image.size()) image[at] = value;
         }
@@ -213,11 +237,13 @@ TEST(WalkerDamage, RandomDamageNeverLeavesTheImage) {
             if (shape.iot) {
               EXPECT_EQ(WalkIotBlockImage(walk.context, image, PlaceOf(spec), kObjCol, 1), 0);
             } else {
-              EXPECT_EQ(WalkTableBlockImage(walk.context, image, PlaceOf(spec), kObjCol, 1, table), 0);
+              EXPECT_EQ(WalkTableBlockImage(walk.context, image, PlaceOf(spec), kObjCol, 1, table),
+                        0);
             }
           }
           for (const DecodedRow& row : walk.sink.grid) EXPECT_EQ(row.size(), columns.size());
-          for (const auto& stored : walk.sink.dictionary) EXPECT_EQ(stored.second.size(), columns.size());
+          for (const auto& stored : walk.sink.dictionary)
+            EXPECT_EQ(stored.second.size(), columns.size());
           for (const auto& record : walk.sink.records) {
             ASSERT_GE(record.size(), 2u);
             EXPECT_EQ(record[record.size() - 2], 0);
@@ -236,7 +262,8 @@ TEST(WalkerDamage, EveryTruncatedImageIsWalkedSafely) {
   heap.tables[0].push_back(oragen::WholeRow({Repeated(400, 9)}));
   const auto full = Render(spec, heap);
   for (std::size_t length = 0; length <= full.size(); ++length) {
-    const std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
+    const std::vector<std::uint8_t> cut(full.begin(),
+                                        full.begin() + static_cast<std::ptrdiff_t>(length));
     Walk walk({Col(kVarchar, 1), Col(kRaw, 2)});
     WalkTableBlockImage(walk.context, cut, PlaceOf(spec), 1, 1, 0);
     EXPECT_LE(walk.sink.grid.size(), 5u);

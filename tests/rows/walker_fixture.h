@@ -33,7 +33,9 @@ struct RecordingSink : RowSink {
   void storeDictionaryRow(std::int32_t objectNo, const DecodedRow& row) override {
     dictionary.emplace_back(objectNo, row);
   }
-  void appendDumpRecord(Bytes record) override { records.emplace_back(record.begin(), record.end()); }
+  void appendDumpRecord(Bytes record) override {
+    records.emplace_back(record.begin(), record.end());
+  }
   std::size_t delivered() const { return grid.size() + dictionary.size() + records.size(); }
 };
 
@@ -52,7 +54,8 @@ inline constexpr std::int32_t kRaw = 23;
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrel-walker-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "kestrel-walker-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
   }
   ~TempDir() {
@@ -70,7 +73,8 @@ class TempDir {
 
 // Writes the images and opens them as one set, in order, with the block size,
 // byte order and ASSM flags of their specs (the first image's for the set).
-inline DatafileSet OpenImages(const TempDir& dir, const std::vector<const oragen::DatafileImage*>& images) {
+inline DatafileSet OpenImages(const TempDir& dir,
+                              const std::vector<const oragen::DatafileImage*>& images) {
   DatafileSet set;
   set.blockSize = static_cast<std::int32_t>(images.front()->spec().blockSize);
   set.byteSwap = images.front()->spec().bigEndian;

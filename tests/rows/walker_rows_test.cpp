@@ -41,36 +41,53 @@ std::vector<HeapCase> HeapCases() {
                                               Col(kRaw, 4), Col(kRaw, 5)};
   const oragen::ValueBytes long300 = Repeated(300, 0xAB);
   return {
-      {"number, stored NULL, text and a trailing NULL", numberVarchar, 2,
+      {"number, stored NULL, text and a trailing NULL",
+       numberVarchar,
+       2,
        {oragen::WholeRow({Raw({0xC1, 0x02}), Null(), Ascii("AB"), Null()})},
        {{"1", "<NULL>", "AB", "<NULL>"}}},
-      {"deleted row between two live ones", numberVarchar, 3,
+      {"deleted row between two live ones",
+       numberVarchar,
+       3,
        {oragen::WholeRow({Raw({0xC1, 0x02})}), oragen::DeletedRow({Raw({0xC1, 0x03})}),
         oragen::WholeRow({Raw({0xC1, 0x04})})},
        {{"1", "<NULL>", "<NULL>", "<NULL>"}, {"3", "<NULL>", "<NULL>", "<NULL>"}}},
-      {"migrated head skipped, moved piece taken", numberVarchar, 1,
+      {"migrated head skipped, moved piece taken",
+       numberVarchar,
+       1,
        {oragen::MigratedHead(kElsewhere),
         oragen::MovedPiece(kElsewhere, {Raw({0xC1, 0x0B}), Ascii("moved")})},
        {{"10", "moved", "<NULL>", "<NULL>"}}},
-      {"chained pieces never taken", numberVarchar, 2,
+      {"chained pieces never taken",
+       numberVarchar,
+       2,
        {oragen::ChainedPiece(true, false, {}, kElsewhere, {Raw({0xC1, 0x02})}),
         oragen::ChainedPiece(false, false, kElsewhere, kElsewhere, {Ascii("mid")}),
         oragen::ChainedPiece(false, true, kElsewhere, {}, {Ascii("end")})},
        {}},
-      {"two stored columns read by five definitions", fiveRaw, 2,
+      {"two stored columns read by five definitions",
+       fiveRaw,
+       2,
        {oragen::WholeRow({Raw({0x01}), Raw({0x02, 0x03})})},
        {{"01", "0203", "<NULL>", "<NULL>", "<NULL>"}}},
-      {"long prefixes: 300 bytes and a short value behind FE", {Col(kRaw, 1), Col(kVarchar, 2)}, 2,
+      {"long prefixes: 300 bytes and a short value behind FE",
+       {Col(kRaw, 1), Col(kVarchar, 2)},
+       2,
        {WithLongPrefixes(oragen::WholeRow({long300, Ascii("xyz")}))},
        {{RepeatedText(300, "AB"), "xyz"}}},
       {"LOB, ROWID and object columns are NULL whatever is stored",
-       {Col(112, 1), Col(69, 2), Col(121, 3), Col(kRaw, 4)}, 2,
+       {Col(112, 1), Col(69, 2), Col(121, 3), Col(kRaw, 4)},
+       2,
        {oragen::WholeRow({Raw({0x01}), Raw({0x02}), Raw({0x03}), Raw({0x04})})},
        {{"<NULL>", "<NULL>", "<NULL>", "04"}}},
-      {"definitions find their values by SEGCOL#", {Col(kRaw, 3), Col(kRaw, 1), Col(kRaw, 3)}, 2,
+      {"definitions find their values by SEGCOL#",
+       {Col(kRaw, 3), Col(kRaw, 1), Col(kRaw, 3)},
+       2,
        {oragen::WholeRow({Raw({0x11}), Raw({0x22}), Raw({0x33})})},
        {{"33", "11", "33"}}},
-      {"many ITLs, rows in slot order, stored NULL kept", {Col(kVarchar, 1), Col(kVarchar, 2)}, 9,
+      {"many ITLs, rows in slot order, stored NULL kept",
+       {Col(kVarchar, 1), Col(kVarchar, 2)},
+       9,
        {oragen::WholeRow({Ascii("r0"), Ascii("a")}), oragen::WholeRow({Null(), Ascii("b")}),
         oragen::WholeRow({Ascii("r2")})},
        {{"r0", "a"}, {"<NULL>", "b"}, {"r2", "<NULL>"}}},
@@ -82,8 +99,8 @@ TEST(WalkerRows, HeapShapesInEveryFormat) {
   for (const Format& format : AllFormats()) {
     for (bool assm : {false, true}) {
       SCOPED_TRACE(FormatName(format) + (assm ? " ASSM" : " MSSM"));
-      oragen::DatafileImage image(
-          Spec(format.blockSize, format.bigEndian, assm, static_cast<std::uint32_t>(2 + cases.size())));
+      oragen::DatafileImage image(Spec(format.blockSize, format.bigEndian, assm,
+                                       static_cast<std::uint32_t>(2 + cases.size())));
       for (std::size_t c = 0; c < cases.size(); ++c) {
         oragen::HeapBlockSpec heap;
         heap.dataObject = 900;
@@ -96,7 +113,8 @@ TEST(WalkerRows, HeapShapesInEveryFormat) {
       for (std::size_t c = 0; c < cases.size(); ++c) {
         SCOPED_TRACE(cases[c].name);
         Walk walk(cases[c].columns, &files);
-        EXPECT_EQ(ReadTableBlockRows(walk.context, 900, 900, static_cast<std::int64_t>(2 + c), 0), 0);
+        EXPECT_EQ(ReadTableBlockRows(walk.context, 900, 900, static_cast<std::int64_t>(2 + c), 0),
+                  0);
         EXPECT_EQ(walk.sink.grid, cases[c].expected);
       }
     }
@@ -144,7 +162,8 @@ TEST(WalkerRows, IndexOrganizedLeafRows) {
       oragen::IotRowSpec marked{{Raw({0xC1, 0x02}), Ascii("k")}, oragen::WholeRow({Ascii("v")})};
       oragen::IotRowSpec wrongMarker = marked;
       wrongMarker.marker = 3;
-      oragen::IotRowSpec deleted{{Raw({0xC1, 0x03}), Ascii("d")}, oragen::DeletedRow({Ascii("gone")})};
+      oragen::IotRowSpec deleted{{Raw({0xC1, 0x03}), Ascii("d")},
+                                 oragen::DeletedRow({Ascii("gone")})};
       oragen::IotRowSpec moved{{Raw({0xC1, 0x04}), Null()},
                                oragen::MovedPiece(kElsewhere, {Null(), Ascii("w")})};
       leaf.rows = {marked, wrongMarker, deleted, moved};
@@ -152,9 +171,9 @@ TEST(WalkerRows, IndexOrganizedLeafRows) {
       TempDir dir;
       const DatafileSet files = OpenImages(dir, {&image});
 
-      Walk walk({Col(kNumber, 1), Col(kVarchar, 2), Col(kVarchar, 3), Col(kVarchar, 4),
-                 Col(kVarchar, 5)},
-                &files);
+      Walk walk(
+          {Col(kNumber, 1), Col(kVarchar, 2), Col(kVarchar, 3), Col(kVarchar, 4), Col(kVarchar, 5)},
+          &files);
       EXPECT_EQ(ReadIotBlockRows(walk.context, 30, 30, 3, 7), 0);
       EXPECT_EQ(walk.sink.grid, (Rows{{"1", "k", "v", "<NULL>", "<NULL>"},
                                       {"3", "<NULL>", "<NULL>", "w", "<NULL>"}}));

@@ -36,7 +36,9 @@ class WalkerSinks : public ::testing::Test {
   }
 
   // NUMBER, LOB (never decoded), VARCHAR2, VARCHAR2.
-  Walk walk() { return Walk({Col(kNumber, 1), Col(112, 2), Col(kVarchar, 3), Col(kVarchar, 4)}, &files_); }
+  Walk walk() {
+    return Walk({Col(kNumber, 1), Col(112, 2), Col(kVarchar, 3), Col(kVarchar, 4)}, &files_);
+  }
 
   TempDir dir_;
   DatafileSet files_;
@@ -172,12 +174,12 @@ TEST_F(WalkerSinks, JumpListPassesOverListedBlocksButStillLogsThem) {
 
 TEST_F(WalkerSinks, BlocksThatAreNotWalked) {
   Walk run = walk();
-  EXPECT_EQ(ReadTableBlockRows(run.context, 1, 1, 1, 0), 0);   // file header, not type 6
-  EXPECT_EQ(ReadTableBlockRows(run.context, 1, 1, 6, 0), 0);   // past the last block
+  EXPECT_EQ(ReadTableBlockRows(run.context, 1, 1, 1, 0), 0);  // file header, not type 6
+  EXPECT_EQ(ReadTableBlockRows(run.context, 1, 1, 6, 0), 0);  // past the last block
   EXPECT_EQ(ReadTableBlockRows(run.context, 1, 1, -1, 0), 0);
-  EXPECT_EQ(ReadTableBlockRows(run.context, 1, 1, 2, 1), 0);   // one table only
+  EXPECT_EQ(ReadTableBlockRows(run.context, 1, 1, 2, 1), 0);  // one table only
   EXPECT_EQ(ReadTableBlockRows(run.context, 1, 1, 2, -10), 0);
-  EXPECT_EQ(ReadIotBlockRows(run.context, 1, 1, 5, 0), 0);     // leaf with a bad checksum
+  EXPECT_EQ(ReadIotBlockRows(run.context, 1, 1, 5, 0), 0);  // leaf with a bad checksum
   EXPECT_EQ(run.sink.delivered(), 0u);
 
   // A block the file holds only in part cannot be read in full.

@@ -94,7 +94,8 @@ RowBlockLayout WriteHeapBlock(BlockWriter& block, const DatafileSpec& spec, std:
   EncodedRows rows;
   std::vector<std::size_t> tableOfRow;
   for (std::size_t t = 0; t < heap.tables.size(); ++t) {
-    block.u16(layout.tableDirectory + kTableEntryBytes * t, static_cast<std::uint16_t>(rows.size()));
+    block.u16(layout.tableDirectory + kTableEntryBytes * t,
+              static_cast<std::uint16_t>(rows.size()));
     block.u16(layout.tableDirectory + kTableEntryBytes * t + 2,
               static_cast<std::uint16_t>(heap.tables[t].size()));
     for (const RowSpec& row : heap.tables[t]) {
@@ -136,7 +137,8 @@ RowBlockLayout WriteIotLeafBlock(BlockWriter& block, const DatafileSpec& spec,
   return layout;
 }
 
-RowBlockLayout PutHeapBlock(DatafileImage& image, std::uint32_t blockNo, const HeapBlockSpec& heap) {
+RowBlockLayout PutHeapBlock(DatafileImage& image, std::uint32_t blockNo,
+                            const HeapBlockSpec& heap) {
   BlockWriter block = image.rawBlock(blockNo);
   return WriteHeapBlock(block, image.spec(), blockNo, heap);
 }
@@ -164,7 +166,8 @@ std::vector<std::uint8_t> RenderIotLeafBlock(const DatafileSpec& spec, std::uint
 }
 
 std::size_t HeapRowRoom(const DatafileSpec& spec, std::uint16_t itlCount) {
-  const std::size_t directory = DataHeaderOffset(spec, itlCount) + kTableDirectory + kTableEntryBytes;
+  const std::size_t directory =
+      DataHeaderOffset(spec, itlCount) + kTableDirectory + kTableEntryBytes;
   const std::size_t end = spec.blockSize - layout::kTailBytes;
   return end > directory + kMinFreeBytes ? end - directory - kMinFreeBytes : 0;
 }

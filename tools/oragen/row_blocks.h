@@ -46,7 +46,7 @@ struct RowBlockLayout {
   std::size_t dataHeader = 0;      // K: the offsets in the row directory count from here
   std::size_t tableDirectory = 0;  // heap blocks: entry t at tableDirectory + 4t
   std::size_t rowDirectory = 0;
-  std::vector<PlacedRow> rows{};   // slot order
+  std::vector<PlacedRow> rows{};  // slot order
 
   std::size_t slotAt(std::size_t slot) const { return rowDirectory + 2 * slot; }
 };

@@ -99,7 +99,8 @@ void AppendColumn(std::vector<std::uint8_t>& out, const ColumnValue& value, bool
     out.push_back(kNullPrefix);
     return;
   }
-  if (value->size() > 0xFFFF) throw std::invalid_argument("oragen: a value holds at most 65535 bytes");
+  if (value->size() > 0xFFFF)
+    throw std::invalid_argument("oragen: a value holds at most 65535 bytes");
   if (longPrefix || value->size() > kLongestShortValue) {
     out.push_back(kLongPrefix);
     AppendU16(out, static_cast<std::uint16_t>(value->size()), endian);

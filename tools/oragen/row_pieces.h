@@ -43,12 +43,12 @@ struct RowSpec {
   std::uint8_t flags = rowflag::kWholeRow;
   std::vector<ColumnValue> columns{};
   std::uint8_t lockByte = 0;
-  std::uint8_t clusterKeySlot = 0;  // written when flags has kClusterMember
-  RowAddress headAddress{};         // written when flags lacks kHead
+  std::uint8_t clusterKeySlot = 0;        // written when flags has kClusterMember
+  RowAddress headAddress{};               // written when flags lacks kHead
   std::optional<RowAddress> nextPiece{};  // a piece that is not the last names the next one
-  bool keyRow = false;              // a cluster key row: 19-byte header, then the key columns
-  bool keepTrailingNulls = false;   // store trailing NULLs as FF instead of leaving them out
-  bool longPrefixes = false;        // FE and a 2-byte length even for short values
+  bool keyRow = false;                    // a cluster key row: 19-byte header, then the key columns
+  bool keepTrailingNulls = false;         // store trailing NULLs as FF instead of leaving them out
+  bool longPrefixes = false;              // FE and a 2-byte length even for short values
   std::optional<std::uint8_t> storedColumnCount{};  // a cc other than the columns stored (damage)
 };
 
@@ -59,10 +59,10 @@ inline ColumnValue Null() { return std::nullopt; }
 
 // The usual row shapes.
 RowSpec WholeRow(std::vector<ColumnValue> columns);
-RowSpec DeletedRow(std::vector<ColumnValue> columns);                      // flag 0x3C
+RowSpec DeletedRow(std::vector<ColumnValue> columns);                        // flag 0x3C
 RowSpec ClusterRow(std::uint8_t keySlot, std::vector<ColumnValue> columns);  // flag 0x6C
-RowSpec KeyRow(std::vector<ColumnValue> keyColumns);                       // flag 0xAC
-RowSpec MigratedHead(RowAddress movedTo);                           // flag 0x20, no columns
+RowSpec KeyRow(std::vector<ColumnValue> keyColumns);                         // flag 0xAC
+RowSpec MigratedHead(RowAddress movedTo);                               // flag 0x20, no columns
 RowSpec MovedPiece(RowAddress head, std::vector<ColumnValue> columns);  // flag 0x0C
 // One piece of a row chained over several: the first has the head and first
 // bits (0x28), the last only the last bit (0x04), the ones between none.
