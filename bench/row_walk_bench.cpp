@@ -1,0 +1,198 @@
+// Walks every block of a large builder-made table (mixed column types) with the
+// table walker into a counting sink, and a plain sequential read of the same
+// file in the same run (page cache warm). Prints rows per second, MB of blocks
+// per second, and the ratio of the two throughputs.
+//
+// usage: bench_row_walk DIR [SIZE_MIB] [--log]   (default 1024 MiB; the file is
+// built once and reused; --log writes the per-block log line to DIR/log)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "datafile/datafile_set.h"
+#include "datafile/read_only_file.h"
+#include "i18n/message_table.h"
+#include "oragen/datafile_image.h"
+#include "oragen/row_blocks.h"
+#include "oragen/row_pieces.h"
+#include "oragen/values.h"
+#include "rows/charset_converter.h"
+#include "rows/row_walker.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::uint32_t kDataObject = 90001;
+constexpr std::uint32_t kFirstDataBlock = 16;
+constexpr int kRounds = 3;
+
+double Seconds(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// ID NUMBER, NAME VARCHAR2 (AL32UTF8), CREATED DATE, AMOUNT NUMBER(12,2),
+// UPDATED TIMESTAMP, RATIO BINARY_DOUBLE, CODE CHAR(8) (WE8MSWIN1252), TAG RAW(4).
+std::vector<kestrel::Trdsyscolumns> BenchColumns() {
+  const int types[][2] = {{2, 0},   {1, 873},   {12, 0}, {2, 0},
+                          {180, 0}, {101, 0}, {96, 178}, {23, 0}};
+  std::vector<kestrel::Trdsyscolumns> columns;
+  for (int i = 0; i < 8; ++i) {
+    kestrel::Trdsyscolumns column;
+    column.segColNo = i + 1;
+    column.typeNo = types[i][0];
+    column.charsetId = types[i][1];
+    columns.push_back(column);
+  }
+  return columns;
+}
+
+// Pools of encoded values, so building ten million rows stays quick.
+struct ValuePools {
+  static constexpr std::size_t kSize = 4096;
+  std::vector<oragen::ValueBytes> names, dates, amounts, stamps, ratios, codes, tags;
+
+  ValuePools() {
+    const char* words[] = {"Zhang Wei", "María José", "Ólafur", "Nguyễn Văn An", "O'Brien",
+                           "Søren Kierkegaard", "李娜", "Jean-Luc Picard"};
+    for (std::size_t i = 0; i < kSize; ++i) {
+      const std::string name = std::string(words[i % 8]) + ", customer no. " +
+                               std::to_string(i * 7919 % 100000) + " of region " +
+                               std::to_string(i % 97);
+      names.push_back(oragen::EncodeCharacters(name, 873));
+      const oragen::DateTime time{1990 + static_cast<int>(i % 35), 1 + static_cast<int>(i % 12),
+                                  1 + static_cast<int>(i % 28), static_cast<int>(i % 24),
+                                  static_cast<int>(i * 7 % 60), static_cast<int>(i * 13 % 60),
+                                  static_cast<std::uint32_t>(i * 123457 % 1000000000)};
+      dates.push_back(oragen::EncodeDate(time));
+      stamps.push_back(oragen::EncodeTimestamp(time, true));
+      amounts.push_back(oragen::EncodeNumber(std::to_string(i * 37 % 1000000) + "." +
+                                             std::to_string(10 + i % 90)));
+      ratios.push_back(oragen::EncodeBinaryDouble(static_cast<double>(i) / 7.0,
+                                                  oragen::Endian::kLittle));
+      codes.push_back(oragen::EncodeCharacters("C" + std::to_string(1000000 + i).substr(1), 178));
+      tags.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8), 0xAB, 0});
+    }
+  }
+
+  oragen::RowSpec row(std::uint64_t n) const {
+    const std::size_t k = static_cast<std::size_t>((n * 2654435761u) % kSize);
+    return oragen::WholeRow({oragen::EncodeNumber(std::to_string(n + 1)), names[k], dates[k],
+                             amounts[k], stamps[k], ratios[k], codes[k], tags[k]});
+  }
+};
+
+void BuildTable(const std::string& path, std::uint32_t sizeMiB) {
+  oragen::DatafileSpec spec;
+  spec.blockSize = 8192;
+  spec.fileNo = 7;
+  spec.blockCount = static_cast<std::uint32_t>((std::uint64_t{sizeMiB} << 20) / spec.blockSize);
+  oragen::DatafileImage image(spec);
+  const ValuePools pools;
+  const std::uint32_t dataBlocks = spec.blockCount - kFirstDataBlock;
+  // Rows of this table take about 105 bytes, so 75 a block fill nearly every
+  // block of the file.
+  std::uint64_t rows = std::uint64_t{dataBlocks} * 75;
+  oragen::TableFill fill{kDataObject, 2, rows, [&](std::uint64_t n) { return pools.row(n); }};
+  const std::uint32_t used = oragen::FillTableBlocks(image, kFirstDataBlock, fill);
+  image.writeTo(path);
+  std::printf("built %s: %u blocks of rows, %llu rows\n", path.c_str(), used,
+              static_cast<unsigned long long>(rows));
+}
+
+class CountingSink : public kestrel::RowSink {
+ public:
+  std::uint64_t rows = 0;
+  std::uint64_t textBytes = 0;
+  void addGridRow(const kestrel::DecodedRow& row) override {
+    ++rows;
+    for (const std::string& text : row) textBytes += text.size();
+  }
+  void storeDictionaryRow(std::int32_t, const kestrel::DecodedRow& row) override {
+    addGridRow(row);
+  }
+  void appendDumpRecord(kestrel::Bytes) override { ++rows; }
+};
+
+double PlainRead(const std::string& path) {
+  auto file = kestrel::ReadOnlyFile::Open(path);
+  if (!file.ok()) std::exit(1);
+  std::vector<std::uint8_t> buffer(1 << 20);
+  const auto start = Clock::now();
+  unsigned sum = 0;
+  for (std::int64_t offset = 0;; offset += static_cast<std::int64_t>(buffer.size())) {
+    const std::size_t n = file.value().readAt(offset, buffer);
+    for (std::size_t i = 0; i < n; i += 8192) sum += buffer[i];
+    if (n < buffer.size()) break;
+  }
+  const double seconds = Seconds(start);
+  if (sum == 1) std::printf(" ");  // keeps the loop from being optimised away
+  return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: bench_row_walk DIR [SIZE_MIB] [--log]\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  unsigned sizeMiB = 1024;
+  bool withLog = false;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--log") == 0) withLog = true;
+    else sizeMiB = static_cast<unsigned>(std::atoi(argv[i]));
+  }
+  const std::string path = dir + "/walk" + std::to_string(sizeMiB) + ".dbf";
+  std::filesystem::create_directories(dir);
+  if (!std::filesystem::exists(path)) BuildTable(path, sizeMiB);
+
+  kestrel::DatafileSet set;
+  if (kestrel::OpenSystemFile(set, path).outcome != kestrel::OpenOutcome::kOk) {
+    std::fprintf(stderr, "cannot open %s\n", path.c_str());
+    return 1;
+  }
+  const auto columns = BenchColumns();
+  const kestrel::MessageList messages = kestrel::BuildEnglishMessages();
+  const kestrel::EventLog log(dir + "/log");
+  const kestrel::CharsetConverter charsets = kestrel::CharsetConverter::BuiltIn();
+  CountingSink sink;
+  kestrel::WalkContext context;
+  context.files = &set;
+  context.columns = columns;
+  context.decode.charsets = &charsets;
+  context.messages = &messages;
+  context.log = withLog ? &log : nullptr;
+  context.sink = &sink;
+
+  const std::int64_t blocks = set.dataFiles[0].blockCount;
+  const double mib = static_cast<double>(blocks) * set.blockSize / (1 << 20);
+  PlainRead(path);  // warm the page cache
+  double bestRead = 1e9, bestWalk = 1e9;
+  std::uint64_t rows = 0, textBytes = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    bestRead = std::min(bestRead, PlainRead(path));
+    sink = CountingSink();
+    const auto start = Clock::now();
+    for (std::int64_t g = kFirstDataBlock; g < blocks; ++g) {
+      kestrel::ReadTableBlockRows(context, 0, kDataObject, g, 0);
+    }
+    bestWalk = std::min(bestWalk, Seconds(start));
+    rows = sink.rows;
+    textBytes = sink.textBytes;
+  }
+  std::printf("file: %.0f MiB, %lld blocks, %llu rows, %.0f MiB of text%s\n", mib,
+              static_cast<long long>(blocks), static_cast<unsigned long long>(rows),
+              static_cast<double>(textBytes) / (1 << 20), withLog ? ", log on" : ", log off");
+  std::printf("plain sequential read: %.0f MiB/s (%.3f s, best of %d)\n", mib / bestRead,
+              bestRead, kRounds);
+  std::printf("walk and decode:       %.0f MiB/s, %.2f million rows/s (%.3f s, best of %d)\n",
+              mib / bestWalk, static_cast<double>(rows) / bestWalk / 1e6, bestWalk, kRounds);
+  std::printf("walk / plain read: %.1f%%\n", 100.0 * bestRead / bestWalk);
+  return 0;
+}
