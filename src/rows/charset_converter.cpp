@@ -55,8 +55,8 @@ CharsetConverter::CharsetConverter(std::string_view listText) {
   while (!listText.empty()) {
     const std::size_t newline = listText.find('\n');
     std::string_view line = listText.substr(0, newline);
-    listText = newline == std::string_view::npos ? std::string_view()
-                                                 : listText.substr(newline + 1);
+    listText =
+        newline == std::string_view::npos ? std::string_view() : listText.substr(newline + 1);
     line = Trimmed(line);
     if (line.empty() || line.front() == '#') continue;
     const std::string_view idText = Trimmed(NextField(line));

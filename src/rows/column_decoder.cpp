@@ -80,8 +80,8 @@ Bytes BeforeFirstZeroByte(Bytes value) {
   if (value.empty()) return value;
   const void* zero = std::memchr(value.data(), 0, value.size());
   if (!zero) return value;
-  return value.first(static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) -
-                                              value.data()));
+  return value.first(
+      static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - value.data()));
 }
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -159,8 +159,17 @@ std::string DecodeColumnValue(std::int32_t typeNo, std::int32_t charsetId, Bytes
 
 bool IsNeverDecodedType(std::int32_t typeNo) {
   switch (typeNo) {
-    case 58: case 69: case 105: case 106: case 111: case 112: case 113:
-    case 121: case 122: case 123: case 208:
+    case 58:
+    case 69:
+    case 105:
+    case 106:
+    case 111:
+    case 112:
+    case 113:
+    case 121:
+    case 122:
+    case 123:
+    case 208:
       return true;
     default:
       return false;

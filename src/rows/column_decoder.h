@@ -14,8 +14,8 @@ namespace kestrel {
 class CharsetConverter;
 
 struct DecodeContext {
-  ByteOrder order = ByteOrder::kLittle;   // the datafiles' byte order (binary floats)
-  char decimalSeparator = '.';            // the numeric locale's decimal point
+  ByteOrder order = ByteOrder::kLittle;        // the datafiles' byte order (binary floats)
+  char decimalSeparator = '.';                 // the numeric locale's decimal point
   const CharsetConverter* charsets = nullptr;  // character data to UTF-8; none = pass through
 };
 

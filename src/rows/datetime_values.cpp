@@ -98,10 +98,10 @@ void AppendDateText(std::string& out, Bytes value) {
 }
 
 void AppendTimestampText(std::string& out, Bytes value, char decimalSeparator) {
-  if (value.size() < kDateLength || (value.size() > kDateLength && value.size() < kFractionLength)) {
-    return AppendTooShort(out, "TIMESTAMP", value.size() < kDateLength ? kDateLength
-                                                                       : kFractionLength,
-                          value.size());
+  if (value.size() < kDateLength ||
+      (value.size() > kDateLength && value.size() < kFractionLength)) {
+    return AppendTooShort(out, "TIMESTAMP",
+                          value.size() < kDateLength ? kDateLength : kFractionLength, value.size());
   }
   std::uint32_t nanoseconds = 0;
   if (value.size() >= kFractionLength) {

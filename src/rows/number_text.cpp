@@ -41,8 +41,8 @@ void AppendNumberText(std::string& out, double value, char decimalSeparator) {
   }
   // "[-]d.dddddddddddddde[+-]xx": the value correctly rounded to 15 digits.
   char buffer[40];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                              std::chars_format::scientific, kSignificantDigits - 1);
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
+                              kSignificantDigits - 1);
   const char* p = buffer;
   const bool negative = *p == '-';
   if (negative) ++p;
@@ -82,7 +82,8 @@ void AppendNumberText(std::string& out, double value, char decimalSeparator) {
 
 void AppendTwoDigitField(std::string& out, std::int64_t value) {
   if (value >= 0 && value < 100) {
-    const char digits[2] = {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+    const char digits[2] = {static_cast<char>('0' + value / 10),
+                            static_cast<char>('0' + value % 10)};
     out.append(digits, 2);
     return;
   }

@@ -26,8 +26,9 @@ struct DecodeRun {
 class CliDecodeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kestrel-cli-decode-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("kestrel-cli-decode-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -99,7 +100,8 @@ TEST_F(CliDecodeTest, ManyValuesThroughStandardInput) {
   std::string input;
   std::string expected;
   for (int i = -10000; i < 10000; ++i) {
-    const std::string decimal = std::to_string(i) + "." + std::to_string(i % 7 < 0 ? -(i % 7) : i % 7);
+    const std::string decimal =
+        std::to_string(i) + "." + std::to_string(i % 7 < 0 ? -(i % 7) : i % 7);
     input += Hex(oragen::EncodeNumber(decimal)) + (i % 3 == 0 ? "\r\n" : "\n");
     std::string text = decimal;
     if (text.back() == '0') text.resize(text.size() - 2);  // "12.0" shows as "12"

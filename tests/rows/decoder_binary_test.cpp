@@ -73,10 +73,12 @@ TEST(DecoderBinary, EncodersRoundTripInBothByteOrders) {
     const DecodeContext context =
         InOrder(endian == oragen::Endian::kBig ? ByteOrder::kBig : ByteOrder::kLittle);
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.doubleText) + (endian == oragen::Endian::kBig ? " big" : " little"));
-      EXPECT_EQ(DecodeBytes(kBinaryFloat,
-                            oragen::EncodeBinaryFloat(static_cast<float>(c.value), endian), context),
-                c.floatText);
+      SCOPED_TRACE(std::string(c.doubleText) +
+                   (endian == oragen::Endian::kBig ? " big" : " little"));
+      EXPECT_EQ(
+          DecodeBytes(kBinaryFloat, oragen::EncodeBinaryFloat(static_cast<float>(c.value), endian),
+                      context),
+          c.floatText);
       EXPECT_EQ(DecodeBytes(kBinaryDouble, oragen::EncodeBinaryDouble(c.value, endian), context),
                 c.doubleText);
     }

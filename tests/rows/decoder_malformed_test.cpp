@@ -58,8 +58,8 @@ TEST(DecoderMalformed, EveryTruncationOfAValidValue) {
       SCOPED_TRACE(std::string(c.name) + " cut to " + std::to_string(length));
       const std::string text =
           DecodeBytes(c.type, oragen::ValueBytes(c.value.begin(), c.value.begin() + length));
-      const bool valid = std::find(c.validLengths.begin(), c.validLengths.end(), length) !=
-                         c.validLengths.end();
+      const bool valid =
+          std::find(c.validLengths.begin(), c.validLengths.end(), length) != c.validLengths.end();
       EXPECT_EQ(IsMarker(text), !valid) << text;
       if (!valid) {
         EXPECT_NE(text.find(c.type == 231 ? "TIMESTAMP" : c.name), std::string::npos);

@@ -42,7 +42,7 @@ TEST(DecoderNumber, StoredExamples) {
       {"C3 02 18 2E 44 51", "12345.678"},
       {"FF 02", "1E124"},
       {"80 02", "1E-130"},
-      {"C8 0B", "1E15"},     // 16 digits before the point: scientific
+      {"C8 0B", "1E15"},  // 16 digits before the point: scientific
       {"C8 02 0B", "110000000000000"},
       {"C8 0B 0B", "1.01E15"},
       {"C2 0B", "1000"},
@@ -71,10 +71,17 @@ TEST(DecoderNumber, EncoderBytes) {
     const char* hex;
   };
   const Case cases[] = {
-      {"0", "80"},          {"-0.000", "80"},           {"1", "C1 02"},
-      {"100", "C2 02"},     {"0.5", "C0 33"},           {"10.3", "C1 0B 1F"},
-      {"-1", "3E 64 66"},   {"987654321098765432", "C9 63 4D 37 21 0B 63 4D 37 21"},
-      {"1E-5", "BE 0B"},    {"0.0001", "BF 02"},        {"-12.5e2", "3D 59 33 66"},
+      {"0", "80"},
+      {"-0.000", "80"},
+      {"1", "C1 02"},
+      {"100", "C2 02"},
+      {"0.5", "C0 33"},
+      {"10.3", "C1 0B 1F"},
+      {"-1", "3E 64 66"},
+      {"987654321098765432", "C9 63 4D 37 21 0B 63 4D 37 21"},
+      {"1E-5", "BE 0B"},
+      {"0.0001", "BF 02"},
+      {"-12.5e2", "3D 59 33 66"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.decimal);
@@ -170,8 +177,7 @@ TEST(DecoderNumber, RoundTripsThroughTheEncoder) {
     digits.erase(digits.find_last_not_of('0') + 1);
     const int p = static_cast<int>(random() % 61) - 30;  // 1E-31 .. 1E29
     const bool negative = random() % 2;
-    const std::string decimal =
-        (negative ? "-0." : "0.") + digits + "E" + std::to_string(p);
+    const std::string decimal = (negative ? "-0." : "0.") + digits + "E" + std::to_string(p);
     SCOPED_TRACE(decimal);
     EXPECT_EQ(DecodeBytes(kNumber, oragen::EncodeNumber(decimal)),
               ExpectedText(negative, digits, p));

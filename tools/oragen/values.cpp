@@ -24,7 +24,8 @@ constexpr std::int64_t kExcess32 = std::int64_t{1} << 31;
 [[noreturn]] void Fail(const std::string& what) { throw std::invalid_argument(what); }
 
 void PutU32BigEndian(ValueBytes& bytes, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    bytes.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 std::uint8_t Excess(int value, int excess, const char* field) {
@@ -83,8 +84,8 @@ ValueBytes EncodeNumber(std::string_view decimal, NegativeTerminator terminator)
     if (text[i] != 'e' && text[i] != 'E') Fail("not a number: " + std::string(decimal));
     std::string_view exponentText = text.substr(i + 1);
     if (!exponentText.empty() && exponentText.front() == '+') exponentText.remove_prefix(1);
-    auto parsed = std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(),
-                                  exponent10);
+    auto parsed =
+        std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent10);
     if (parsed.ec != std::errc() || parsed.ptr != exponentText.data() + exponentText.size() ||
         exponentText.empty() || exponent10 < -100000 || exponent10 > 100000) {
       Fail("not a number: " + std::string(decimal));
@@ -211,7 +212,8 @@ ValueBytes EncodeWithIconv(std::string_view utf8, const char* iconvName) {
   char* out = output.data();
   std::size_t outLeft = output.size();
   const std::size_t result = iconv(handle, &in, &inLeft, &out, &outLeft);
-  const bool flushed = iconv(handle, nullptr, nullptr, &out, &outLeft) != static_cast<std::size_t>(-1);
+  const bool flushed =
+      iconv(handle, nullptr, nullptr, &out, &outLeft) != static_cast<std::size_t>(-1);
   iconv_close(handle);
   if (result == static_cast<std::size_t>(-1) || !flushed) {
     Fail(std::string("text not representable in ") + iconvName);
