@@ -19,6 +19,7 @@ constexpr std::int32_t kCharsetUtf8 = 871;
 constexpr std::int32_t kCharsetUtfe = 872;
 constexpr std::int32_t kCharsetAl32Utf8 = 873;
 constexpr std::int32_t kCharsetAl16Utf16 = 2000;
+constexpr std::int32_t kCharsetAl16Utf16Le = 2002;
 constexpr std::size_t kMaxUtf16Units = 4001;
 constexpr std::uint8_t kNegativeTerminator = 102;
 
@@ -84,6 +85,15 @@ Bytes BeforeFirstZeroByte(Bytes value) {
       static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - value.data()));
 }
 
+// UTF-16LE text ends at its first zero character, not at its first zero byte
+// (every ASCII character has one).
+Bytes BeforeFirstZeroUnit16(Bytes value) {
+  for (std::size_t i = 0; i + 1 < value.size(); i += 2) {
+    if (value[i] == 0 && value[i + 1] == 0) return value.first(i);
+  }
+  return value;
+}
+
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 void AppendCharacters(std::string& out, std::int32_t charsetId, Bytes value,
@@ -106,7 +116,8 @@ void AppendCharacters(std::string& out, std::int32_t charsetId, Bytes value,
       return;
     }
     default: {
-      const Bytes text = BeforeFirstZeroByte(value);
+      const Bytes text = charsetId == kCharsetAl16Utf16Le ? BeforeFirstZeroUnit16(value)
+                                                          : BeforeFirstZeroByte(value);
       if (context.charsets) return context.charsets->AppendUtf8(charsetId, text, out);
       out.append(reinterpret_cast<const char*>(text.data()), text.size());
     }

@@ -25,7 +25,8 @@ struct DecodeContext {
 //     UTFE, AL32UTF8): the bytes before the first zero byte, checked, ill-formed
 //     parts as U+FFFD. 2000 (AL16UTF16): big-endian UTF-16 before the first zero
 //     character (at most 4001), leading and trailing blanks and control
-//     characters removed. Others: the bytes before the first zero byte converted
+//     characters removed. 2002 (AL16UTF16LE): the text before the first zero
+//     character, converted. Others: the bytes before the first zero byte converted
 //     with context.charsets, unchanged when the set is unknown or no converter
 //     is given. Blanks stay ("AB   ").
 //   2 (NUMBER, FLOAT): base-100 digits summed in double precision, shown as

@@ -65,6 +65,8 @@ TEST_F(DecoderCharacters, ConvertedToUtf8) {
       {"AL16UTF16 unpaired surrogates", 2000, "D8 3D 00 41 DE 00", "\uFFFDA\uFFFD"},
       {"AL16UTF16 odd last byte ignored", 2000, "00 41 00", "A"},
       {"AL16UTF16 NCHAR", 2000, "00 41 00 20 00 20", "A"},
+      {"AL16UTF16LE keeps zero high bytes", 2002, "41 00 2D 4E 42 00", "A中B"},
+      {"AL16UTF16LE zero character ends", 2002, "41 00 00 00 42 00", "A"},
       {"unknown id", 9999, "D6 D0 FF", "\xD6\xD0\xFF"},
       {"listed without iconv name", 3, "D6 D0", "\xD6\xD0"},
       {"no id", -10, "41 FF", "A\xFF"},
