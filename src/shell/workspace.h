@@ -53,11 +53,21 @@ struct Workspace {
   Dictionary dictionary;
   std::vector<Trdsyscolumns> columns;
 
+  // Character sets and version of the database, from PROPS$.
+  std::string nlsCharacterSet;
+  std::string nlsNcharCharacterSet;
+  std::string nlsRdbmsVersion;
+
   // Reading state.
   bool dictionaryMode = true;
   std::int32_t segHeaderFile = 0;
   std::int32_t segHeaderBlock = 0;
   std::int32_t viewState = kViewIdle;
+  std::int32_t fetchKind = 0;  // 1 once the data command ran outside an export
+  bool iotMode = false;        // the table being read is index-organized
+  std::vector<std::int64_t> blockList;  // global block indexes of the table being read
+  std::int32_t nextBlockIndex = 0;      // where the next page starts in blockList
+  std::int32_t gridRowNumber = 0;       // number of the next row added to the grid
   bool grid2Mode = false;
   bool dumpMode = false;
   bool batchExport = false;

@@ -1,0 +1,56 @@
+// The table data view: builds a table's block list (from its segment header's
+// extent map or from the block maps), walks it with the row walkers and pages
+// the rows into the grid, a page ending as soon as it holds more than 5000 rows.
+// The same driver reads the dictionary tables and, later, the exports.
+#pragma once
+
+#include <cstdint>
+
+#include "dictionary/object_tree.h"
+#include "rows/row_sink.h"
+#include "shell/interaction.h"
+#include "shell/main_form_model.h"
+#include "shell/workspace.h"
+
+namespace kestrel {
+
+inline constexpr int kPageRows = 5000;
+
+// Builds blockList for the object and walks it from the start (or from the
+// Edit10 position when CheckBox3 is ticked). Returns 1 when the block list
+// cannot be built, else 0. The caller has emptied blockList and set
+// segHeaderFile/segHeaderBlock (segment-header mode), iotMode, columns and the
+// sink flags.
+std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
+                           std::int32_t objectNo, std::int32_t dataObjectNo,
+                           std::int32_t tableIndex);
+
+// Resets the target grid (StringGrid2 in grid2Mode) and writes the column names.
+void PrepareGrid(Workspace& ws, MainFormModel& form);
+// Appends a decoded row to the target grid.
+void AddGridRow(Workspace& ws, MainFormModel& form, const DecodedRow& row);
+
+// A node of the tree was selected: a table under "TABLE" starts the view.
+void TreeView1Change(Workspace& ws, MainFormModel& form, Interaction& ui, NodeId node);
+// The data command: reads the object named by Edit3/Edit4/Edit16.
+void Button2Click(Workspace& ws, MainFormModel& form, Interaction& ui);
+// "4 next 5000rows".
+void Button4Click(Workspace& ws, MainFormModel& form, Interaction& ui);
+// Focus entering "6 export data".
+void Button3Enter(Workspace& ws);
+
+// Where the walkers' rows go while the workspace reads a table: the grid
+// (visible or hidden), the dictionary store, or the open dump file.
+class WorkspaceRowSink : public RowSink {
+ public:
+  WorkspaceRowSink(Workspace& ws, MainFormModel& form) : ws_(ws), form_(form) {}
+  void addGridRow(const DecodedRow& row) override;
+  void storeDictionaryRow(std::int32_t objectNo, const DecodedRow& row) override;
+  void appendDumpRecord(Bytes record) override;
+
+ private:
+  Workspace& ws_;
+  MainFormModel& form_;
+};
+
+}  // namespace kestrel
