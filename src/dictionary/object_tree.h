@@ -17,6 +17,7 @@ struct TreeNode {
   int image = -1;
   NodeId parent = -1;
   std::vector<NodeId> children;
+  bool expanded = false;
 };
 
 // Object types of the category nodes.
@@ -40,12 +41,26 @@ class ObjectTree {
 
   NodeId AddChild(NodeId parent, std::string text, std::int32_t data, int image);
 
+  // Deletes every node below id. Node ids after the deleted ones change (the
+  // tree stays one compact array); a selection inside the deleted part is cleared.
+  void ClearChildren(NodeId id);
+
+  // Expands id, or id and every node below it.
+  void Expand(NodeId id, bool recursive = false);
+
+  // Orders id's children by text, alphabetically without regard to case
+  // (ties by the exact text, then by insertion order); with recursive, all
+  // levels below id too. Node ids do not change.
+  void SortChildren(NodeId id, bool recursive = false);
+
   std::optional<NodeId> selected;
 
   // Bumped by every change, so a view knows when to rebuild.
   int revision() const { return revision_; }
 
  private:
+  TreeNode& mutableNode(NodeId id) { return nodes_.at(static_cast<std::size_t>(id)); }
+
   std::vector<TreeNode> nodes_;
   int revision_ = 0;
 };

@@ -20,7 +20,10 @@ inline constexpr int kPageRows = 5000;
 // Edit10 position when CheckBox3 is ticked). Returns 1 when the block list
 // cannot be built, else 0. The caller has emptied blockList and set
 // segHeaderFile/segHeaderBlock (segment-header mode), iotMode, columns and the
-// sink flags.
+// sink flags. Only rows that go to StringGrid1 end a page; Button4 is disabled
+// while the page fills and stays disabled after a block that cannot be read.
+// A start position that is not a whole number from 0 up is reported and
+// nothing is read; one past the end of the list reads nothing.
 std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
                            std::int32_t objectNo, std::int32_t dataObjectNo,
                            std::int32_t tableIndex);
@@ -32,9 +35,13 @@ void AddGridRow(Workspace& ws, MainFormModel& form, const DecodedRow& row);
 
 // A node of the tree was selected: a table under "TABLE" starts the view.
 void TreeView1Change(Workspace& ws, MainFormModel& form, Interaction& ui, NodeId node);
-// The data command: reads the object named by Edit3/Edit4/Edit16.
+// The data command: reads the object named by Edit3/Edit4/Edit16 (Edit4
+// replaced by edit5 when CheckBox2 is ticked; edit5 that is not a number is
+// reported and nothing is read). Leaves Button2 enabled when it returns.
 void Button2Click(Workspace& ws, MainFormModel& form, Interaction& ui);
-// "4 next 5000rows".
+// "4 next 5000rows": continues the current block list from nextBlockIndex
+// with the walker iotMode chooses. Does nothing while Button4 is disabled, so
+// a click that arrives while a page fills starts no second walk.
 void Button4Click(Workspace& ws, MainFormModel& form, Interaction& ui);
 // Focus entering "6 export data".
 void Button3Enter(Workspace& ws);

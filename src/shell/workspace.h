@@ -11,6 +11,7 @@
 #include "dictionary/dictionary_records.h"
 #include "i18n/message_table.h"
 #include "log/event_log.h"
+#include "rows/charset_converter.h"
 #include "shell/settings.h"
 
 namespace kestrel {
@@ -52,6 +53,8 @@ struct Workspace {
   // The loaded dictionary and the column definitions of the object being read.
   Dictionary dictionary;
   std::vector<Trdsyscolumns> columns;
+  // Converts character data to UTF-8 by CHARSETID (move-only).
+  CharsetConverter charsets = CharsetConverter::BuiltIn();
 
   // Character sets and version of the database, from PROPS$.
   std::string nlsCharacterSet;

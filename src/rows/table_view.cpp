@@ -1,0 +1,345 @@
+// The table data view: block list, page walk, grid rows and the commands of
+// the main window that start them.
+#include "rows/table_view.h"
+
+#include <algorithm>
+#include <array>
+#include <clocale>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "datafile/block_map_scan.h"
+#include "datafile/segment_header.h"
+#include "rows/row_walker.h"
+#include "shell/gauge_interaction.h"
+
+namespace kestrel {
+namespace {
+
+constexpr const char* kListLengthPrefix = "共计";
+
+// A whole decimal number, blanks around it allowed; nullopt for anything else.
+std::optional<std::int64_t> ParseWhole(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::nullopt;
+  const auto last = text.find_last_not_of(" \t");
+  std::size_t k = first;
+  bool negative = false;
+  if (text[k] == '+' || text[k] == '-') negative = text[k++] == '-';
+  if (k > last) return std::nullopt;
+  std::int64_t value = 0;
+  for (; k <= last; ++k) {
+    const char c = text[k];
+    if (c < '0' || c > '9') return std::nullopt;
+    if (value > (std::numeric_limits<std::int64_t>::max() - (c - '0')) / 10) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return negative ? -value : value;
+}
+
+char LocaleDecimalPoint() {
+  const std::lconv* conventions = std::localeconv();
+  if (conventions && conventions->decimal_point && conventions->decimal_point[0]) {
+    return conventions->decimal_point[0];
+  }
+  return '.';
+}
+
+// (done * 100 / total) rounded to the nearest integer, halves to even.
+int RoundedPercent(std::int64_t done, std::int64_t total) {
+  const std::int64_t scaled = done * 100;
+  std::int64_t quotient = scaled / total;
+  const std::int64_t twiceRemainder = 2 * (scaled % total);
+  if (twiceRemainder > total || (twiceRemainder == total && quotient % 2 != 0)) ++quotient;
+  return static_cast<int>(quotient);
+}
+
+std::int64_t TotalBlocks(const DatafileSet& files) {
+  std::int64_t total = 0;
+  for (const Trddatafile& file : files.dataFiles) total += file.blockCount;
+  return total;
+}
+
+// Every block of every extent of the segment whose header is at
+// segHeaderFile/segHeaderBlock, numbered globally. Blocks past the last block
+// of the set could not be read anyway and are left out, so a damaged extent
+// length cannot make the list grow without bound. Returns false when the
+// extent map cannot be read.
+bool BlockListFromSegmentHeader(Workspace& ws) {
+  std::vector<Extent> extents;
+  if (ReadSegmentExtents(ws.files, ws.segHeaderFile, ws.segHeaderBlock, extents) != 0) {
+    return false;
+  }
+  const std::int64_t total = TotalBlocks(ws.files);
+  for (const Extent& extent : extents) {
+    std::int64_t base = 0;
+    for (const Trddatafile& file : ws.files.dataFiles) {
+      if (file.fileNo == extent.fileNo) break;
+      base += file.blockCount;
+    }
+    const std::int64_t first = base + extent.firstBlock;
+    const std::int64_t end = std::min<std::int64_t>(first + extent.length, total);
+    for (std::int64_t block = std::max<std::int64_t>(first, 0); block < end; ++block) {
+      ws.blockList.push_back(block);
+    }
+  }
+  return true;
+}
+
+// The blocks the full scan saw with the object's data object number (index
+// blocks for an index-organized table); only the SYSTEM datafile while the
+// dictionary loads. Blocks the map has no entry for are not taken.
+void BlockListFromBlockMaps(Workspace& ws, const MainFormModel& form, std::int32_t dataObjectNo) {
+  const std::uint8_t kind = ws.iotMode ? 2 : 1;
+  const auto value = static_cast<std::uint32_t>(dataObjectNo);
+  std::array<std::uint8_t, 4> key{
+      static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+      static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+  if (ws.files.byteSwap) std::reverse(key.begin(), key.end());
+
+  std::int64_t base = 0;
+  for (std::size_t f = 0; f < ws.files.dataFiles.size(); ++f) {
+    if (ws.dictionaryMode && f > 0) break;
+    const Trddatafile& file = ws.files.dataFiles[f];
+    const auto mapped =
+        std::min<std::int64_t>(file.blockCount, static_cast<std::int64_t>(file.blockMap.size()));
+    for (std::int64_t h = 0; h < mapped; ++h) {
+      if (BlockMapEntryMatches(file.blockMap[static_cast<std::size_t>(h)], key, kind,
+                               form.CheckBox4)) {
+        ws.blockList.push_back(base + h);
+      }
+    }
+    base += file.blockCount;
+  }
+}
+
+// Rows of this read go to StringGrid1, the only grid whose size ends a page.
+bool RowsGoToVisibleGrid(const Workspace& ws, std::int32_t objectNo) {
+  if (ws.dumpMode || ws.grid2Mode) return false;
+  return !(ws.dictionaryMode && IsDictionaryObject(ws.dictionary, objectNo));
+}
+
+std::string PageRowCount(const MainFormModel& form) {
+  return std::to_string(form.StringGrid1.RowCount() - 2);
+}
+
+enum class WalkEnd { kPageFull, kListEnd, kBlockFailed };
+
+// Walks blockList from position from on until a page is full, the list ends
+// or a block cannot be read (logged and reported).
+WalkEnd WalkBlockList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
+                      std::int32_t objectNo, std::int32_t dataObjectNo, std::int32_t tableIndex,
+                      std::int64_t from) {
+  GaugeInteraction ui(frontEnd, form);
+  WorkspaceRowSink sink(ws, form);
+  WalkContext context;
+  context.files = &ws.files;
+  context.columns = ws.columns;
+  context.decode = DecodeContext{ws.files.order(), LocaleDecimalPoint(), &ws.charsets};
+  context.dumpMode = ws.dumpMode;
+  context.dictionaryMode = ws.dictionaryMode;
+  context.dictionary = &ws.dictionary;
+  context.jumpPages = form.CheckBox8;
+  context.jumpList = form.Edit11;
+  context.log = &ws.log;
+  context.messages = &ws.messages;
+  context.sink = &sink;
+
+  const bool paged = RowsGoToVisibleGrid(ws, objectNo);
+  const auto length = static_cast<std::int64_t>(ws.blockList.size());
+  for (std::int64_t i = from; i < length; ++i) {
+    const std::int64_t block = ws.blockList[static_cast<std::size_t>(i)];
+    const std::int32_t result =
+        ws.iotMode ? ReadIotBlockRows(context, objectNo, dataObjectNo, block, tableIndex)
+                   : ReadTableBlockRows(context, objectNo, dataObjectNo, block, tableIndex);
+    if (result != 0) {
+      ws.log.write(ws.text(Msg::kDataPage) + std::to_string(i) + ws.text(Msg::kGetDataError));
+      ui.showMessage(ws.text(Msg::kGetDataError));
+      return WalkEnd::kBlockFailed;
+    }
+    if (paged && form.StringGrid1.RowCount() - 2 > kPageRows) {
+      ws.nextBlockIndex = static_cast<std::int32_t>(
+          std::min<std::int64_t>(i + 1, std::numeric_limits<std::int32_t>::max()));
+      form.Button4Enabled = ws.nextBlockIndex < length;
+      form.Edit2 = PageRowCount(form);
+      return WalkEnd::kPageFull;
+    }
+    ui.progress(RoundedPercent(i + 1, length));
+  }
+  return WalkEnd::kListEnd;
+}
+
+void EndOfList(MainFormModel& form) {
+  form.Edit2 = PageRowCount(form);
+  form.Button4Enabled = false;
+}
+
+std::string NotAPosition(const std::string& text) {
+  return "\"" + text + "\" is not a block list position";
+}
+
+}  // namespace
+
+std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
+                           std::int32_t objectNo, std::int32_t dataObjectNo,
+                           std::int32_t tableIndex) {
+  ws.blockList.clear();
+  if (ws.fromSegmentHeaders) {
+    if (!BlockListFromSegmentHeader(ws)) return 1;
+  } else {
+    BlockListFromBlockMaps(ws, form, dataObjectNo);
+  }
+  // The dump header goes here once the dump file writer exists.
+
+  const auto length = static_cast<std::int64_t>(ws.blockList.size());
+  ws.nextBlockIndex = 0;
+  form.Edit9 = kListLengthPrefix + std::to_string(length);
+  // The page being filled must not be continued by a click meanwhile.
+  form.Button4Enabled = false;
+  if (form.CheckBox3) {
+    const std::optional<std::int64_t> start = ParseWhole(form.Edit10);
+    if (!start || *start < 0) {
+      ui.showMessage(NotAPosition(form.Edit10));
+      EndOfList(form);
+      return 0;
+    }
+    ws.nextBlockIndex = static_cast<std::int32_t>(std::min(*start, length));
+  }
+
+  if (WalkBlockList(ws, form, ui, objectNo, dataObjectNo, tableIndex, ws.nextBlockIndex) ==
+      WalkEnd::kListEnd) {
+    EndOfList(form);
+    // The dump trailer goes here once the dump file writer exists.
+  }
+  return 0;
+}
+
+void PrepareGrid(Workspace& ws, MainFormModel& form) {
+  StringGrid& grid = ws.grid2Mode ? form.StringGrid2 : form.StringGrid1;
+  grid.Clear();
+  grid.SetColCount(static_cast<int>(ws.columns.size()) + 1);
+  grid.SetRowCount(2);  // before the header, which a grid without rows would drop
+  for (std::size_t k = 0; k < ws.columns.size(); ++k) {
+    grid.SetCell(static_cast<int>(k) + 1, 0, ws.columns[k].name);
+  }
+  ws.gridRowNumber = 1;
+}
+
+void AddGridRow(Workspace& ws, MainFormModel& form, const DecodedRow& row) {
+  if (ws.grid2Mode) {
+    // The hidden grid keeps only the rows of the selected object (its first
+    // column holds the object number).
+    const std::optional<NodeId> selected = form.TreeView1.selected;
+    if (row.empty() || !selected || !form.TreeView1.Valid(*selected)) return;
+    const std::optional<std::int64_t> owner = ParseWhole(row[0]);
+    if (!owner || *owner != form.TreeView1.Node(*selected).data) return;
+  }
+  StringGrid& grid = ws.grid2Mode ? form.StringGrid2 : form.StringGrid1;
+  grid.SetRowCount(grid.RowCount() + 1);
+  const std::int32_t rowNo = ws.gridRowNumber;
+  grid.SetCell(0, rowNo, std::to_string(rowNo));
+  for (std::size_t k = 0; k < ws.columns.size() && k < row.size(); ++k) {
+    grid.SetCell(static_cast<int>(k) + 1, rowNo, row[k]);
+  }
+  ++ws.gridRowNumber;
+}
+
+void TreeView1Change(Workspace& ws, MainFormModel& form, Interaction& ui, NodeId node) {
+  PrepareGrid(ws, form);
+  form.StringGrid1.SetColCount(1);
+  const ObjectTree& tree = form.TreeView1;
+  if (!tree.Valid(node) || tree.Level(node) != 3) return;
+  if (tree.Node(tree.Node(node).parent).data != kCategoryTable) return;
+  if (!form.Button2Enabled) return;
+  form.CheckBox3 = false;
+
+  const std::int32_t objNo = tree.Node(node).data;
+  form.Label8 = tree.Node(node).text;
+  for (const TrdTAB& table : ws.dictionary.sysTables) {
+    if (table.objNo != objNo) continue;
+    form.Edit3 = std::to_string(table.objNo);
+    form.Edit4 = std::to_string(table.dataObjNo);
+    form.Edit16 = std::to_string(table.clusterTableNo);
+    ws.segHeaderFile = table.headerFile;
+    ws.segHeaderBlock = table.headerBlock;
+    if (form.Edit16 == "-10") form.Edit16 = "0";
+    break;
+  }
+  ws.iotMode = form.Edit4 == "-10";
+  if (ws.iotMode) {
+    // No segment of its own: the rows live in the primary-key index.
+    for (const Trdindex& index : ws.dictionary.sysIndexes) {
+      if (index.baseObjNo != objNo || (index.typeNo & 4) == 0) continue;
+      form.Edit4 = std::to_string(index.dataObjNo);
+      ws.segHeaderFile = index.headerFile;
+      ws.segHeaderBlock = index.headerBlock;
+      break;
+    }
+  }
+  Button2Click(ws, form, ui);
+}
+
+void Button2Click(Workspace& ws, MainFormModel& form, Interaction& ui) {
+  form.Button2Enabled = false;
+  const bool exportRunning = ws.viewState == kViewExportRunning;
+  if (!exportRunning) ws.fetchKind = 1;
+  const std::int32_t objectNo = TextToInt(form.Edit3);
+  std::int32_t dataObjectNo = TextToInt(form.Edit4);
+  const std::int32_t tableIndex = TextToInt(form.Edit16);
+  // A running export refreshes the view it started from, with its columns.
+  if (!exportRunning) ws.columns = LoadColumnDefinitions(ws.dictionary, objectNo);
+  PrepareGrid(ws, form);
+  if (form.CheckBox2) {
+    const std::optional<std::int64_t> chosen = ParseWhole(form.edit5);
+    if (!chosen || *chosen < std::numeric_limits<std::int32_t>::min() ||
+        *chosen > std::numeric_limits<std::int32_t>::max()) {
+      ui.showMessage("\"" + form.edit5 + "\" is not a data object number");
+      form.Button2Enabled = true;
+      return;
+    }
+    dataObjectNo = static_cast<std::int32_t>(*chosen);
+  }
+  ws.blockList.clear();
+  if (LoadTableData(ws, form, ui, objectNo, dataObjectNo, tableIndex) == 1) {
+    ui.showMessage(ws.text(Msg::kGetTableId) + std::to_string(dataObjectNo) +
+                   ws.text(Msg::kDataError));
+    form.Button2Enabled = true;
+    return;
+  }
+  form.Button2Enabled = true;
+  ws.viewState = kViewTableShown;
+}
+
+void Button4Click(Workspace& ws, MainFormModel& form, Interaction& ui) {
+  if (!form.Button4Enabled) return;
+  StringGrid& grid = form.StringGrid1;
+  for (int col = 0; col < grid.ColCount(); ++col) grid.SetCell(col, 1, "");
+  grid.SetRowCount(2);
+  ws.gridRowNumber = 1;
+  const std::int32_t objectNo = TextToInt(form.Edit3);
+  const std::int32_t dataObjectNo = TextToInt(form.Edit4);
+  const std::int32_t tableIndex = TextToInt(form.Edit16);
+  form.Button4Enabled = false;
+  if (ws.nextBlockIndex >= static_cast<std::int64_t>(ws.blockList.size())) {
+    EndOfList(form);
+    return;
+  }
+  if (WalkBlockList(ws, form, ui, objectNo, dataObjectNo, tableIndex, ws.nextBlockIndex) ==
+      WalkEnd::kListEnd) {
+    EndOfList(form);
+  }
+}
+
+void Button3Enter(Workspace& ws) { ws.viewState = kViewExportRunning; }
+
+void WorkspaceRowSink::addGridRow(const DecodedRow& row) { AddGridRow(ws_, form_, row); }
+
+void WorkspaceRowSink::storeDictionaryRow(std::int32_t objectNo, const DecodedRow& row) {
+  StoreDictionaryRow(ws_.dictionary, objectNo, row);
+}
+
+// Dump records are written by the dump file writer, which a later change adds.
+void WorkspaceRowSink::appendDumpRecord(Bytes /*record*/) {}
+
+}  // namespace kestrel
