@@ -12,18 +12,29 @@
 namespace kestrel::cli {
 namespace {
 
-void UsageError(const std::string& text) { std::fprintf(stderr, "kestrel-cli: %s\n", text.c_str()); }
+void UsageError(const std::string& text) { PrintError(text); }
 
 // Opens the datafiles named by --system/--user the way "2 tables" does.
 // Returns false (the message already shown) when they cannot be opened.
 bool OpenFromArgs(Workspace& ws, const Args& args, CliInteraction& ui) {
-  ws.messages = ws.englishMessages = BuildEnglishMessages();
-  OpenRequest request;
-  request.systemPath = args.value("--system").value_or("");
-  request.userPaths = args.values("--user");
-  request.options.fromSegmentHeaders = !args.flag("--full-scan");
-  request.options.skipFreeBlocks = args.flag("--skip-free-blocks");
-  return OpenAndMapDatafiles(ws, request, ui) == OpenStage::kComplete;
+  UseEnglishMessages(ws);
+  return OpenAndMapDatafiles(ws, OpenRequestFromArgs(args), ui) == OpenStage::kComplete;
+}
+
+// Runs the whole dictionary load on its own workspace and prints the
+// database's character sets and version from PROPS$. A load that stops is
+// noted on stderr; the datafile lines above stay the command's result.
+void PrintDictionaryFacts(const Args& args) {
+  Workspace ws;
+  MainFormModel form = FormFromArgs(args);
+  CliInteraction ui;
+  if (!LoadDatabase(ws, form, ui)) {
+    PrintError("the dictionary could not be loaded; character sets and version unknown");
+    return;
+  }
+  std::printf("character set: %s\n", ws.nlsCharacterSet.c_str());
+  std::printf("national character set: %s\n", ws.nlsNcharCharacterSet.c_str());
+  std::printf("version: %s\n", ws.nlsRdbmsVersion.c_str());
 }
 
 // "--file-assm FILE#=0|1": the space-management flag of a datafile, for reading
@@ -46,10 +57,6 @@ bool ApplyAssmOverrides(Workspace& ws, const Args& args) {
 
 }  // namespace
 
-ArgSpec DatabaseArgSpec() {
-  return {{"--system", "--user", "--file-assm"}, {"--full-scan", "--skip-free-blocks"}};
-}
-
 int RunInfo(const Args& args) {
   if (!args.value("--system") || !args.positionals().empty()) {
     UsageError("usage: kestrel-cli info --system FILE [--user FILE ...] [--full-scan]");
@@ -71,7 +78,10 @@ int RunInfo(const Args& args) {
     std::printf("%zu\t%d\t%lld\t%d\t%s\n", i, file.fileNo, static_cast<long long>(file.blockCount),
                 file.assm, file.stream.path().c_str());
   }
-  return ui.reportedFailure() ? kExitFailed : kExitOk;
+  if (ui.reportedFailure()) return kExitFailed;
+  std::fflush(stdout);
+  PrintDictionaryFacts(args);
+  return kExitOk;
 }
 
 int RunExtents(const Args& args) {

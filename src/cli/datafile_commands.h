@@ -2,17 +2,11 @@
 #pragma once
 
 #include "cli/cli_args.h"
+#include "cli/database_session.h"
 
 namespace kestrel::cli {
 
-// Exit status of a command.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;
-inline constexpr int kExitUsage = 2;
-
-// Options every database command takes.
-ArgSpec DatabaseArgSpec();
-
+// info: the datafiles, and the character sets and version once the dictionary loads.
 int RunInfo(const Args& args);
 int RunExtents(const Args& args);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/cli_args.h"
+#include "cli/database_commands.h"
 #include "cli/datafile_commands.h"
 #include "cli/decode_command.h"
 #include "cli/walk_block_command.h"
@@ -13,7 +14,14 @@ constexpr const char* kUsage =
     "usage: kestrel-cli COMMAND [OPTIONS]\n"
     "commands:\n"
     "  info    --system FILE [--user FILE ...] [--full-scan] [--skip-free-blocks]\n"
-    "          block size, byte order and each datafile's file number, blocks and ASSM flag\n"
+    "          block size, byte order, each datafile's file number, blocks and ASSM flag,\n"
+    "          and the character sets and version once the dictionary loads\n"
+    "  users   --system FILE [--user FILE ...] [--full-scan] [--skip-free-blocks]\n"
+    "          the database users, one a line\n"
+    "  objects (database options) USER [--type table|procedure|function|trigger] [--dropped]\n"
+    "          NAME<TAB>OBJ# of the user's objects of that type (--dropped: the recycle bin)\n"
+    "  rows    (database options) USER.TABLE|--obj N [--dropped] [--page N | --all]\n"
+    "          [--format tsv|csv]   column names, then the rows of page N (5000+ rows a page)\n"
     "  extents --system FILE [--user FILE ...] [--full-scan] [--file-assm FILE#=0|1]\n"
     "          FILE# BLOCK#   the extents of the segment whose header is at FILE# BLOCK#\n"
     "  walk-block --block-size N [--big-endian] [--assm] [--iot] [--table-index I]\n"
@@ -36,25 +44,30 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return kExitOk;
   }
-  using Runner = int (*)(const Args&);
-  Runner run = nullptr;
-  if (command == "info") run = RunInfo;
-  if (command == "extents") run = RunExtents;
-  if (command == "decode") run = RunDecode;
-  if (command == "walk-block") run = RunWalkBlock;
-  if (!run) {
+  struct Command {
+    const char* name;
+    int (*run)(const Args&);
+    ArgSpec (*spec)();
+  };
+  static const Command kCommands[] = {
+      {"info", RunInfo, DatabaseArgSpec},       {"extents", RunExtents, DatabaseArgSpec},
+      {"users", RunUsers, UsersArgSpec},        {"objects", RunObjects, ObjectsArgSpec},
+      {"rows", RunRows, RowsArgSpec},           {"decode", RunDecode, DecodeArgSpec},
+      {"walk-block", RunWalkBlock, WalkBlockArgSpec},
+  };
+  const Command* found = nullptr;
+  for (const Command& candidate : kCommands) {
+    if (command == candidate.name) found = &candidate;
+  }
+  if (!found) {
     std::fprintf(stderr, "kestrel-cli: unknown command %s\n%s", command.c_str(), kUsage);
     return kExitUsage;
   }
   std::string error;
-  const auto args = Args::Parse(argc, argv, 2,
-                                command == "decode"       ? DecodeArgSpec()
-                                : command == "walk-block" ? WalkBlockArgSpec()
-                                                          : DatabaseArgSpec(),
-                                error);
+  const auto args = Args::Parse(argc, argv, 2, found->spec(), error);
   if (!args) {
     std::fprintf(stderr, "kestrel-cli: %s\n", error.c_str());
     return kExitUsage;
   }
-  return run(*args);
+  return found->run(*args);
 }

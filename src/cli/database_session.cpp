@@ -1,0 +1,44 @@
+#include "cli/database_session.h"
+
+#include <cstdio>
+
+#include "dictionary/load_dictionary.h"
+
+namespace kestrel::cli {
+
+ArgSpec DatabaseArgSpec() {
+  return {{"--system", "--user", "--file-assm"}, {"--full-scan", "--skip-free-blocks"}};
+}
+
+void PrintError(const std::string& text) { std::fprintf(stderr, "kestrel-cli: %s\n", text.c_str()); }
+
+void UseEnglishMessages(Workspace& ws) { ws.messages = ws.englishMessages = BuildEnglishMessages(); }
+
+OpenRequest OpenRequestFromArgs(const Args& args) {
+  OpenRequest request;
+  request.systemPath = args.value("--system").value_or("");
+  request.userPaths = args.values("--user");
+  request.options.fromSegmentHeaders = !args.flag("--full-scan");
+  request.options.skipFreeBlocks = args.flag("--skip-free-blocks");
+  return request;
+}
+
+MainFormModel FormFromArgs(const Args& args) {
+  const OpenRequest request = OpenRequestFromArgs(args);
+  MainFormModel form;
+  form.Edit1 = request.systemPath;
+  form.ListBox1 = request.userPaths;
+  form.chkseghead = request.options.fromSegmentHeaders;
+  form.CheckBox4 = request.options.skipFreeBlocks;
+  return form;
+}
+
+bool LoadDatabase(Workspace& ws, MainFormModel& form, CliInteraction& ui) {
+  UseEnglishMessages(ws);
+  LoadDictionary(ws, form, ui);
+  // A load that stopped early leaves dictionaryMode set and has said why.
+  if (ws.dictionaryMode && !ui.reportedFailure()) PrintError("the dictionary was not loaded");
+  return !ws.dictionaryMode && !ui.reportedFailure();
+}
+
+}  // namespace kestrel::cli

@@ -1,0 +1,24 @@
+// Writing grid rows as text: tab-separated (tab, line breaks and backslash
+// escaped as \t \n \r \\) or CSV after RFC 4180 (quoted where needed, CRLF).
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "rows/string_grid.h"
+
+namespace kestrel::cli {
+
+enum class RowFormat { kTsv, kCsv };
+
+// One output line of the given fields, line end included.
+std::string FormatLine(const std::vector<std::string>& fields, RowFormat format);
+
+// The header (row 0) or data row of the grid, without the row-number column 0.
+std::vector<std::string> GridLine(const StringGrid& grid, int row);
+
+// Writes the data rows of the grid's page (rows 1 .. RowCount - 2).
+void WritePageRows(const StringGrid& grid, RowFormat format, std::FILE* out);
+
+}  // namespace kestrel::cli
