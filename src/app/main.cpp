@@ -1,5 +1,5 @@
 // kestrel: the desktop program. Starts the language chooser as the main window
-// and runs the event loop; `--screenshot DIR` saves pictures of the windows.
+// and runs the event loop; `--screenshot DIR [DATAFILES]` saves pictures of the windows.
 #include <QApplication>
 #include <QStyleFactory>
 
@@ -13,8 +13,8 @@ int main(int argc, char* argv[]) {
   kestrel::Workspace workspace;
 
   const QStringList arguments = QApplication::arguments();
-  if (arguments.size() == 3 && arguments[1] == QStringLiteral("--screenshot")) {
-    return kestrel::app::RunScreenshotTour(workspace, {}, arguments[2]);
+  if (arguments.size() >= 3 && arguments[1] == QStringLiteral("--screenshot")) {
+    return kestrel::app::RunScreenshotTour(workspace, {}, arguments[2], arguments.mid(3));
   }
 
   kestrel::app::Tfrmlanguage chooser(workspace);

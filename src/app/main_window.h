@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "dictionary/object_tree.h"
 #include "shell/main_form_model.h"
 #include "shell/workspace.h"
 
@@ -41,6 +42,9 @@ class TForm1 : public QMainWindow {
   MainFormModel& model() { return form_; }
   // Pushes every value, enabled state and visibility of the model into the widgets.
   void syncFromModel();
+  // Selects node in the tree view and clicks it, as the mouse does: the
+  // selection change first, then the click.
+  void openTreeNode(NodeId node);
 
   // Visible controls.
   QLabel* Label1;
@@ -104,7 +108,10 @@ class TForm1 : public QMainWindow {
   void Button5Click();
   void Button3Click();
   void Button11Click();
+  void Button3Enter();
   void N1Click();
+  void TreeView1Change();
+  void TreeView1Click(const QModelIndex& index);
   void TreeView1MouseDown(bool rightButton);
   void TreeView1ContextMenu(const QPoint& position);
   void Edit2Enter();
@@ -122,7 +129,6 @@ class TForm1 : public QMainWindow {
   void connectCommands();
   void connectInputs();
   void syncTree();
-  void onTreeSelectionChanged();
   // Runs a long command with busy set, so the other commands stay disabled
   // while it pumps events through the gauge.
   void runLongCommand(const std::function<void()>& command);

@@ -1,6 +1,7 @@
 // TForm1's handlers: each calls the core's command on the window's model and
 // then shows the model again.
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,7 +12,11 @@
 
 #include "app/main_window.h"
 #include "app/qt_interaction.h"
+#include "app/object_tree_model.h"
 #include "dictionary/load_dictionary.h"
+#include "dictionary/object_tree_fill.h"
+#include "rows/table_view.h"
+#include "shell/gauge_interaction.h"
 #include "shell/main_form_actions.h"
 
 namespace kestrel::app {
@@ -27,6 +32,7 @@ void TForm1::connectCommands() {
   connect(Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
   connect(N1, &QAction::triggered, this, &TForm1::N1Click);
   connect(TreeView1, &QTreeView::customContextMenuRequested, this, &TForm1::TreeView1ContextMenu);
+  connect(TreeView1, &QTreeView::clicked, this, &TForm1::TreeView1Click);
 }
 
 void TForm1::runLongCommand(const std::function<void()>& command) {
@@ -56,9 +62,47 @@ void TForm1::BitBtn2Click() {
   ui_->showMessageBox(ws_.text(Msg::kPrompt), AboutText(ws_.messages));
 }
 
-// Paging, table script, data export, whole-run export and stored code export
-// arrive with the table reader and the exporters.
-void TForm1::Button4Click() {}
+void TForm1::TreeView1Change() {
+  if (syncing_ || form_.busy) return;
+  const QModelIndexList rows = TreeView1->selectionModel()->selectedRows();
+  form_.TreeView1.selected =
+      rows.isEmpty() ? std::nullopt : ObjectTreeModel::nodeOfIndex(rows.front());
+  if (!form_.TreeView1.selected) return;
+  const NodeId node = *form_.TreeView1.selected;
+  // Reading a table's first page pumps events; the tree and Button4 stay
+  // disabled until the page is full.
+  runLongCommand([this, node] {
+    GaugeInteraction ui(*ui_, form_);
+    kestrel::TreeView1Change(ws_, form_, ui, node);
+  });
+}
+
+void TForm1::TreeView1Click(const QModelIndex& index) {
+  if (form_.busy) return;
+  const auto node = ObjectTreeModel::nodeOfIndex(index);
+  if (!node) return;
+  kestrel::TreeView1Click(ws_.dictionary, form_.TreeView1, *node, form_.CheckBox12);
+  syncFromModel();
+}
+
+void TForm1::openTreeNode(NodeId node) {
+  const QModelIndex index = treeModel_->indexOfNode(node);
+  TreeView1->scrollTo(index);
+  TreeView1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  TreeView1Click(index);
+}
+
+void TForm1::Button4Click() {
+  runLongCommand([this] {
+    GaugeInteraction ui(*ui_, form_);
+    kestrel::Button4Click(ws_, form_, ui);
+  });
+}
+
+void TForm1::Button3Enter() { kestrel::Button3Enter(ws_); }
+
+// Table script, data export, whole-run export and stored code export arrive
+// with the exporters.
 void TForm1::Button5Click() {}
 void TForm1::Button3Click() {}
 void TForm1::Button11Click() {}
@@ -84,7 +128,9 @@ void TForm1::Edit2KeyPress(const QString& typed) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Edit2) {
+  if (watched == Button3 && event->type() == QEvent::FocusIn) {
+    Button3Enter();
+  } else if (watched == Edit2) {
     if (event->type() == QEvent::FocusIn) {
       // Coming back from another window or a popup is not entering the box.
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

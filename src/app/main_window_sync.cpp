@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QTreeView>
 #include <functional>
-#include <set>
 
 #include "app/main_window.h"
 #include "app/object_tree_model.h"
@@ -87,20 +86,34 @@ void TForm1::syncFromModel() {
 void TForm1::syncTree() {
   const ObjectTree& tree = form_.TreeView1;
   if (tree.revision() != shownTreeRevision_) {
-    // Keep the nodes the user had opened; node ids survive a rebuild.
-    std::set<NodeId> expanded;
+    // Nodes the user opened in the view stay open, as long as the same node
+    // (id and text) is still there; the tree's own expanded nodes open too.
+    std::vector<std::pair<NodeId, QString>> openInView;
     const std::function<void(const QModelIndex&)> collect = [&](const QModelIndex& parent) {
       for (int row = 0; row < treeModel_->rowCount(parent); ++row) {
         const QModelIndex index = treeModel_->index(row, 0, parent);
         if (!TreeView1->isExpanded(index)) continue;
-        if (auto node = ObjectTreeModel::nodeOfIndex(index)) expanded.insert(*node);
+        if (auto node = ObjectTreeModel::nodeOfIndex(index)) {
+          openInView.emplace_back(*node, index.data().toString());
+        }
         collect(index);
       }
     };
     collect({});
     treeModel_->rebuild(tree);
-    expanded.insert(tree.Root());
-    for (NodeId node : expanded) TreeView1->expand(treeModel_->indexOfNode(node));
+    for (const auto& [node, text] : openInView) {
+      if (tree.Valid(node) && ToQString(tree.Node(node).text) == text) {
+        TreeView1->expand(treeModel_->indexOfNode(node));
+      }
+    }
+    const std::function<void(NodeId)> expandFlagged = [&](NodeId id) {
+      const TreeNode& node = tree.Node(id);
+      if (!node.expanded) return;
+      TreeView1->expand(treeModel_->indexOfNode(id));
+      for (NodeId child : node.children) expandFlagged(child);
+    };
+    TreeView1->expand(treeModel_->indexOfNode(tree.Root()));
+    expandFlagged(tree.Root());
     shownTreeRevision_ = tree.revision();
   }
   const QModelIndex selected =
@@ -108,13 +121,6 @@ void TForm1::syncTree() {
   if (TreeView1->currentIndex() != selected) {
     TreeView1->selectionModel()->setCurrentIndex(selected, QItemSelectionModel::ClearAndSelect);
   }
-}
-
-void TForm1::onTreeSelectionChanged() {
-  if (syncing_) return;
-  const QModelIndexList rows = TreeView1->selectionModel()->selectedRows();
-  form_.TreeView1.selected =
-      rows.isEmpty() ? std::nullopt : ObjectTreeModel::nodeOfIndex(rows.front());
 }
 
 void TForm1::connectInputs() {
@@ -128,8 +134,9 @@ void TForm1::connectInputs() {
             [this, field = field](const QString& text) { form_.*field = ToStdString(text); });
   }
   connect(TreeView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &TForm1::onTreeSelectionChanged);
+          &TForm1::TreeView1Change);
   Edit2->installEventFilter(this);
+  Button3->installEventFilter(this);
   TreeView1->viewport()->installEventFilter(this);
 }
 

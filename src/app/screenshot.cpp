@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "app/main_window.h"
+#include "app/qt_text.h"
 #include "app/translate_window.h"
 #include "shell/main_form_actions.h"
 
@@ -26,9 +27,47 @@ bool Save(QWidget* window, const QString& path) {
   return window->grab().save(path, "PNG");
 }
 
+// The child of parent with this text, else its first child.
+std::optional<NodeId> ChildNamed(const ObjectTree& tree, NodeId parent, const std::string& text) {
+  const auto& children = tree.Node(parent).children;
+  for (NodeId id : children) {
+    if (tree.Node(id).text == text) return id;
+  }
+  if (children.empty()) return std::nullopt;
+  return children.front();
+}
+
+// Loads the datafiles ("2 tables") and opens SCOTT > TABLE > EMP in the tree.
+bool ShowTable(TForm1* form, const QStringList& datafiles, const QString& path) {
+  MainFormModel& model = form->model();
+  model.Edit1 = ToStdString(datafiles.front());
+  model.ListBox1.clear();
+  for (qsizetype i = 1; i < datafiles.size(); ++i) model.ListBox1.push_back(ToStdString(datafiles[i]));
+  form->syncFromModel();
+  // A message box of a failed load would wait for a click that never comes.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+  });
+  closer.start(1000);
+  form->Button1Click();
+  const ObjectTree& tree = model.TreeView1;
+  const auto user = ChildNamed(tree, tree.Root(), "SCOTT");
+  if (!user) return false;
+  form->openTreeNode(*user);
+  const auto tables = ChildNamed(tree, *user, "TABLE");
+  if (!tables) return false;
+  form->openTreeNode(*tables);
+  const auto table = ChildNamed(tree, *tables, "EMP");
+  if (!table) return false;
+  form->openTreeNode(*table);
+  return Save(form, path);
+}
+
 }  // namespace
 
-int RunScreenshotTour(Workspace& ws, ChooserSetup setup, const QString& dir) {
+int RunScreenshotTour(Workspace& ws, ChooserSetup setup, const QString& dir,
+                      const QStringList& datafiles) {
   QDir().mkpath(dir);
   bool ok = true;
   Tfrmlanguage chooser(ws, setup);
@@ -58,6 +97,7 @@ int RunScreenshotTour(Workspace& ws, ChooserSetup setup, const QString& dir) {
     }
   });
   form->BitBtn2Click();
+  if (!datafiles.isEmpty()) ok &= ShowTable(form, datafiles, dir + "/main_table.png");
   return ok ? 0 : 1;
 }
 

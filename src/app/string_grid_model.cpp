@@ -11,15 +11,17 @@ namespace kestrel::app {
 
 void StringGridModel::refresh() {
   beginResetModel();
+  shownRows_ = std::max(grid_.RowCount() - 1, 0);
+  shownColumns_ = grid_.ColCount();
   endResetModel();
 }
 
 int StringGridModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : std::max(grid_.RowCount() - 1, 0);
+  return parent.isValid() ? 0 : shownRows_;
 }
 
 int StringGridModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : grid_.ColCount();
+  return parent.isValid() ? 0 : shownColumns_;
 }
 
 QVariant StringGridModel::data(const QModelIndex& index, int role) const {

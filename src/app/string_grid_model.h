@@ -1,5 +1,7 @@
 // A thin table model over the core's StringGrid: row 0 of the grid is the
-// header, rows 1.. are the view's rows; no item objects per cell.
+// header, rows 1.. are the view's rows; no item objects per cell. The size the
+// view sees is taken at each refresh, so the core may fill a page of thousands
+// of rows between two refreshes while the window repaints.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -14,7 +16,9 @@ class StringGridModel : public QAbstractTableModel {
 
  public:
   explicit StringGridModel(StringGrid& grid, QObject* parent = nullptr)
-      : QAbstractTableModel(parent), grid_(grid) {}
+      : QAbstractTableModel(parent), grid_(grid) {
+    refresh();
+  }
 
   // Cells of these grid columns can be edited in the view; the edit goes
   // straight into the grid.
@@ -23,7 +27,8 @@ class StringGridModel : public QAbstractTableModel {
   // in the button colour like a header.
   void setFixedColumns(int count) { fixedColumns_ = count; }
 
-  // The grid changed behind the model's back (the core writes it directly).
+  // The grid changed behind the model's back (the core writes it directly):
+  // one model reset, whatever the number of rows.
   void refresh();
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -35,6 +40,8 @@ class StringGridModel : public QAbstractTableModel {
 
  private:
   StringGrid& grid_;
+  int shownRows_ = 0;
+  int shownColumns_ = 0;
   std::set<int> editableColumns_;
   int fixedColumns_ = 0;
 };
