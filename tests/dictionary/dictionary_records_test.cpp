@@ -16,10 +16,16 @@ TEST(TextToInt, MissingAndOutOfRangeNumbersAreMinusTen) {
     std::int64_t asInt64;
   };
   const Case cases[] = {
-      {"<NULL>", -10, -10},  {"", -10, -10},        {"42", 42, 42},
-      {"-7", -7, -7},        {"2147483647", 2147483647, 2147483647},
-      {"2147483648", -10, 2147483648LL},            {"1E-5", -10, -10},
-      {"12.5", -10, -10},    {" 3", -10, -10},      {"99999999999999999999", -10, -10},
+      {"<NULL>", -10, -10},
+      {"", -10, -10},
+      {"42", 42, 42},
+      {"-7", -7, -7},
+      {"2147483647", 2147483647, 2147483647},
+      {"2147483648", -10, 2147483648LL},
+      {"1E-5", -10, -10},
+      {"12.5", -10, -10},
+      {" 3", -10, -10},
+      {"99999999999999999999", -10, -10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -78,7 +84,11 @@ TEST(StoreDictionaryRow, FillsEachRecordFromItsValuePositions) {
   Dictionary d;
   d.propsObject = 98;
   DecodedRow col(24, "<NULL>");
-  col[0] = "70"; col[2] = "3"; col[5] = std::string(300, 'N'); col[6] = "2"; col[16] = "852";
+  col[0] = "70";
+  col[2] = "3";
+  col[5] = std::string(300, 'N');
+  col[6] = "2";
+  col[16] = "852";
   col[21] = std::string(1000, 's');
   StoreDictionaryRow(d, kObjCol, col);
   ASSERT_EQ(d.sysColumns.size(), 1u);
@@ -88,8 +98,8 @@ TEST(StoreDictionaryRow, FillsEachRecordFromItsValuePositions) {
   EXPECT_EQ(d.sysColumns[0].precisionNo, -10);
   EXPECT_EQ(d.sysColumns[0].spare4.size(), 1000u);
 
-  StoreDictionaryRow(d, kObjInd, {"70", "71", "72", "<NULL>", "4", "330", "", "", "", "", "",
-                                  "", "4"});
+  StoreDictionaryRow(d, kObjInd,
+                     {"70", "71", "72", "<NULL>", "4", "330", "", "", "", "", "", "", "4"});
   ASSERT_EQ(d.sysIndexes.size(), 1u);
   EXPECT_EQ(d.sysIndexes[0].objNo, 71);
   EXPECT_EQ(d.sysIndexes[0].dataObjNo, 72);

@@ -64,8 +64,10 @@ TEST_F(LoadDictionaryTest, SegmentHeaderModeProbesAndFindsTheBootstrapHeader) {
   for (bool systemAssm : {false, true}) {
     SCOPED_TRACE(systemAssm ? "ASSM SYSTEM" : "MSSM SYSTEM");
     useSmallSet(systemAssm);
+    ui_.messages.clear();
     LoadDictionary(ws_, form_, ui_);
-    EXPECT_TRUE(ui_.messages.empty());
+    // The small set has no dictionary rows, so TS$ (data object 6) is not in TAB$.
+    EXPECT_EQ(ui_.messages, std::vector<std::string>{"get table ID6data error"});
     EXPECT_TRUE(ws_.fromSegmentHeaders);
     ASSERT_TRUE(ws_.bootstrapSegmentHeader.has_value());
     EXPECT_EQ(ws_.files.dataFiles[0].assm, systemAssm ? 1 : 0);
@@ -101,8 +103,11 @@ TEST_F(LoadDictionaryTest, StopsWithTheProgramsMessages) {
       {"missing SYSTEM datafile", dir_.file("nothere.dbf"), {}, openError, false},
       {"SYSTEM path is a folder", dir_.dir(), {}, openError, false},
       {"unknown block-size code", badHeader, {}, "get pagesize error", false},
-      {"missing user datafile", form_.Edit1, {form_.ListBox1[0], dir_.file("gone.dbf")},
-       openError + dir_.file("gone.dbf"), true},
+      {"missing user datafile",
+       form_.Edit1,
+       {form_.ListBox1[0], dir_.file("gone.dbf")},
+       openError + dir_.file("gone.dbf"),
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,6 +125,7 @@ TEST_F(LoadDictionaryTest, StopsWithTheProgramsMessages) {
 
 TEST_F(LoadDictionaryTest, ASecondRunReplacesTheFilesOfTheFirst) {
   useSmallSet();
+  form_.chkseghead = false;
   LoadDictionary(ws_, form_, ui_);
   ASSERT_EQ(ws_.files.dataFiles.size(), 3u);
   form_.ListBox1.resize(1);
