@@ -1,4 +1,4 @@
-// Command parsing and the three commands of the oragen tool.
+// Command parsing and the commands of the oragen tool.
 #include "oragen/cli.h"
 
 #include <charconv>
@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "oragen/sample_database.h"
 #include "oragen/sample_sets.h"
 
 namespace oragen {
@@ -24,7 +25,12 @@ constexpr const char* kUsage =
     "      DIR/system01.dbf (file 1; ASSM with --assm), DIR/users01.dbf (file 4, ASSM),\n"
     "      DIR/users02.dbf (file 5, MSSM)\n"
     "  oragen bench DIR --size-mib N\n"
-    "      DIR/system01.dbf and DIR/bench01.dbf: about N MiB of 8 KiB table blocks\n";
+    "      DIR/system01.dbf and DIR/bench01.dbf: about N MiB of 8 KiB table blocks\n"
+    "  oragen sample DIR [--block-size N] [--big-endian] [--assm-system]\n"
+    "      the sample database: DIR/system01.dbf with its dictionary, DIR/users01.dbf\n"
+    "      (tablespace USERS, ASSM), DIR/users02.dbf (tablespace EXAMPLE, MSSM)\n"
+    "  oragen dictionary DIR --objects N --columns M [--block-size N]\n"
+    "      DIR/system01.dbf alone, describing N tables with M columns in total\n";
 
 struct UsageError {
   std::string message;
@@ -131,6 +137,46 @@ int BenchCommand(const std::vector<std::string>& args, std::ostream& out) {
   return 0;
 }
 
+void PrintDatabase(const WrittenDatabase& written, std::ostream& out) {
+  const BuiltDatabase& db = written.database;
+  for (std::size_t i = 0; i < written.paths.size(); ++i) {
+    const DatafileSpec& spec = db.files.file(i).spec();
+    out << "wrote " << written.paths[i] << ": file " << spec.fileNo << ", " << spec.blockCount
+        << " blocks of " << spec.blockSize << " bytes, " << (spec.bigEndian ? "big" : "little")
+        << "-endian, " << (spec.assm ? "ASSM" : "MSSM") << "\n";
+  }
+  out << "bootstrap segment header (data object 2) at block " << db.bootstrapHeaderBlock << " of "
+      << db.files.fileName(0) << "\n";
+}
+
+int SampleCommand(const std::vector<std::string>& args, std::ostream& out) {
+  const Options options = Parse(args, {"--big-endian", "--assm-system"}, {"--block-size"});
+  const std::uint32_t blockSize = BlockSizeOption(options, 8192);
+  const WrittenDatabase written =
+      WriteSampleDatabase(options.positional, blockSize, options.flags.count("--big-endian") != 0,
+                          options.flags.count("--assm-system") != 0);
+  PrintDatabase(written, out);
+  for (const BuiltTable& table : written.database.tables) {
+    if (table.owner == "SYS") continue;
+    out << table.owner << "." << table.name << ": object " << table.objNo << ", " << table.rowCount
+        << " rows, segment header at file " << table.headerFile << " block " << table.headerBlock
+        << "\n";
+  }
+  return 0;
+}
+
+int DictionaryCommand(const std::vector<std::string>& args, std::ostream& out) {
+  const Options options = Parse(args, {}, {"--objects", "--columns", "--block-size"});
+  const auto objects = Number(options, "--objects");
+  const auto columns = Number(options, "--columns");
+  if (!objects || !columns || *objects == 0 || *columns < *objects) {
+    throw UsageError{"--objects N and --columns M (M >= N > 0) are required"};
+  }
+  const std::uint32_t blockSize = BlockSizeOption(options, 8192);
+  PrintDatabase(WriteLargeDictionary(options.positional, *objects, *columns, blockSize), out);
+  return 0;
+}
+
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -139,6 +185,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (args[0] == "file") return FileCommand(args, out);
     if (args[0] == "set") return SetCommand(args, out);
     if (args[0] == "bench") return BenchCommand(args, out);
+    if (args[0] == "sample") return SampleCommand(args, out);
+    if (args[0] == "dictionary") return DictionaryCommand(args, out);
     throw UsageError{"unknown command " + args[0]};
   } catch (const UsageError& usage) {
     err << "oragen: " << usage.message << "\n" << kUsage;

@@ -1,0 +1,768 @@
+// BuildDatabase: numbers the objects, measures every segment, sizes and lays
+// out the datafiles, then writes the user tables' rows and the dictionary
+// rows that describe where everything went.
+#include "oragen/database_builder.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <stdexcept>
+
+#include "oragen/block_images.h"
+#include "oragen/block_packing.h"
+#include "oragen/dictionary_tables.h"
+#include "oragen/values.h"
+
+namespace oragen {
+namespace {
+
+using dict::Num;
+
+constexpr std::uint32_t kDataAreaStart = 8;
+constexpr std::uint32_t kSlackBlocks = 8;
+constexpr std::uint32_t kMinFileBlocks = 64;
+// Block and file numbers written while segments are measured, before they are
+// known: no real number takes more bytes.
+constexpr std::int64_t kPlaceholderNumber = 4194303;
+constexpr std::size_t kDictionaryClusters = 3;  // C_OBJ#, C_TS#, C_USER# come first
+constexpr const char* kAudit = "--------------------------------------";
+
+struct Placement {
+  std::uint32_t fileNo = 0;
+  std::uint32_t headerBlock = 0;
+};
+
+// A table as the builder handles it: user tables and dictionary tables alike.
+struct TableModel {
+  std::int32_t owner = 0;
+  std::string ownerName;
+  std::string name;
+  std::int32_t objNo = 0;
+  std::int32_t tsNo = 0;
+  TableKind kind = TableKind::kHeap;
+  std::int32_t clusterObj = 0;  // kClustered
+  std::size_t tableNo = 0;      // kClustered
+  std::uint8_t keyColumns = 1;  // kClustered (the cluster's) and kIndexOrganized
+  std::int32_t indexObj = 0;    // kIndexOrganized
+  std::vector<ColumnDef> columns;
+  bool dropped = false;
+  bool withSegment = true;
+  bool dictionary = false;
+  std::uint64_t rowCount = 0;
+  std::function<RowValues(std::uint64_t)> row;
+};
+
+struct ObjectEntry {
+  std::int32_t objNo = 0;
+  std::optional<std::int32_t> dataObjNo;
+  std::int32_t owner = 0;
+  std::string name;
+  std::int32_t typeNo = 0;
+  std::int32_t flags = 0;
+};
+
+struct ClusterModel {
+  std::int32_t objNo = 0;
+  std::int32_t tsNo = 0;
+  std::uint8_t keyColumns = 1;
+  std::size_t tableCount = 1;  // key rows + members
+};
+
+struct SourceLine {
+  std::int32_t objNo;
+  std::int32_t line;
+  const std::string* text;
+};
+
+// One segment to place: measured first, written after every segment has its
+// place (dictionary rows name the places of all segments, their own included).
+struct SegmentJob {
+  std::int32_t tsNo = 0;
+  std::int32_t dataObject = 0;
+  std::uint8_t dataKind = layout::kDataKindTable;
+  std::vector<std::int32_t> objects;  // whose header this is (tables, cluster, index)
+  std::function<std::uint32_t(const DatafileSpec&)> measure;
+  std::function<std::uint32_t(DatafileImage&, std::uint32_t firstBlock)> write;
+  std::uint32_t reserved = 0;
+  PlacedSegment placed;
+  std::size_t fileIndex = 0;
+};
+
+struct BuildState {
+  DatabaseDef def;
+  std::map<std::string, std::int32_t> userNos;
+  std::map<std::string, TablespaceDef> tablespaces;
+  std::vector<TableModel> tables;  // sorted by objNo before the dictionary is written
+  std::vector<ClusterModel> clusters;
+  std::vector<ObjectEntry> objects;
+  std::vector<SourceLine> source;
+  std::map<std::int32_t, Placement> placements;  // by object number; empty while measuring
+  std::vector<std::uint32_t> fileBlocks;         // by datafile index; empty while measuring
+  std::vector<std::pair<std::uint32_t, std::int32_t>> files;  // file number, tablespace number
+
+  std::int64_t fileOf(std::int32_t objNo) const {
+    if (placements.empty()) return kPlaceholderNumber;
+    auto it = placements.find(objNo);
+    return it == placements.end() ? 0 : it->second.fileNo;
+  }
+  std::int64_t blockOf(std::int32_t objNo) const {
+    if (placements.empty()) return kPlaceholderNumber;
+    auto it = placements.find(objNo);
+    return it == placements.end() ? 0 : it->second.headerBlock;
+  }
+  ValueBytes text(const std::string& value) const { return dict::Text(value, def.charsetId); }
+};
+
+std::int32_t StoredSegCol(const ColumnDef& column, std::size_t index) {
+  return column.segColNo != 0 ? column.segColNo : static_cast<std::int32_t>(index + 1);
+}
+
+ColumnValue ValueAt(const RowValues& row, std::size_t i) {
+  return i < row.size() ? row[i] : ColumnValue{};
+}
+
+RowValues Slice(const RowValues& row, std::size_t from, std::size_t to) {
+  RowValues out;
+  for (std::size_t i = from; i < to; ++i) out.push_back(ValueAt(row, i));
+  return out;
+}
+
+RowValues From(const RowValues& row, std::size_t from) {
+  return from < row.size() ? RowValues(row.begin() + static_cast<std::ptrdiff_t>(from), row.end())
+                           : RowValues{};
+}
+
+const ValueBytes& ObjectTime() {
+  static const ValueBytes time = EncodeDate({2014, 6, 1, 10, 0, 0, 0});
+  return time;
+}
+
+// ---- dictionary rows (all in stored order) ----
+
+RowValues TabRow(const BuildState& s, const TableModel& t) {
+  const bool iot = t.kind == TableKind::kIndexOrganized;
+  const bool clustered = t.kind == TableKind::kClustered;
+  const std::int32_t segmentObj = clustered ? t.clusterObj : (iot ? t.indexObj : t.objNo);
+  const bool placed = t.withSegment && !iot;
+  RowValues v(31);
+  v[0] = Num(t.objNo);
+  if (!iot) v[1] = Num(clustered ? t.clusterObj : t.objNo);
+  v[2] = Num(t.tsNo);
+  v[3] = Num(placed ? s.fileOf(segmentObj) : 0);
+  v[4] = Num(placed ? s.blockOf(segmentObj) : 0);
+  if (clustered) {
+    v[5] = Num(t.clusterObj);
+    v[6] = Num(static_cast<std::int64_t>(t.tableNo));
+    v[8] = Num(t.keyColumns);
+  }
+  v[7] = Num(static_cast<std::int64_t>(t.columns.size()));
+  v[9] = Num(10);
+  if (!iot) v[10] = Num(40);
+  v[11] = Num(1);
+  v[12] = Num(255);
+  v[13] = Num(1);
+  v[14] = s.text(kAudit);
+  v[15] = Num(static_cast<std::int64_t>(t.rowCount));
+  v[27] = Num(static_cast<std::int64_t>(t.columns.size()));
+  v[28] = Num(static_cast<std::int64_t>(t.columns.size()));
+  v[29] = Num(clustered ? 1024 : (iot ? 64 + 512 : 0));
+  v[30] = Num(0);
+  return v;
+}
+
+RowValues IndRow(const BuildState& s, const TableModel& t) {
+  RowValues v(14);
+  v[0] = Num(t.objNo);
+  v[1] = Num(t.indexObj);
+  v[2] = Num(t.indexObj);
+  v[3] = Num(t.tsNo);
+  v[4] = Num(t.withSegment ? s.fileOf(t.indexObj) : 0);
+  v[5] = Num(t.withSegment ? s.blockOf(t.indexObj) : 0);
+  v[6] = Num(t.keyColumns);
+  v[7] = Num(t.keyColumns);
+  v[8] = Num(10);
+  v[9] = Num(2);
+  v[10] = Num(255);
+  v[11] = Num(0);
+  v[12] = Num(4);  // the index that holds an index-organized table's rows
+  v[13] = Num(1);
+  return v;
+}
+
+// COL$ values in COL$'s stored order: SPARE6 (COL# 24) is stored 14th,
+// DEFAULT$ (COL# 14) last.
+RowValues ColRow(const BuildState& s, const TableModel& t, std::size_t index) {
+  const ColumnDef& c = t.columns[index];
+  RowValues byColNo(24);
+  byColNo[0] = Num(t.objNo);
+  byColNo[1] = Num(static_cast<std::int64_t>(index + 1));
+  byColNo[2] = Num(StoredSegCol(c, index));
+  byColNo[3] = Num(c.length);
+  byColNo[4] = Num(0);
+  byColNo[5] = s.text(c.name);
+  byColNo[6] = Num(c.typeNo);
+  byColNo[7] = Num(c.length);
+  byColNo[8] = Num(0);
+  if (c.precision) byColNo[9] = Num(*c.precision);
+  if (c.scale) byColNo[10] = Num(*c.scale);
+  byColNo[11] = Num(c.notNull ? 1 : 0);
+  byColNo[14] = Num(static_cast<std::int64_t>(index + 1));
+  byColNo[15] = Num(0);
+  byColNo[16] = Num(c.charsetId);
+  byColNo[17] = Num(c.charsetForm);
+  byColNo[18] = Num(0);
+  byColNo[19] = Num(0);
+  byColNo[20] = Num(c.charLength);
+  RowValues stored(24);
+  for (std::size_t colNo = 0; colNo < 24; ++colNo) {
+    std::size_t segCol = colNo + 1;
+    if (colNo == 13) segCol = 24;
+    if (colNo == 23) segCol = 14;
+    stored[segCol - 1] = byColNo[colNo];
+  }
+  return stored;
+}
+
+std::int32_t Namespace(std::int32_t typeNo) {
+  switch (typeNo) {
+    case objtype::kTrigger:
+      return 3;
+    case objtype::kIndex:
+      return 4;
+    case objtype::kCluster:
+      return 5;
+    default:
+      return 1;
+  }
+}
+
+RowValues ObjRow(const BuildState& s, const ObjectEntry& o) {
+  RowValues v(18);
+  v[0] = Num(o.objNo);
+  if (o.dataObjNo) v[1] = Num(*o.dataObjNo);
+  v[2] = Num(o.owner);
+  v[3] = s.text(o.name);
+  v[4] = Num(Namespace(o.typeNo));
+  v[6] = Num(o.typeNo);
+  v[7] = v[8] = v[9] = ObjectTime();
+  v[10] = Num(1);
+  v[13] = Num(o.flags);
+  v[15] = Num(6);
+  v[16] = Num(1);
+  v[17] = Num(0);
+  return v;
+}
+
+RowValues UserRow(const BuildState& s, const UserDef& u) {
+  RowValues v(17);
+  v[0] = Num(u.userNo);
+  v[1] = s.text(u.name);
+  v[2] = Num(1);
+  v[3] = s.text("");
+  v[4] = Num(0);
+  v[5] = Num(0);
+  v[6] = v[7] = ObjectTime();
+  v[10] = Num(0);
+  v[12] = Num(1);
+  v[15] = Num(0);
+  v[16] = Num(0);
+  return v;
+}
+
+RowValues TsRow(const BuildState& s, const TablespaceDef& t) {
+  RowValues v(23);
+  v[0] = Num(t.tsNo);
+  v[1] = s.text(t.name);
+  v[2] = Num(0);
+  v[3] = Num(1);
+  v[4] = Num(0);
+  v[5] = Num(0);
+  v[6] = Num(0);
+  v[7] = Num(s.def.blockSize);
+  v[8] = Num(1);
+  v[9] = Num(0);
+  v[10] = Num(0);
+  v[11] = Num(1);
+  v[12] = Num(2147483645);
+  v[13] = Num(8);
+  v[14] = Num(8);
+  v[15] = Num(0);
+  v[16] = Num(0);
+  v[17] = Num(1);
+  v[18] = Num(0);
+  v[19] = Num(2);
+  v[20] = Num(0);
+  v[21] = Num(1);
+  // Bit 0x20: automatic segment space management; 0x09 locally managed, logging.
+  v[22] = Num(t.assm ? 0x29 : 0x09);
+  return v;
+}
+
+RowValues FileRow(const BuildState& s, std::size_t index) {
+  const auto [fileNo, tsNo] = s.files[index];
+  RowValues v(7);
+  v[0] = Num(fileNo);
+  v[1] = Num(2);
+  v[2] = Num(s.fileBlocks.empty() ? kPlaceholderNumber : s.fileBlocks[index]);
+  v[3] = Num(tsNo);
+  v[4] = Num(fileNo);
+  v[5] = Num(0);
+  v[6] = Num(0);
+  return v;
+}
+
+RowValues SourceRow(const BuildState& s, const SourceLine& line) {
+  return {Num(line.objNo), Num(line.line), s.text(*line.text)};
+}
+
+RowValues PropRow(const BuildState& s, const PropDef& p) {
+  RowValues v{s.text(p.name), s.text(p.value)};
+  if (!p.comment.empty()) v.push_back(s.text(p.comment));
+  return v;
+}
+
+// ---- the description, checked and numbered ----
+
+std::int32_t UserNo(const BuildState& s, const std::string& name) {
+  auto it = s.userNos.find(name);
+  if (it == s.userNos.end()) throw std::invalid_argument("oragen: no user " + name);
+  return it->second;
+}
+
+std::int32_t TablespaceNo(const BuildState& s, const std::string& name) {
+  auto it = s.tablespaces.find(name);
+  if (it == s.tablespaces.end()) throw std::invalid_argument("oragen: no tablespace " + name);
+  return it->second.tsNo;
+}
+
+void AddDictionaryTables(BuildState& s) {
+  const std::int32_t sys = 0;
+  for (const auto& [objNo, name] :
+       std::vector<std::pair<std::int32_t, const char*>>{{dict::kClusterObj, "C_OBJ#"},
+                                                         {dict::kClusterTs, "C_TS#"},
+                                                         {dict::kClusterUser, "C_USER#"}}) {
+    s.objects.push_back({objNo, objNo, sys, name, objtype::kCluster, 0});
+  }
+  s.clusters.push_back({dict::kClusterObj, 0, 1, dict::kClusterObjTables});
+  s.clusters.push_back({dict::kClusterTs, 0, 1, dict::kClusterTsTables});
+  s.clusters.push_back({dict::kClusterUser, 0, 1, dict::kClusterUserTables});
+  for (const dict::DictionaryTable& d : dict::DictionaryTables()) {
+    TableModel t;
+    t.owner = sys;
+    t.ownerName = "SYS";
+    t.name = d.name;
+    t.objNo = d.objNo;
+    t.dictionary = true;
+    t.columns = dict::DictionaryColumns(d.objNo, s.def.charsetId);
+    if (d.clusterObj != 0) {
+      t.kind = TableKind::kClustered;
+      t.clusterObj = d.clusterObj;
+      t.tableNo = d.tableNo;
+    }
+    s.objects.push_back(
+        {d.objNo, d.clusterObj != 0 ? d.clusterObj : d.objNo, sys, d.name, objtype::kTable, 0});
+    s.tables.push_back(std::move(t));
+  }
+}
+
+void AddUserObjects(BuildState& s) {
+  std::int32_t next = s.def.firstObjNo;
+  auto number = [&next](std::int32_t given) { return given != 0 ? given : next++; };
+  std::map<std::pair<std::string, std::string>, std::size_t> clusterIndex;
+  for (const ClusterDef& c : s.def.clusters) {
+    ClusterModel model{number(c.objNo), TablespaceNo(s, c.tablespace), c.keyColumns, 1};
+    clusterIndex[{c.owner, c.name}] = s.clusters.size();
+    s.clusters.push_back(model);
+    s.objects.push_back(
+        {model.objNo, model.objNo, UserNo(s, c.owner), c.name, objtype::kCluster, 0});
+  }
+  for (const TableDef& def : s.def.tables) {
+    TableModel t;
+    t.owner = UserNo(s, def.owner);
+    t.ownerName = def.owner;
+    t.name = def.name;
+    t.objNo = number(def.objNo);
+    t.tsNo = TablespaceNo(s, def.tablespace);
+    t.kind = def.kind;
+    t.keyColumns = def.keyColumns;
+    t.columns = def.columns;
+    t.dropped = def.dropped;
+    t.withSegment = def.withSegment;
+    const TableDef* source = &def;
+    if (def.makeRow) {
+      t.rowCount = def.generatedRows;
+      t.row = [source](std::uint64_t i) { return source->makeRow(i); };
+    } else {
+      t.rowCount = def.rows.size();
+      t.row = [source](std::uint64_t i) { return source->rows[i]; };
+    }
+    std::optional<std::int32_t> dataObj = t.objNo;
+    if (def.kind == TableKind::kClustered) {
+      auto it = clusterIndex.find({def.owner, def.cluster});
+      if (it == clusterIndex.end()) {
+        throw std::invalid_argument("oragen: no cluster " + def.owner + "." + def.cluster);
+      }
+      ClusterModel& cluster = s.clusters[it->second];
+      t.clusterObj = cluster.objNo;
+      t.tableNo = cluster.tableCount++;
+      t.keyColumns = cluster.keyColumns;
+      t.tsNo = cluster.tsNo;
+      dataObj = cluster.objNo;
+    }
+    if (def.kind == TableKind::kIndexOrganized) dataObj.reset();
+    s.objects.push_back(
+        {t.objNo, dataObj, t.owner, t.name, objtype::kTable, def.dropped ? kObjFlagDropped : 0});
+    s.tables.push_back(std::move(t));
+  }
+  for (TableModel& t : s.tables) {
+    if (t.kind != TableKind::kIndexOrganized) continue;
+    t.indexObj = next++;
+    s.objects.push_back({t.indexObj, t.indexObj, t.owner, "SYS_IOT_TOP_" + std::to_string(t.objNo),
+                         objtype::kIndex, 0});
+  }
+  for (const StoredCodeDef& code : s.def.code) {
+    s.objects.push_back({next++, std::nullopt, UserNo(s, code.owner), code.name, code.typeNo, 0});
+  }
+}
+
+// Source lines go in out of order: each object's lines last to first, the
+// objects' lines interleaved.
+void OrderSource(BuildState& s) {
+  std::vector<std::vector<SourceLine>> perObject;
+  std::size_t codeIndex = 0;
+  for (const ObjectEntry& o : s.objects) {
+    if (o.typeNo != objtype::kProcedure && o.typeNo != objtype::kFunction &&
+        o.typeNo != objtype::kTrigger) {
+      continue;
+    }
+    const StoredCodeDef& code = s.def.code.at(codeIndex++);
+    std::vector<SourceLine> lines;
+    for (std::size_t i = code.lines.size(); i-- > 0;) {
+      lines.push_back({o.objNo, static_cast<std::int32_t>(i + 1), &code.lines[i]});
+    }
+    perObject.push_back(std::move(lines));
+  }
+  for (std::size_t k = 0;; ++k) {
+    bool any = false;
+    for (const auto& lines : perObject) {
+      if (k < lines.size()) {
+        s.source.push_back(lines[k]);
+        any = true;
+      }
+    }
+    if (!any) break;
+  }
+}
+
+void Normalize(BuildState& s) {
+  DatabaseDef& def = s.def;
+  if (std::none_of(def.users.begin(), def.users.end(),
+                   [](const UserDef& u) { return u.name == "SYS"; })) {
+    def.users.insert(def.users.begin(), {"SYS", 0});
+  }
+  for (const UserDef& u : def.users) s.userNos[u.name] = u.userNo;
+  def.tablespaces.insert(def.tablespaces.begin(), {"SYSTEM", 0, def.systemAssm});
+  for (const TablespaceDef& t : def.tablespaces) s.tablespaces[t.name] = t;
+  s.files.push_back({def.systemFileNo, 0});
+  for (const DatafileDef& f : def.datafiles)
+    s.files.push_back({f.fileNo, TablespaceNo(s, f.tablespace)});
+}
+
+// ---- segments ----
+
+TableFill HeapFill(std::int32_t dataObject, std::uint64_t rowCount,
+                   std::function<RowValues(std::uint64_t)> row) {
+  TableFill fill;
+  fill.dataObject = static_cast<std::uint32_t>(dataObject);
+  fill.rowCount = rowCount;
+  fill.makeRow = [row = std::move(row)](std::uint64_t i) { return WholeRow(row(i)); };
+  return fill;
+}
+
+SegmentJob HeapJob(std::int32_t tsNo, std::int32_t objNo, std::function<std::uint64_t()> count,
+                   std::function<RowValues(std::uint64_t)> row) {
+  SegmentJob job;
+  job.tsNo = tsNo;
+  job.dataObject = objNo;
+  job.objects = {objNo};
+  job.measure = [objNo, count, row](const DatafileSpec& spec) {
+    return CountHeapBlocks(spec, HeapFill(objNo, count(), row));
+  };
+  job.write = [objNo, count, row](DatafileImage& image, std::uint32_t first) {
+    return FillTableBlocks(image, first, HeapFill(objNo, count(), row));
+  };
+  return job;
+}
+
+using ClusterFeed = std::function<void(ClusterBlockPacker&)>;
+
+SegmentJob ClusterJob(std::int32_t tsNo, const ClusterModel& cluster, ClusterFeed feed) {
+  SegmentJob job;
+  job.tsNo = tsNo;
+  job.dataObject = cluster.objNo;
+  job.objects = {cluster.objNo};
+  const auto tables = cluster.tableCount;
+  const auto dataObject = static_cast<std::uint32_t>(cluster.objNo);
+  job.measure = [feed, tables, dataObject](const DatafileSpec& spec) {
+    ClusterBlockPacker packer(spec, dataObject, tables, nullptr);
+    feed(packer);
+    packer.finish();
+    return packer.blocks();
+  };
+  job.write = [feed, tables, dataObject](DatafileImage& image, std::uint32_t first) {
+    std::uint32_t next = first;
+    ClusterBlockPacker packer(
+        image.spec(), dataObject, tables,
+        [&image, &next](HeapBlockSpec&& block) { PutHeapBlock(image, next++, block); });
+    feed(packer);
+    packer.finish();
+    return packer.blocks();
+  };
+  return job;
+}
+
+void FeedMember(ClusterBlockPacker& packer, const RowValues& row, std::size_t keyColumns,
+                std::size_t tableNo) {
+  packer.add(Slice(row, 0, keyColumns), tableNo, From(row, keyColumns));
+}
+
+SegmentJob IotJob(const TableModel& t) {
+  SegmentJob job;
+  job.tsNo = t.tsNo;
+  job.dataObject = t.indexObj;
+  job.dataKind = layout::kDataKindIndex;
+  job.objects = {t.indexObj};
+  const auto keys = t.keyColumns;
+  const auto dataObject = static_cast<std::uint32_t>(t.indexObj);
+  auto rows = t.row;
+  const auto count = t.rowCount;
+  auto feed = [rows, count, keys](LeafBlockPacker& packer) {
+    std::vector<RowValues> sorted;
+    for (std::uint64_t i = 0; i < count; ++i) sorted.push_back(rows(i));
+    std::stable_sort(sorted.begin(), sorted.end(), [keys](const RowValues& a, const RowValues& b) {
+      return Slice(a, 0, keys) < Slice(b, 0, keys);
+    });
+    for (const RowValues& row : sorted) {
+      IotRowSpec leaf;
+      leaf.keys = Slice(row, 0, keys);
+      leaf.piece = WholeRow(From(row, keys));
+      packer.add(std::move(leaf));
+    }
+  };
+  job.measure = [feed, keys, dataObject](const DatafileSpec& spec) {
+    LeafBlockPacker packer(spec, dataObject, keys, nullptr);
+    feed(packer);
+    packer.finish();
+    return packer.blocks();
+  };
+  job.write = [feed, keys, dataObject](DatafileImage& image, std::uint32_t first) {
+    std::uint32_t next = first;
+    LeafBlockPacker packer(image.spec(), dataObject, keys, [&image, &next](IotLeafSpec&& block) {
+      PutIotLeafBlock(image, next++, block);
+    });
+    feed(packer);
+    packer.finish();
+    return packer.blocks();
+  };
+  return job;
+}
+
+std::vector<SegmentJob> DictionaryJobs(const std::shared_ptr<BuildState>& state) {
+  const BuildState* s = state.get();
+  std::vector<SegmentJob> jobs;
+  // C_OBJ#: per table (by object number) its TAB$ row, IND$ rows and COL$ rows.
+  jobs.push_back(ClusterJob(0, s->clusters[0], [s](ClusterBlockPacker& packer) {
+    for (const TableModel& t : s->tables) {
+      FeedMember(packer, TabRow(*s, t), 1, dict::kTabTableNo);
+      if (t.kind == TableKind::kIndexOrganized) {
+        FeedMember(packer, IndRow(*s, t), 1, dict::kIndTableNo);
+      }
+      for (std::size_t c = 0; c < t.columns.size(); ++c) {
+        FeedMember(packer, ColRow(*s, t, c), 1, dict::kColTableNo);
+      }
+    }
+  }));
+  jobs.push_back(ClusterJob(0, s->clusters[1], [s](ClusterBlockPacker& packer) {
+    for (const TablespaceDef& t : s->def.tablespaces) {
+      FeedMember(packer, TsRow(*s, t), 1, dict::kTsTableNo);
+    }
+  }));
+  jobs.push_back(ClusterJob(0, s->clusters[2], [s](ClusterBlockPacker& packer) {
+    for (const UserDef& u : s->def.users) FeedMember(packer, UserRow(*s, u), 1, dict::kUserTableNo);
+  }));
+  jobs.push_back(HeapJob(
+      0, dict::kFile, [s] { return s->files.size(); },
+      [s](std::uint64_t i) { return FileRow(*s, i); }));
+  jobs.push_back(HeapJob(
+      0, dict::kObj, [s] { return s->objects.size(); },
+      [s](std::uint64_t i) { return ObjRow(*s, s->objects[i]); }));
+  jobs.push_back(HeapJob(
+      0, dict::kSource, [s] { return s->source.size(); },
+      [s](std::uint64_t i) { return SourceRow(*s, s->source[i]); }));
+  jobs.push_back(HeapJob(
+      0, dict::kProps, [s] { return s->def.props.size(); },
+      [s](std::uint64_t i) { return PropRow(*s, s->def.props[i]); }));
+  return jobs;
+}
+
+std::vector<SegmentJob> UserJobs(const BuildState& s) {
+  std::vector<SegmentJob> jobs;
+  for (std::size_t index = kDictionaryClusters; index < s.clusters.size(); ++index) {
+    const ClusterModel& cluster = s.clusters[index];
+    std::vector<const TableModel*> members;
+    for (const TableModel& t : s.tables) {
+      if (t.kind == TableKind::kClustered && t.clusterObj == cluster.objNo) members.push_back(&t);
+    }
+    SegmentJob job = ClusterJob(cluster.tsNo, cluster, [members](ClusterBlockPacker& packer) {
+      struct Member {
+        RowValues key;
+        std::size_t tableNo;
+        RowValues rest;
+      };
+      std::vector<Member> all;
+      for (const TableModel* t : members) {
+        for (std::uint64_t i = 0; i < t->rowCount; ++i) {
+          RowValues row = t->row(i);
+          all.push_back({Slice(row, 0, t->keyColumns), t->tableNo, From(row, t->keyColumns)});
+        }
+      }
+      std::stable_sort(all.begin(), all.end(),
+                       [](const Member& a, const Member& b) { return a.key < b.key; });
+      for (Member& m : all) packer.add(m.key, m.tableNo, std::move(m.rest));
+    });
+    for (const TableModel* t : members) job.objects.push_back(t->objNo);
+    jobs.push_back(std::move(job));
+  }
+  for (const TableModel& t : s.tables) {
+    if (t.dictionary || !t.withSegment) continue;
+    if (t.kind == TableKind::kHeap) {
+      jobs.push_back(HeapJob(
+          t.tsNo, t.objNo, [count = t.rowCount] { return count; }, t.row));
+    } else if (t.kind == TableKind::kIndexOrganized) {
+      jobs.push_back(IotJob(t));
+    }
+  }
+  return jobs;
+}
+
+std::size_t FileIndexFor(const BuildState& s, std::int32_t tsNo) {
+  for (std::size_t i = 0; i < s.files.size(); ++i) {
+    if (s.files[i].second == tsNo) return i;
+  }
+  throw std::invalid_argument("oragen: tablespace " + std::to_string(tsNo) + " has no datafile");
+}
+
+bool TablespaceAssm(const BuildState& s, std::int32_t tsNo) {
+  for (const TablespaceDef& t : s.def.tablespaces) {
+    if (t.tsNo == tsNo) return t.assm;
+  }
+  return false;
+}
+
+std::uint32_t ExtentBlocksFor(const DatafileSpec& spec, std::uint32_t blocks) {
+  const std::uint32_t capacity = ExtentsPerMapBlock(spec) - 1;
+  const std::uint32_t perExtent = (blocks + capacity - 1) / capacity;
+  return std::max<std::uint32_t>(8, (perExtent + 7) / 8 * 8);
+}
+
+}  // namespace
+
+const BuiltTable& BuiltDatabase::table(const std::string& owner, const std::string& name) const {
+  for (const BuiltTable& t : tables) {
+    if (t.owner == owner && t.name == name) return t;
+  }
+  throw std::out_of_range("oragen: no table " + owner + "." + name);
+}
+
+BuiltDatabase BuildDatabase(DatabaseDef def) {
+  auto state = std::make_shared<BuildState>();
+  BuildState& s = *state;
+  s.def = std::move(def);
+  Normalize(s);
+  AddDictionaryTables(s);
+  AddUserObjects(s);
+  std::sort(s.tables.begin(), s.tables.end(),
+            [](const TableModel& a, const TableModel& b) { return a.objNo < b.objNo; });
+  std::sort(s.objects.begin(), s.objects.end(),
+            [](const ObjectEntry& a, const ObjectEntry& b) { return a.objNo < b.objNo; });
+  OrderSource(s);
+
+  std::vector<SegmentJob> jobs = DictionaryJobs(state);
+  for (SegmentJob& job : UserJobs(s)) jobs.push_back(std::move(job));
+
+  // Measure every segment and size the files.
+  std::vector<std::uint64_t> fileBlocks(s.files.size(), kDataAreaStart + kSlackBlocks);
+  for (SegmentJob& job : jobs) {
+    job.fileIndex = FileIndexFor(s, job.tsNo);
+    DatafileSpec spec{s.def.blockSize, s.def.bigEndian, s.files[job.fileIndex].first, 0x3FFFFF,
+                      TablespaceAssm(s, job.tsNo)};
+    job.reserved = std::max<std::uint32_t>(1, job.measure(spec));
+    const std::uint32_t overhead = spec.assm ? 3 : 1;
+    const std::uint32_t extent = ExtentBlocksFor(spec, overhead + job.reserved);
+    fileBlocks[job.fileIndex] += (overhead + job.reserved + extent - 1) / extent * extent;
+  }
+
+  BuiltDatabase built{DatafileSetBuilder(s.def.blockSize, s.def.bigEndian), 0, {}, state};
+  for (std::size_t i = 0; i < s.files.size(); ++i) {
+    const std::uint32_t given = i == 0 ? 0 : s.def.datafiles[i - 1].blockCount;
+    const auto blocks = static_cast<std::uint32_t>(
+        given != 0 ? given : std::max<std::uint64_t>(kMinFileBlocks, fileBlocks[i]));
+    const bool assm = TablespaceAssm(s, s.files[i].second);
+    const std::string name = i == 0 ? s.def.systemFileName : s.def.datafiles[i - 1].fileName;
+    built.files.addFile(name, s.files[i].first, blocks, assm, kDataAreaStart);
+    s.fileBlocks.push_back(blocks);
+  }
+
+  // Place every segment, then write the rows: dictionary rows now name the
+  // real places.
+  for (SegmentJob& job : jobs) {
+    TablespaceFile& file = built.files.file(job.fileIndex);
+    SegmentPlan plan;
+    plan.dataObject = static_cast<std::uint32_t>(job.dataObject);
+    plan.dataBlocks = job.reserved;
+    plan.extentBlocks = ExtentBlocksFor(file.spec(), (file.spec().assm ? 3 : 1) + job.reserved);
+    plan.dataKind = job.dataKind;
+    plan.streamDataBlocks = true;
+    job.placed = file.addSegment(plan);
+    for (std::int32_t objNo : job.objects) {
+      s.placements[objNo] = {file.spec().fileNo, job.placed.headerBlock};
+    }
+  }
+  for (SegmentJob& job : jobs) {
+    DatafileImage& image = built.files.file(job.fileIndex).image();
+    const std::uint32_t used = job.write(image, job.placed.firstDataBlock);
+    if (used > job.reserved) {
+      throw std::logic_error("oragen: segment of data object " + std::to_string(job.dataObject) +
+                             " outgrew its measure");
+    }
+  }
+  built.bootstrapHeaderBlock = s.placements.at(dict::kClusterObj).headerBlock;
+
+  for (const TableModel& t : s.tables) {
+    BuiltTable b;
+    b.owner = t.ownerName;
+    b.name = t.name;
+    b.objNo = t.objNo;
+    b.rowCount = t.rowCount;
+    std::int32_t segmentObj = t.objNo;
+    if (t.kind == TableKind::kClustered) {
+      b.dataObjNo = t.clusterObj;
+      b.clusterTableNo = static_cast<std::int32_t>(t.tableNo);
+      segmentObj = t.clusterObj;
+    } else if (t.kind == TableKind::kIndexOrganized) {
+      b.indexObjNo = b.indexDataObjNo = t.indexObj;
+      segmentObj = t.indexObj;
+    } else {
+      b.dataObjNo = t.objNo;
+    }
+    auto it = s.placements.find(segmentObj);
+    if (it != s.placements.end()) {
+      b.headerFile = it->second.fileNo;
+      b.headerBlock = it->second.headerBlock;
+    }
+    built.tables.push_back(std::move(b));
+  }
+  return built;
+}
+
+}  // namespace oragen

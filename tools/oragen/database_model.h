@@ -1,0 +1,145 @@
+// The declarative description of a whole synthetic database: users,
+// tablespaces, datafiles, tables (heap, clustered, index-organized), clusters,
+// stored code and database properties. BuildDatabase turns it into datafiles.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "oragen/row_pieces.h"
+
+namespace oragen {
+
+// Oracle type codes the builder's descriptions use.
+namespace typecode {
+inline constexpr std::int32_t kVarchar2 = 1;
+inline constexpr std::int32_t kNumber = 2;
+inline constexpr std::int32_t kLong = 8;
+inline constexpr std::int32_t kDate = 12;
+inline constexpr std::int32_t kRaw = 23;
+inline constexpr std::int32_t kChar = 96;
+inline constexpr std::int32_t kBinaryFloat = 100;
+inline constexpr std::int32_t kBinaryDouble = 101;
+inline constexpr std::int32_t kClob = 112;
+inline constexpr std::int32_t kBlob = 113;
+inline constexpr std::int32_t kTimestamp = 180;
+inline constexpr std::int32_t kTimestampTz = 181;
+inline constexpr std::int32_t kIntervalYm = 182;
+inline constexpr std::int32_t kIntervalDs = 183;
+inline constexpr std::int32_t kTimestampLtz = 231;
+}  // namespace typecode
+
+// Character set ids.
+inline constexpr std::int32_t kAl32Utf8 = 873;
+inline constexpr std::int32_t kAl16Utf16 = 2000;
+
+// Object type codes of OBJ$.
+namespace objtype {
+inline constexpr std::int32_t kIndex = 1;
+inline constexpr std::int32_t kTable = 2;
+inline constexpr std::int32_t kCluster = 3;
+inline constexpr std::int32_t kProcedure = 7;
+inline constexpr std::int32_t kFunction = 8;
+inline constexpr std::int32_t kTrigger = 12;
+}  // namespace objtype
+
+inline constexpr std::int32_t kObjFlagDropped = 128;
+
+// One column as COL$ describes it.
+struct ColumnDef {
+  std::string name;
+  std::int32_t typeNo = typecode::kNumber;
+  std::int32_t length = 22;  // declared length in bytes
+  std::optional<std::int32_t> precision{};
+  std::optional<std::int32_t> scale{};
+  std::int32_t charsetId = 0;    // character columns: the column's character set
+  std::int32_t charsetForm = 0;  // 1 database character set, 2 national
+  std::int32_t charLength = 0;   // SPARE3: length in characters
+  bool notNull = false;
+  std::int32_t segColNo = 0;  // place in the stored row; 0 = position in the list
+};
+
+// Values of one row, in stored order (by SEGCOL#). Trailing NULLs may be
+// left out.
+using RowValues = std::vector<ColumnValue>;
+
+enum class TableKind { kHeap, kClustered, kIndexOrganized };
+
+struct TableDef {
+  std::string owner;
+  std::string name;
+  std::string tablespace = "SYSTEM";
+  TableKind kind = TableKind::kHeap;
+  std::string cluster{};        // kClustered: the cluster's name (same owner)
+  std::uint8_t keyColumns = 1;  // kIndexOrganized: leading primary-key columns
+  std::vector<ColumnDef> columns{};
+  std::vector<RowValues> rows{};    // rows as given...
+  std::uint64_t generatedRows = 0;  // ...or this many from makeRow (heap tables)
+  std::function<RowValues(std::uint64_t rowNo)> makeRow{};
+  bool dropped = false;     // in the recycle bin: OBJ$ flags 128
+  bool withSegment = true;  // false: described in the dictionary only
+  std::int32_t objNo = 0;   // 0: the builder numbers it
+};
+
+// A cluster: its member tables name it; the key is the first keyColumns
+// stored columns of every member.
+struct ClusterDef {
+  std::string owner;
+  std::string name;
+  std::string tablespace = "SYSTEM";
+  std::uint8_t keyColumns = 1;
+  std::int32_t objNo = 0;
+};
+
+struct StoredCodeDef {
+  std::string owner;
+  std::string name;
+  std::int32_t typeNo = objtype::kProcedure;  // 7, 8 or 12
+  std::vector<std::string> lines{};           // line 1 first, without line ends
+};
+
+struct UserDef {
+  std::string name;
+  std::int32_t userNo = 0;
+};
+
+struct TablespaceDef {
+  std::string name;
+  std::int32_t tsNo = 0;
+  bool assm = false;
+};
+
+struct DatafileDef {
+  std::string fileName;
+  std::uint32_t fileNo = 0;
+  std::string tablespace;
+  std::uint32_t blockCount = 0;  // 0: as many as the segments need
+};
+
+struct PropDef {
+  std::string name;
+  std::string value;
+  std::string comment{};
+};
+
+struct DatabaseDef {
+  std::uint32_t blockSize = 8192;
+  bool bigEndian = false;
+  bool systemAssm = false;  // space management of the SYSTEM tablespace (number 0)
+  std::string systemFileName = "system01.dbf";
+  std::uint32_t systemFileNo = 1;
+  std::int32_t charsetId = kAl32Utf8;        // of the dictionary's own character columns
+  std::int32_t firstObjNo = 70000;           // first number given to described objects
+  std::vector<UserDef> users{};              // SYS (0) is added when missing
+  std::vector<TablespaceDef> tablespaces{};  // SYSTEM is added
+  std::vector<DatafileDef> datafiles{};      // user datafiles
+  std::vector<ClusterDef> clusters{};
+  std::vector<TableDef> tables{};
+  std::vector<StoredCodeDef> code{};
+  std::vector<PropDef> props{};
+};
+
+}  // namespace oragen
