@@ -159,6 +159,9 @@ void LoadDictionary(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
                std::to_string(ws.files.blockSize) +
                (ws.files.byteSwap ? ", big-endian" : ", little-endian"));
 
+  // A second run after a complete load reads the dictionary again, so its
+  // rows must go to the dictionary store, not to the grid.
+  ws.dictionaryMode = true;
   ws.dictionary.propsObject = 0;
   ws.nlsCharacterSet.clear();
   ws.nlsNcharCharacterSet.clear();
