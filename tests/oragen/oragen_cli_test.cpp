@@ -49,6 +49,9 @@ TEST_F(OragenCli, WrongUsageExitsTwoWithTheUsageText) {
       {"set", path("s"), "--extra"},
       {"bench", path("b")},
       {"bench", path("b"), "--size-mib", "0"},
+      {"sample", path("s"), "--block-size", "3000"},
+      {"dictionary", path("d"), "--objects", "10"},
+      {"dictionary", path("d"), "--objects", "10", "--columns", "5"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.empty() ? std::string("(none)") : args[0]);
@@ -92,6 +95,29 @@ TEST_F(OragenCli, SetAndBenchWriteTheirFiles) {
   EXPECT_EQ(std::filesystem::file_size(path("b/bench01.dbf")), 3u << 20);
   EXPECT_TRUE(std::filesystem::exists(path("b/system01.dbf")));
   EXPECT_NE(out_.str().find("bench01.dbf"), std::string::npos);
+}
+
+TEST_F(OragenCli, SampleAndDictionaryWriteASystemFileWithItsBootstrapHeader) {
+  ASSERT_EQ(run({"sample", path("s"), "--block-size", "4096", "--big-endian", "--assm-system"}), 0)
+      << err_.str();
+  for (const char* name : {"system01.dbf", "users01.dbf", "users02.dbf"}) {
+    EXPECT_TRUE(std::filesystem::exists(path(std::string("s/") + name))) << name;
+  }
+  kestrel::DatafileSet set;
+  ASSERT_EQ(kestrel::OpenSystemFile(set, path("s/system01.dbf")).outcome,
+            kestrel::OpenOutcome::kOk);
+  kestrel::ProbeFileHeaders(set);
+  const auto header = kestrel::FindBootstrapSegmentHeader(set);
+  ASSERT_TRUE(header.has_value());
+  EXPECT_NE(out_.str().find("bootstrap segment header (data object 2) at block " +
+                            std::to_string(*header) + " of system01.dbf"),
+            std::string::npos)
+      << out_.str();
+  EXPECT_NE(out_.str().find("SCOTT.EMP: object"), std::string::npos);
+
+  ASSERT_EQ(run({"dictionary", path("d"), "--objects", "50", "--columns", "500"}), 0) << err_.str();
+  EXPECT_TRUE(std::filesystem::exists(path("d/system01.dbf")));
+  EXPECT_FALSE(std::filesystem::exists(path("d/users01.dbf")));
 }
 
 }  // namespace
