@@ -1,0 +1,277 @@
+// kestrel-cli users, objects, rows and info's dictionary lines, run as a user
+// would on the sample database the builder writes, in both ways of finding a
+// table's blocks; the row formats; and the exit status of failures and misuse.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/row_output.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The large table of the sample: 12 000 rows, more than two pages.
+constexpr const char* kLargeTable = LARGE_TABLE;
+constexpr int kLargeTableRows = 12000;
+
+struct CommandRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+CommandRun RunCommand(const std::string& command, const fs::path& errFile) {
+  CommandRun run;
+  FILE* pipe = ::popen((command + " 2>" + Quote(errFile.string())).c_str(), "r");
+  if (!pipe) return run;
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(errFile);
+  std::stringstream text;
+  text << err.rdbuf();
+  run.err = text.str();
+  return run;
+}
+
+std::vector<std::string> Lines(const std::string& text, const std::string& end = "\n") {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find(end, start)) != std::string::npos; start = at + end.size()) {
+    lines.push_back(text.substr(start, at - start));
+  }
+  EXPECT_EQ(start, text.size()) << "output does not end with a line end";
+  return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line, char separator) {
+  std::vector<std::string> fields;
+  std::stringstream stream(line);
+  for (std::string field; std::getline(stream, field, separator);) fields.push_back(field);
+  return fields;
+}
+
+// One sample database for the whole suite; each test reads it only.
+class CliDatabase : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::temp_directory_path() / ("kestrel-cli-db-test-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const CommandRun made =
+        RunCommand(std::string(ORAGEN_PATH) + " sample " + Quote(dir_.string()), dir_ / "oragen.txt");
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+
+  static std::string sample(const std::string& mode = "") {
+    auto file = [](const char* name) { return Quote((dir_ / name).string()); };
+    return "--system " + file("system01.dbf") + " --user " + file("users01.dbf") + " --user " +
+           file("users02.dbf") + mode;
+  }
+  static CommandRun cli(const std::string& arguments) {
+    return RunCommand(std::string(KESTREL_CLI_PATH) + " " + arguments, dir_ / "stderr.txt");
+  }
+  // The object number objects prints for USER's NAME.
+  static std::string objectNumber(const std::string& user, const std::string& name,
+                                  const std::string& options = "") {
+    const CommandRun run = cli("objects " + sample() + " " + user + options);
+    std::smatch match;
+    if (!std::regex_search(run.out, match, std::regex("(^|\n)" + name + "\t([0-9]+)\n"))) return "";
+    return match[2].str();
+  }
+
+  static inline fs::path dir_;
+};
+
+const char* const kModes[] = {"", " --full-scan"};
+
+TEST_F(CliDatabase, UsersObjectsAndRowsInBothModes) {
+  for (const char* mode : kModes) {
+    SCOPED_TRACE(mode[0] ? mode : "segment headers");
+    const CommandRun users = cli("users " + sample(mode));
+    ASSERT_EQ(users.exitCode, 0) << users.err;
+    const auto userNames = Lines(users.out);
+    for (const char* name : {"SYS", "SYSTEM", "SCOTT", "HR"}) {
+      EXPECT_NE(std::find(userNames.begin(), userNames.end(), name), userNames.end()) << name;
+    }
+    EXPECT_TRUE(std::is_sorted(userNames.begin(), userNames.end())) << users.out;
+
+    const CommandRun objects = cli("objects " + sample(mode) + " SCOTT");
+    ASSERT_EQ(objects.exitCode, 0) << objects.err;
+    for (const char* table : {"BONUS", "DEPT", "EMP", "SALGRADE"}) {
+      EXPECT_TRUE(std::regex_search(objects.out, std::regex(std::string("(^|\n)") + table +
+                                                            "\t[0-9]+\n")))
+          << table << " in\n" << objects.out;
+    }
+
+    const CommandRun emp = cli("rows " + sample(mode) + " SCOTT.EMP");
+    ASSERT_EQ(emp.exitCode, 0) << emp.err;
+    const auto lines = Lines(emp.out);
+    ASSERT_EQ(lines.size(), 15u) << emp.out;
+    const auto header = Fields(lines[0], '\t');
+    EXPECT_EQ(header.front(), "EMPNO");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      EXPECT_EQ(Fields(lines[i], '\t').size(), header.size()) << lines[i];
+      EXPECT_FALSE(std::regex_match(Fields(lines[i], '\t').front(), std::regex("[0-9]{1,2}")))
+          << "the grid's row number is printed: " << lines[i];
+    }
+  }
+}
+
+TEST_F(CliDatabase, InfoTellsTheCharacterSetsAndVersion) {
+  const CommandRun info = cli("info " + sample());
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_TRUE(std::regex_search(info.out, std::regex("\ncharacter set: [A-Z0-9]+\n"))) << info.out;
+  EXPECT_TRUE(std::regex_search(info.out, std::regex("\nnational character set: [A-Z0-9]+\n")));
+  EXPECT_TRUE(std::regex_search(info.out, std::regex("\nversion: [0-9][0-9.]*\n")));
+}
+
+TEST_F(CliDatabase, LargeTablePagesAddUpToTheWholeTable) {
+  for (const char* mode : kModes) {
+    SCOPED_TRACE(mode[0] ? mode : "segment headers");
+    std::string header, paged;
+    std::size_t pagedRows = 0;
+    for (int page = 1; page <= 3; ++page) {
+      SCOPED_TRACE(page);
+      const CommandRun run = cli("rows " + sample(mode) + " " + kLargeTable + " --page " +
+                                 std::to_string(page));
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      auto lines = Lines(run.out);
+      ASSERT_FALSE(lines.empty());
+      if (page == 1) header = lines[0];
+      EXPECT_EQ(lines[0], header);
+      const std::size_t rows = lines.size() - 1;
+      // A page ends after the block that takes it past 5000 rows.
+      if (page < 3) {
+        EXPECT_GT(rows, 5000u);
+      }
+      EXPECT_LT(rows, 5600u);
+      pagedRows += rows;
+      paged += run.out.substr(lines[0].size() + 1);
+    }
+    EXPECT_EQ(pagedRows, static_cast<std::size_t>(kLargeTableRows));
+
+    const CommandRun all = cli("rows " + sample(mode) + " " + kLargeTable + " --all");
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_EQ(all.out, header + "\n" + paged);
+
+    const CommandRun past = cli("rows " + sample(mode) + " " + kLargeTable + " --page 4");
+    EXPECT_EQ(past.exitCode, 1);
+    EXPECT_NE(past.err.find("past the last page"), std::string::npos) << past.err;
+  }
+}
+
+TEST_F(CliDatabase, CsvKeepsTheSameRowsAsTsv) {
+  const CommandRun tsv = cli("rows " + sample() + " SCOTT.EMP");
+  const CommandRun csv = cli("rows " + sample() + " SCOTT.EMP --format csv");
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  const auto tsvLines = Lines(tsv.out);
+  const auto csvLines = Lines(csv.out, "\r\n");
+  ASSERT_EQ(csvLines.size(), tsvLines.size());
+  for (std::size_t i = 0; i < tsvLines.size(); ++i) {
+    EXPECT_EQ(csvLines[i] + "\r\n",
+              kestrel::cli::FormatLine(Fields(tsvLines[i], '\t'), kestrel::cli::RowFormat::kCsv));
+  }
+}
+
+TEST(RowOutput, FieldsAreQuotedOrEscapedWhereTheyWouldBreakTheLine) {
+  using kestrel::cli::FormatLine;
+  using kestrel::cli::RowFormat;
+  struct Case {
+    const char* name;
+    std::vector<std::string> fields;
+    const char* csv;
+    const char* tsv;
+  };
+  const Case cases[] = {
+      {"plain", {"7369", "SMITH", ""}, "7369,SMITH,\r\n", "7369\tSMITH\t\n"},
+      {"comma", {"a,b", "c"}, "\"a,b\",c\r\n", "a,b\tc\n"},
+      {"quote", {"say \"hi\""}, "\"say \"\"hi\"\"\"\r\n", "say \"hi\"\n"},
+      {"line breaks", {"one\ntwo", "x\ry"}, "\"one\ntwo\",\"x\ry\"\r\n", "one\\ntwo\tx\\ry\n"},
+      {"tab and backslash", {"a\tb", "c\\d"}, "a\tb,c\\d\r\n", "a\\tb\tc\\\\d\n"},
+      {"utf-8", {"中文", "Ä"}, "中文,Ä\r\n", "中文\tÄ\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FormatLine(c.fields, RowFormat::kCsv), c.csv);
+    EXPECT_EQ(FormatLine(c.fields, RowFormat::kTsv), c.tsv);
+  }
+}
+
+TEST_F(CliDatabase, RecycleBinTablesOnlyWithDroppedAndTablesByNumber) {
+  const CommandRun live = cli("objects " + sample() + " HR");
+  const CommandRun dropped = cli("objects " + sample() + " HR --dropped");
+  ASSERT_EQ(dropped.exitCode, 0) << dropped.err;
+  const auto droppedLines = Lines(dropped.out);
+  ASSERT_FALSE(droppedLines.empty());
+  for (const std::string& line : droppedLines) {
+    EXPECT_EQ(live.out.find(line + "\n"), std::string::npos) << line;
+    const auto fields = Fields(line, '\t');
+    ASSERT_EQ(fields.size(), 2u);
+    const CommandRun rows = cli("rows " + sample() + " --dropped --obj " + fields[1]);
+    EXPECT_EQ(rows.exitCode, 0) << fields[0] << ": " << rows.err;
+    EXPECT_FALSE(rows.out.empty());
+    const CommandRun hidden = cli("rows " + sample() + " --obj " + fields[1]);
+    EXPECT_EQ(hidden.exitCode, 1);
+  }
+
+  const std::string empNo = objectNumber("SCOTT", "EMP");
+  ASSERT_FALSE(empNo.empty());
+  const CommandRun byName = cli("rows " + sample() + " SCOTT.EMP");
+  const CommandRun byNumber = cli("rows " + sample() + " --obj " + empNo);
+  ASSERT_EQ(byNumber.exitCode, 0) << byNumber.err;
+  EXPECT_EQ(byNumber.out, byName.out);
+  EXPECT_EQ(cli("rows " + sample() + " scott.EMP").out, byName.out);
+}
+
+TEST_F(CliDatabase, FailuresAndMisuseHaveTheirExitCodes) {
+  struct Case {
+    const char* name;
+    std::string arguments;
+    int exitCode;
+    const char* stderrText;
+  };
+  const Case cases[] = {
+      {"rows without a table", "rows " + sample(), 2, "usage"},
+      {"rows without the user", "rows " + sample() + " EMP", 2, "usage"},
+      {"page 0", "rows " + sample() + " SCOTT.EMP --page 0", 2, "--page"},
+      {"page not a number", "rows " + sample() + " SCOTT.EMP --page two", 2, "--page"},
+      {"page and all", "rows " + sample() + " SCOTT.EMP --page 2 --all", 2, "usage"},
+      {"unknown format", "rows " + sample() + " SCOTT.EMP --format xml", 2, "--format"},
+      {"obj not a number", "rows " + sample() + " --obj x", 2, "--obj"},
+      {"objects without a user", "objects " + sample(), 2, "usage"},
+      {"unknown type", "objects " + sample() + " SCOTT --type view", 2, "usage"},
+      {"users takes no name", "users " + sample() + " SCOTT", 2, "usage"},
+      {"users without --system", "users", 2, "usage"},
+      {"option of another command", "users " + sample() + " --all", 2, "unknown option"},
+      {"no such user", "objects " + sample() + " NOBODY", 1, "no user NOBODY"},
+      {"no such table", "rows " + sample() + " SCOTT.NOPE", 1, "no table SCOTT.NOPE"},
+      {"no such object", "rows " + sample() + " --obj 999999", 1, "no object 999999"},
+      {"missing SYSTEM datafile", "users --system " + Quote((dir_ / "gone.dbf").string()), 1,
+       "file open error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandRun run = cli(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_NE(run.err.find(c.stderrText), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+  }
+}
+
+}  // namespace
