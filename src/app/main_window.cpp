@@ -81,6 +81,11 @@ void TForm1::createControls() {
   gridModel_->setFixedColumns(1);
   StringGrid1->setModel(gridModel_);
   StringGrid1->verticalHeader()->hide();  // column 0 holds the row numbers
+  // One text line a row, as a string grid draws it: a page of 5000+ rows
+  // stays compact and no row height depends on its contents.
+  StringGrid1->setWordWrap(false);
+  StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  StringGrid1->verticalHeader()->setDefaultSectionSize(StringGrid1->fontMetrics().height() + 6);
 
   Gauge = MakeControl<QProgressBar>(c, "Gauge");
   Gauge->setRange(0, 100);
