@@ -98,7 +98,7 @@ class CliDatabase : public ::testing::Test {
   static inline fs::path dir_;
 };
 
-const char* const kModes[] = {"", " --full-scan"};
+const char* const kModes[] = {"", " --full-scan", " --full-scan --skip-free-blocks"};
 
 TEST_F(CliDatabase, UsersObjectsAndRowsInBothModes) {
   for (const char* mode : kModes) {
