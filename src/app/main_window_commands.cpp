@@ -1,8 +1,8 @@
 // TForm1's handlers: each calls the core's command on the window's model and
 // then shows the model again.
 #include <QEvent>
-#include <QItemSelectionModel>
 #include <QFocusEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,8 +11,8 @@
 #include <QTreeView>
 
 #include "app/main_window.h"
-#include "app/qt_interaction.h"
 #include "app/object_tree_model.h"
+#include "app/qt_interaction.h"
 #include "dictionary/load_dictionary.h"
 #include "dictionary/object_tree_fill.h"
 #include "rows/table_view.h"

@@ -42,7 +42,8 @@ bool ShowTable(TForm1* form, const QStringList& datafiles, const QString& path) 
   MainFormModel& model = form->model();
   model.Edit1 = ToStdString(datafiles.front());
   model.ListBox1.clear();
-  for (qsizetype i = 1; i < datafiles.size(); ++i) model.ListBox1.push_back(ToStdString(datafiles[i]));
+  for (qsizetype i = 1; i < datafiles.size(); ++i)
+    model.ListBox1.push_back(ToStdString(datafiles[i]));
   form->syncFromModel();
   // A message box of a failed load would wait for a click that never comes.
   QTimer closer;

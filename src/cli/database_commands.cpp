@@ -175,8 +175,9 @@ ArgSpec RowsArgSpec() {
 
 int RunUsers(const Args& args) {
   if (!args.value("--system") || !args.positionals().empty()) {
-    return Usage("usage: kestrel-cli users --system FILE [--user FILE ...] [--full-scan] "
-                 "[--skip-free-blocks]");
+    return Usage(
+        "usage: kestrel-cli users --system FILE [--user FILE ...] [--full-scan] "
+        "[--skip-free-blocks]");
   }
   Session s(args);
   if (!LoadDatabase(s.ws, s.form, s.ui)) return kExitFailed;

@@ -10,9 +10,13 @@ ArgSpec DatabaseArgSpec() {
   return {{"--system", "--user", "--file-assm"}, {"--full-scan", "--skip-free-blocks"}};
 }
 
-void PrintError(const std::string& text) { std::fprintf(stderr, "kestrel-cli: %s\n", text.c_str()); }
+void PrintError(const std::string& text) {
+  std::fprintf(stderr, "kestrel-cli: %s\n", text.c_str());
+}
 
-void UseEnglishMessages(Workspace& ws) { ws.messages = ws.englishMessages = BuildEnglishMessages(); }
+void UseEnglishMessages(Workspace& ws) {
+  ws.messages = ws.englishMessages = BuildEnglishMessages();
+}
 
 OpenRequest OpenRequestFromArgs(const Args& args) {
   OpenRequest request;

@@ -108,8 +108,8 @@ int RunExtents(const Args& args) {
   if (result != 0) {
     std::fprintf(stderr, "%s%lld%s\n", ws.text(Msg::kGetTableId).c_str(), *fileNo,
                  ws.text(Msg::kDataError).c_str());
-    std::fprintf(stderr, "the extent map at file %lld block %lld cannot be read in full\n",
-                 *fileNo, *blockNo);
+    std::fprintf(stderr, "the extent map at file %lld block %lld cannot be read in full\n", *fileNo,
+                 *blockNo);
     return kExitFailed;
   }
   return kExitOk;

@@ -50,9 +50,12 @@ int main(int argc, char** argv) {
     ArgSpec (*spec)();
   };
   static const Command kCommands[] = {
-      {"info", RunInfo, DatabaseArgSpec},       {"extents", RunExtents, DatabaseArgSpec},
-      {"users", RunUsers, UsersArgSpec},        {"objects", RunObjects, ObjectsArgSpec},
-      {"rows", RunRows, RowsArgSpec},           {"decode", RunDecode, DecodeArgSpec},
+      {"info", RunInfo, DatabaseArgSpec},
+      {"extents", RunExtents, DatabaseArgSpec},
+      {"users", RunUsers, UsersArgSpec},
+      {"objects", RunObjects, ObjectsArgSpec},
+      {"rows", RunRows, RowsArgSpec},
+      {"decode", RunDecode, DecodeArgSpec},
       {"walk-block", RunWalkBlock, WalkBlockArgSpec},
   };
   const Command* found = nullptr;

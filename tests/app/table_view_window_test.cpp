@@ -155,8 +155,8 @@ TEST_F(TableViewWindowTest, Button4PagesTheLargeTableWithTheCommandsLocked) {
   int gaugeMoves = 0;
   QObject::connect(form.Gauge, &QProgressBar::valueChanged, [&] {
     ++gaugeMoves;
-    unlockedWhileFilling |= form.Button4->isEnabled() || form.TreeView1->isEnabled() ||
-                            form.Button1->isEnabled();
+    unlockedWhileFilling |=
+        form.Button4->isEnabled() || form.TreeView1->isEnabled() || form.Button1->isEnabled();
   });
   ASSERT_TRUE(clickPath(form, {LARGE_TABLE_USER, "TABLE", LARGE_TABLE_NAME}).isValid());
   int total = 0;

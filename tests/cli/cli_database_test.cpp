@@ -72,8 +72,8 @@ class CliDatabase : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("kestrel-cli-db-test-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    const CommandRun made =
-        RunCommand(std::string(ORAGEN_PATH) + " sample " + Quote(dir_.string()), dir_ / "oragen.txt");
+    const CommandRun made = RunCommand(std::string(ORAGEN_PATH) + " sample " + Quote(dir_.string()),
+                                       dir_ / "oragen.txt");
     ASSERT_EQ(made.exitCode, 0) << made.err;
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
@@ -114,9 +114,10 @@ TEST_F(CliDatabase, UsersObjectsAndRowsInBothModes) {
     const CommandRun objects = cli("objects " + sample(mode) + " SCOTT");
     ASSERT_EQ(objects.exitCode, 0) << objects.err;
     for (const char* table : {"BONUS", "DEPT", "EMP", "SALGRADE"}) {
-      EXPECT_TRUE(std::regex_search(objects.out, std::regex(std::string("(^|\n)") + table +
-                                                            "\t[0-9]+\n")))
-          << table << " in\n" << objects.out;
+      EXPECT_TRUE(
+          std::regex_search(objects.out, std::regex(std::string("(^|\n)") + table + "\t[0-9]+\n")))
+          << table << " in\n"
+          << objects.out;
     }
 
     const CommandRun emp = cli("rows " + sample(mode) + " SCOTT.EMP");
@@ -148,8 +149,8 @@ TEST_F(CliDatabase, LargeTablePagesAddUpToTheWholeTable) {
     std::size_t pagedRows = 0;
     for (int page = 1; page <= 3; ++page) {
       SCOPED_TRACE(page);
-      const CommandRun run = cli("rows " + sample(mode) + " " + kLargeTable + " --page " +
-                                 std::to_string(page));
+      const CommandRun run =
+          cli("rows " + sample(mode) + " " + kLargeTable + " --page " + std::to_string(page));
       ASSERT_EQ(run.exitCode, 0) << run.err;
       auto lines = Lines(run.out);
       ASSERT_FALSE(lines.empty());
