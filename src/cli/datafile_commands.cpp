@@ -21,20 +21,14 @@ bool OpenFromArgs(Workspace& ws, const Args& args, CliInteraction& ui) {
   return OpenAndMapDatafiles(ws, OpenRequestFromArgs(args), ui) == OpenStage::kComplete;
 }
 
-// Runs the whole dictionary load on its own workspace and prints the
-// database's character sets and version from PROPS$. A load that stops is
-// noted on stderr; the datafile lines above stay the command's result.
-void PrintDictionaryFacts(const Args& args) {
-  Workspace ws;
-  MainFormModel form = FormFromArgs(args);
-  CliInteraction ui;
-  if (!LoadDatabase(ws, form, ui)) {
-    PrintError("the dictionary could not be loaded; character sets and version unknown");
-    return;
+// True when the opening steps of the run got every datafile open, whatever
+// happened to the dictionary reads after them.
+bool AllDatafilesOpen(const Workspace& ws, const MainFormModel& form) {
+  if (form.BitBtn1Enabled || ws.files.dataFiles.size() != 1 + form.ListBox1.size()) return false;
+  for (const Trddatafile& file : ws.files.dataFiles) {
+    if (!file.stream.isOpen()) return false;
   }
-  std::printf("character set: %s\n", ws.nlsCharacterSet.c_str());
-  std::printf("national character set: %s\n", ws.nlsNcharCharacterSet.c_str());
-  std::printf("version: %s\n", ws.nlsRdbmsVersion.c_str());
+  return true;
 }
 
 // "--file-assm FILE#=0|1": the space-management flag of a datafile, for reading
@@ -62,9 +56,13 @@ int RunInfo(const Args& args) {
     UsageError("usage: kestrel-cli info --system FILE [--user FILE ...] [--full-scan]");
     return kExitUsage;
   }
+  // The whole "2 tables" run, so the files' ASSM flags are the dictionary's
+  // where it loads; the datafile lines are the command's result either way.
   Workspace ws;
+  MainFormModel form = FormFromArgs(args);
   CliInteraction ui;
-  if (!OpenFromArgs(ws, args, ui)) return kExitFailed;
+  const bool loaded = LoadDatabase(ws, form, ui);
+  if (!AllDatafilesOpen(ws, form)) return kExitFailed;
   std::printf("block size: %d\n", ws.files.blockSize);
   std::printf("byte order: %s\n", ws.files.byteSwap ? "big-endian" : "little-endian");
   if (ws.bootstrapSegmentHeader) {
@@ -78,9 +76,13 @@ int RunInfo(const Args& args) {
     std::printf("%zu\t%d\t%lld\t%d\t%s\n", i, file.fileNo, static_cast<long long>(file.blockCount),
                 file.assm, file.stream.path().c_str());
   }
-  if (ui.reportedFailure()) return kExitFailed;
-  std::fflush(stdout);
-  PrintDictionaryFacts(args);
+  if (!loaded) {
+    PrintError("the dictionary could not be loaded; character sets and version unknown");
+    return kExitOk;
+  }
+  std::printf("character set: %s\n", ws.nlsCharacterSet.c_str());
+  std::printf("national character set: %s\n", ws.nlsNcharCharacterSet.c_str());
+  std::printf("version: %s\n", ws.nlsRdbmsVersion.c_str());
   return kExitOk;
 }
 
