@@ -17,6 +17,7 @@
 #include "datafile/datafile_set.h"
 #include "datafile/read_only_file.h"
 #include "i18n/message_table.h"
+#include "mixed_rows.h"
 #include "oragen/datafile_image.h"
 #include "oragen/row_blocks.h"
 #include "oragen/row_pieces.h"
@@ -35,56 +36,17 @@ double Seconds(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// ID NUMBER, NAME VARCHAR2 (AL32UTF8), CREATED DATE, AMOUNT NUMBER(12,2),
-// UPDATED TIMESTAMP, RATIO BINARY_DOUBLE, CODE CHAR(8) (WE8MSWIN1252), TAG RAW(4).
 std::vector<kestrel::Trdsyscolumns> BenchColumns() {
-  const int types[][2] = {{2, 0},   {1, 873},   {12, 0}, {2, 0},
-                          {180, 0}, {101, 0}, {96, 178}, {23, 0}};
   std::vector<kestrel::Trdsyscolumns> columns;
-  for (int i = 0; i < 8; ++i) {
+  for (const bench::MixedColumn& mixed : bench::MixedColumns()) {
     kestrel::Trdsyscolumns column;
-    column.segColNo = i + 1;
-    column.typeNo = types[i][0];
-    column.charsetId = types[i][1];
+    column.segColNo = static_cast<std::int32_t>(columns.size()) + 1;
+    column.typeNo = mixed.typeNo;
+    column.charsetId = mixed.charsetId;
     columns.push_back(column);
   }
   return columns;
 }
-
-// Pools of encoded values, so building ten million rows stays quick.
-struct ValuePools {
-  static constexpr std::size_t kSize = 4096;
-  std::vector<oragen::ValueBytes> names, dates, amounts, stamps, ratios, codes, tags;
-
-  ValuePools() {
-    const char* words[] = {"Zhang Wei", "María José", "Ólafur", "Nguyễn Văn An", "O'Brien",
-                           "Søren Kierkegaard", "李娜", "Jean-Luc Picard"};
-    for (std::size_t i = 0; i < kSize; ++i) {
-      const std::string name = std::string(words[i % 8]) + ", customer no. " +
-                               std::to_string(i * 7919 % 100000) + " of region " +
-                               std::to_string(i % 97);
-      names.push_back(oragen::EncodeCharacters(name, 873));
-      const oragen::DateTime time{1990 + static_cast<int>(i % 35), 1 + static_cast<int>(i % 12),
-                                  1 + static_cast<int>(i % 28), static_cast<int>(i % 24),
-                                  static_cast<int>(i * 7 % 60), static_cast<int>(i * 13 % 60),
-                                  static_cast<std::uint32_t>(i * 123457 % 1000000000)};
-      dates.push_back(oragen::EncodeDate(time));
-      stamps.push_back(oragen::EncodeTimestamp(time, true));
-      amounts.push_back(oragen::EncodeNumber(std::to_string(i * 37 % 1000000) + "." +
-                                             std::to_string(10 + i % 90)));
-      ratios.push_back(oragen::EncodeBinaryDouble(static_cast<double>(i) / 7.0,
-                                                  oragen::Endian::kLittle));
-      codes.push_back(oragen::EncodeCharacters("C" + std::to_string(1000000 + i).substr(1), 178));
-      tags.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8), 0xAB, 0});
-    }
-  }
-
-  oragen::RowSpec row(std::uint64_t n) const {
-    const std::size_t k = static_cast<std::size_t>((n * 2654435761u) % kSize);
-    return oragen::WholeRow({oragen::EncodeNumber(std::to_string(n + 1)), names[k], dates[k],
-                             amounts[k], stamps[k], ratios[k], codes[k], tags[k]});
-  }
-};
 
 void BuildTable(const std::string& path, std::uint32_t sizeMiB) {
   oragen::DatafileSpec spec;
@@ -92,12 +54,11 @@ void BuildTable(const std::string& path, std::uint32_t sizeMiB) {
   spec.fileNo = 7;
   spec.blockCount = static_cast<std::uint32_t>((std::uint64_t{sizeMiB} << 20) / spec.blockSize);
   oragen::DatafileImage image(spec);
-  const ValuePools pools;
+  const bench::MixedRows pools;
   const std::uint32_t dataBlocks = spec.blockCount - kFirstDataBlock;
-  // Rows of this table take about 105 bytes, so 75 a block fill nearly every
-  // block of the file.
-  std::uint64_t rows = std::uint64_t{dataBlocks} * 75;
-  oragen::TableFill fill{kDataObject, 2, rows, [&](std::uint64_t n) { return pools.row(n); }};
+  const std::uint64_t rows = std::uint64_t{dataBlocks} * bench::kMixedRowsPerBlock;
+  oragen::TableFill fill{kDataObject, 2, rows,
+                         [&](std::uint64_t n) { return oragen::WholeRow(pools.row(n)); }};
   const std::uint32_t used = oragen::FillTableBlocks(image, kFirstDataBlock, fill);
   image.writeTo(path);
   std::printf("built %s: %u blocks of rows, %llu rows\n", path.c_str(), used,

@@ -5,9 +5,14 @@
 namespace kestrel {
 
 void StringGrid::SetRowCount(int rows) {
+  // Rows already there have every column; only new rows need theirs, so adding
+  // one row at a time stays linear over a page.
+  const std::size_t before = rows_.size();
   rowCount_ = std::max(rows, 0);
   rows_.resize(static_cast<std::size_t>(rowCount_));
-  for (auto& row : rows_) row.resize(static_cast<std::size_t>(colCount_));
+  for (std::size_t r = before; r < rows_.size(); ++r) {
+    rows_[r].resize(static_cast<std::size_t>(colCount_));
+  }
 }
 
 void StringGrid::SetColCount(int cols) {
