@@ -16,6 +16,10 @@ class QtInteraction : public Interaction {
   void showMessage(const std::string& text) override;  // caption "KESTREL"
   void showMessageBox(const std::string& caption, const std::string& text) override;
   std::vector<std::string> chooseOpenFiles(const std::string& title) override;
+  bool askYesNo(const std::string& caption, const std::string& text) override;
+  std::optional<std::string> chooseSaveFile(const std::string& title,
+                                            const std::string& suggestedName) override;
+  std::optional<std::string> chooseFolder(const std::string& title) override;
   // Moves the gauge and lets the window repaint and take input.
   void progress(int percent) override;
 

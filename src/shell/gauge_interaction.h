@@ -19,6 +19,16 @@ class GaugeInteraction : public Interaction {
   std::vector<std::string> chooseOpenFiles(const std::string& title) override {
     return inner_.chooseOpenFiles(title);
   }
+  bool askYesNo(const std::string& caption, const std::string& text) override {
+    return inner_.askYesNo(caption, text);
+  }
+  std::optional<std::string> chooseSaveFile(const std::string& title,
+                                            const std::string& suggestedName) override {
+    return inner_.chooseSaveFile(title, suggestedName);
+  }
+  std::optional<std::string> chooseFolder(const std::string& title) override {
+    return inner_.chooseFolder(title);
+  }
   void progress(int percent) override {
     form_.Gauge = percent;
     inner_.progress(percent);

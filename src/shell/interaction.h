@@ -2,6 +2,7 @@
 // dialogs; the CLI and the tests answer from a script.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,27 @@ class Interaction {
 
   // The open dialog with multiple selection; empty when the user cancels.
   virtual std::vector<std::string> chooseOpenFiles(const std::string& title) = 0;
+
+  // A Yes/No question with the given caption; true for Yes. The default
+  // answers No, for front ends that cannot ask.
+  virtual bool askYesNo(const std::string& caption, const std::string& text) {
+    (void)caption, (void)text;
+    return false;
+  }
+
+  // The save dialog (asking before an existing file is replaced); nullopt when
+  // the user cancels. The default cancels.
+  virtual std::optional<std::string> chooseSaveFile(const std::string& title,
+                                                    const std::string& suggestedName) {
+    (void)title, (void)suggestedName;
+    return std::nullopt;
+  }
+
+  // The folder browser; nullopt when the user cancels. The default cancels.
+  virtual std::optional<std::string> chooseFolder(const std::string& title) {
+    (void)title;
+    return std::nullopt;
+  }
 
   // Progress of a long loop, 0..100. The window moves its gauge and processes
   // pending events here.

@@ -74,6 +74,10 @@ struct Workspace {
   bool grid2Mode = false;
   bool dumpMode = false;
   bool batchExport = false;
+  std::string tableScript;   // "frombutton3" asks the table script for its script form
+  std::string exportDir;     // folder the dump files of this run go to
+  std::string dumpFileName;  // the dump file being written
+  std::vector<std::string> charsetTable;  // plain "id|name|" lines of the character-set file
   bool dbConnectOk = false;
 
   EventLog log;
