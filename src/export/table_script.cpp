@@ -1,0 +1,157 @@
+// The CREATE TABLE text of both forms and the "5 export table script" command.
+#include "export/table_script.h"
+
+#include "export/oracle_identifier.h"
+#include "export/text_file.h"
+
+namespace kestrel {
+namespace {
+
+constexpr std::int32_t kNationalCharsetForm = 2;
+constexpr const char* kLineEnd = "\r\n";
+
+// Character count of a national-character column: the byte length halved,
+// halves rounded to the even neighbour (5 gives 2, 7 gives 4).
+std::int32_t NationalChars(std::int32_t length) {
+  std::int32_t chars = length / 2;
+  if (length % 2 != 0 && chars % 2 != 0) chars += length > 0 ? 1 : -1;
+  return chars;
+}
+
+std::string_view TrimControls(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+  return text;
+}
+
+// Type text without the file form's " null" (the script form adds its own
+// differences: VARCHAR2's trailing blank and "number(" without a blank).
+std::optional<std::string> TypeWords(const Trdsyscolumns& c, ScriptForm form) {
+  const bool national = c.charsetForm == kNationalCharsetForm;
+  const bool file = form == ScriptForm::kFile;
+  const std::string L = std::to_string(c.length);
+  const std::string C = std::to_string(NationalChars(c.length));
+  const std::string P = std::to_string(c.precisionNo);
+  const std::string S = std::to_string(c.scale);
+  switch (c.typeNo) {
+    case 1:
+      if (national) return " NVARCHAR2(" + C + ")";
+      return " VARCHAR2(" + L + (file ? ")" : ") ");
+    case 2: {
+      const bool hasPrecision = c.precisionNo != kMissingNumber;
+      const bool hasScale = c.scale != kMissingNumber;
+      if (!hasScale) return hasPrecision ? " float" : " number";
+      if (!hasPrecision) return " integer";
+      return (file ? " number (" : " number(") + P + "," + S + ")";
+    }
+    case 8: return " long";
+    case 9: return national ? " NCHAR VARYING(" + C + ")" : " VARCHAR(" + L + ")";
+    case 12: return " date";
+    case 23: return " raw(" + L + ")";
+    case 24: return " long raw";
+    case 69: return " rowid";
+    case 96: return national ? " NCHAR(" + C + ")" : " CHAR(" + L + ")";
+    case 100: return " BINARY_FLOAT";
+    case 101: return " BINARY_DOUBLE";
+    case 112: return national ? " NCLOB" : " CLOB";
+    case 113: return " BLOB";
+    case 114: return " BFILE";
+    case 115: return " CFILE";
+    case 178: return " TIME(" + S + ")";
+    case 179: return " TIME(" + S + ") WITH TIME ZONE";
+    case 180: return " TIMESTAMP(" + S + ")";
+    case 181: return " TIMESTAMP(" + S + ") WITH TIME ZONE";
+    case 182: return " INTERVAL YEAR(" + P + ") TO MONTH";
+    case 183: return " INTERVAL DAY(" + P + ") TO SECOND(" + S + ")";
+    case 208: return " UROWID";
+    case 231: return " TIMESTAMP(" + S + ") WITH LOCAL TIME ZONE";
+    default: return std::nullopt;
+  }
+}
+
+// Type text of a column, with the VARCHAR2(4000) stand-in for unlisted types.
+std::string TypeTextOrStandIn(const Trdsyscolumns& column, ScriptForm form, ScriptNotes* notes) {
+  if (auto text = ColumnTypeText(column, form)) return *text;
+  if (notes != nullptr) {
+    notes->unknownTypes.push_back(column.name + " (type " + std::to_string(column.typeNo) + ")");
+  }
+  Trdsyscolumns standIn;
+  standIn.typeNo = 1;
+  standIn.length = 4000;
+  return *ColumnTypeText(standIn, form);
+}
+
+std::string Quoted(std::string_view name, ScriptNotes* notes) {
+  bool replaced = false;
+  std::string quoted = QuoteIdentifier(name, &replaced);
+  if (replaced && notes != nullptr) notes->replacedNames.emplace_back(name);
+  return quoted;
+}
+
+}  // namespace
+
+std::optional<std::string> ColumnTypeText(const Trdsyscolumns& column, ScriptForm form) {
+  std::optional<std::string> words = TypeWords(column, form);
+  if (words && form == ScriptForm::kFile) *words += " null";
+  return words;
+}
+
+std::string UpperAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string TableScript(std::string_view tableName, const std::vector<Trdsyscolumns>& columns,
+                        ScriptForm form, ScriptNotes* notes) {
+  const std::string_view name = TrimControls(tableName);
+  std::string out;
+  if (form == ScriptForm::kFile) {
+    out = "create table " + std::string(name) + "( " + kLineEnd;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      out += columns[i].name + TypeTextOrStandIn(columns[i], form, notes);
+      if (i + 1 < columns.size()) out += ",";
+      out += kLineEnd;
+    }
+    out += std::string(")") + kLineEnd;
+    return out;
+  }
+  out = "CREATE TABLE " + Quoted(name, notes) + " (";
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    out += Quoted(columns[i].name, notes) + TypeTextOrStandIn(columns[i], form, notes);
+    if (i + 1 < columns.size()) out += ", ";
+  }
+  out += ")";
+  return UpperAscii(std::move(out));
+}
+
+void Button5Click(Workspace& ws, MainFormModel& form, Interaction& ui) {
+  ScriptNotes notes;
+  const auto logNotes = [&] {
+    for (const std::string& name : notes.replacedNames) {
+      ws.log.write("table script: quote, NUL or line-break bytes of name \"" + name +
+                   "\" written as '_'");
+    }
+    for (const std::string& column : notes.unknownTypes) {
+      ws.log.write("table script: column " + column + " has no Oracle type text; written as " +
+                   "VARCHAR2(4000)");
+    }
+  };
+  if (ws.tableScript == kScriptRequest) {
+    ws.tableScript = TableScript(form.Label8, ws.columns, ScriptForm::kScript, &notes);
+    logNotes();
+    return;
+  }
+  const std::optional<std::string> path = ui.chooseSaveFile("*.txt", "");
+  if (!path) return;
+  const std::string text = TableScript(form.Label8, ws.columns, ScriptForm::kFile, &notes);
+  logNotes();
+  const Status written = WriteTextFile(*path, text);
+  if (!written.ok()) {
+    ws.log.write(written.message());
+    ui.showMessage(written.message());
+  }
+}
+
+}  // namespace kestrel

@@ -1,0 +1,54 @@
+// The table script: a CREATE TABLE statement built from a table's column
+// definitions, as a text file for the user (file form) or as the quoted,
+// upper-case statement the dump writer and the database import use (script form).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dictionary/dictionary_records.h"
+#include "shell/interaction.h"
+#include "shell/main_form_model.h"
+#include "shell/workspace.h"
+
+namespace kestrel {
+
+enum class ScriptForm {
+  kFile,    // lower-case keywords, bare names, every column "null", CR LF lines
+  kScript,  // one line, every identifier quoted, upper-cased byte by byte
+};
+
+// The value of Workspace::tableScript that asks Button5Click for the script form.
+inline constexpr std::string_view kScriptRequest = "frombutton3";
+
+// The type text that follows a column's name (file form) or its closing quote
+// (script form); nullopt when the column's type code has no Oracle type text.
+std::optional<std::string> ColumnTypeText(const Trdsyscolumns& column, ScriptForm form);
+
+// Notes on a script: what TableScript had to change to keep the statement sound.
+struct ScriptNotes {
+  std::vector<std::string> replacedNames;  // names whose quote-breaking bytes became '_'
+  std::vector<std::string> unknownTypes;   // "NAME (type TYPE#)" written as VARCHAR2(4000)
+};
+
+// The whole statement for table tableName (trimmed of bytes up to 32 at both
+// ends) with columns in the given order. The file form is the file's full
+// text, every line ending in CR LF; the script form is one line with no
+// terminating semicolon. A column of an unlisted type is declared VARCHAR2(4000),
+// so every column keeps its place. Pure: depends on its arguments only.
+std::string TableScript(std::string_view tableName, const std::vector<Trdsyscolumns>& columns,
+                        ScriptForm form, ScriptNotes* notes = nullptr);
+
+// Upper-cases bytes a..z; every other byte, multi-byte characters included, is kept.
+std::string UpperAscii(std::string text);
+
+// "5 export table script". With tableScript equal to kScriptRequest it puts the
+// script form of Label8's table and ws.columns into tableScript and asks
+// nothing; otherwise it asks for a file and writes the file form there
+// (a cancel writes nothing; a write error is shown with the file's name).
+// Names or types it had to change are logged.
+void Button5Click(Workspace& ws, MainFormModel& form, Interaction& ui);
+
+}  // namespace kestrel
