@@ -6,6 +6,7 @@
 #include "cli/database_commands.h"
 #include "cli/datafile_commands.h"
 #include "cli/decode_command.h"
+#include "cli/export_commands.h"
 #include "cli/walk_block_command.h"
 
 namespace {
@@ -22,6 +23,10 @@ constexpr const char* kUsage =
     "          NAME<TAB>OBJ# of the user's objects of that type (--dropped: the recycle bin)\n"
     "  rows    (database options) USER.TABLE|--obj N [--dropped] [--page N | --all]\n"
     "          [--format tsv|csv]   column names, then the rows of page N (5000+ rows a page)\n"
+    "  script  (database options) USER.TABLE [--obj N] [--out FILE]\n"
+    "          the table's CREATE TABLE script (CR LF lines) to FILE or standard output\n"
+    "  source  (database options) USER.NAME [--obj N] --out FILE\n"
+    "          the source of a procedure, function or trigger, in line order\n"
     "  extents --system FILE [--user FILE ...] [--full-scan] [--file-assm FILE#=0|1]\n"
     "          FILE# BLOCK#   the extents of the segment whose header is at FILE# BLOCK#\n"
     "  walk-block --block-size N [--big-endian] [--assm] [--iot] [--table-index I]\n"
@@ -55,6 +60,8 @@ int main(int argc, char** argv) {
       {"users", RunUsers, UsersArgSpec},
       {"objects", RunObjects, ObjectsArgSpec},
       {"rows", RunRows, RowsArgSpec},
+      {"script", RunScript, ScriptArgSpec},
+      {"source", RunSource, SourceArgSpec},
       {"decode", RunDecode, DecodeArgSpec},
       {"walk-block", RunWalkBlock, WalkBlockArgSpec},
   };
