@@ -15,6 +15,8 @@
 #include "app/qt_interaction.h"
 #include "dictionary/load_dictionary.h"
 #include "dictionary/object_tree_fill.h"
+#include "export/stored_code.h"
+#include "export/table_script.h"
 #include "rows/table_view.h"
 #include "shell/gauge_interaction.h"
 #include "shell/main_form_actions.h"
@@ -101,12 +103,23 @@ void TForm1::Button4Click() {
 
 void TForm1::Button3Enter() { kestrel::Button3Enter(ws_); }
 
-// Table script, data export, whole-run export and stored code export arrive
-// with the exporters.
-void TForm1::Button5Click() {}
+void TForm1::Button5Click() {
+  kestrel::Button5Click(ws_, form_, *ui_);
+  syncFromModel();
+}
+
+void TForm1::N1Click() {
+  // The source table is read like any table: the gauge moves and the other
+  // commands wait until the file is written.
+  runLongCommand([this] {
+    GaugeInteraction ui(*ui_, form_);
+    kestrel::N1Click(ws_, form_, ui);
+  });
+}
+
+// Data export and whole-run export arrive with the exporters.
 void TForm1::Button3Click() {}
 void TForm1::Button11Click() {}
-void TForm1::N1Click() {}
 
 void TForm1::TreeView1MouseDown(bool rightButton) {
   kestrel::TreeView1MouseDown(form_, rightButton);
