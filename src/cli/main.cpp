@@ -6,6 +6,7 @@
 #include "cli/database_commands.h"
 #include "cli/datafile_commands.h"
 #include "cli/decode_command.h"
+#include "cli/dump_command.h"
 #include "cli/export_commands.h"
 #include "cli/walk_block_command.h"
 
@@ -27,6 +28,8 @@ constexpr const char* kUsage =
     "          the table's CREATE TABLE script (CR LF lines) to FILE or standard output\n"
     "  source  (database options) USER.NAME [--obj N] --out FILE\n"
     "          the source of a procedure, function or trigger, in line order\n"
+    "  dump    (database options) USER.TABLE|--obj N [--dropped] --dir DIR\n"
+    "          the table's export dump file DIR/TABLE.dmp; prints its path\n"
     "  extents --system FILE [--user FILE ...] [--full-scan] [--file-assm FILE#=0|1]\n"
     "          FILE# BLOCK#   the extents of the segment whose header is at FILE# BLOCK#\n"
     "  walk-block --block-size N [--big-endian] [--assm] [--iot] [--table-index I]\n"
@@ -60,6 +63,7 @@ int main(int argc, char** argv) {
       {"users", RunUsers, UsersArgSpec},
       {"objects", RunObjects, ObjectsArgSpec},
       {"rows", RunRows, RowsArgSpec},
+      {"dump", RunDump, DumpArgSpec},
       {"script", RunScript, ScriptArgSpec},
       {"source", RunSource, SourceArgSpec},
       {"decode", RunDecode, DecodeArgSpec},

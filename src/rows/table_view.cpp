@@ -11,6 +11,8 @@
 
 #include "datafile/block_map_scan.h"
 #include "datafile/segment_header.h"
+#include "export/dump_file.h"
+#include "export/dump_writer.h"
 #include "rows/row_walker.h"
 #include "shell/gauge_interaction.h"
 
@@ -124,7 +126,7 @@ std::string PageRowCount(const MainFormModel& form) {
   return std::to_string(form.StringGrid1.RowCount() - 2);
 }
 
-enum class WalkEnd { kPageFull, kListEnd, kBlockFailed };
+enum class WalkEnd { kPageFull, kListEnd, kBlockFailed, kDumpWriteFailed };
 
 // Walks blockList from position from on until a page is full, the list ends
 // or a block cannot be read (logged and reported).
@@ -149,6 +151,8 @@ WalkEnd WalkBlockList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
   const bool paged = RowsGoToVisibleGrid(ws, objectNo);
   const auto length = static_cast<std::int64_t>(ws.blockList.size());
   for (std::int64_t i = from; i < length; ++i) {
+    // A dump file that cannot be written ends the read; the export reports it.
+    if (ws.dumpMode && ws.dumpStream && ws.dumpStream->failed()) return WalkEnd::kDumpWriteFailed;
     const std::int64_t block = ws.blockList[static_cast<std::size_t>(i)];
     const std::int32_t result =
         ws.iotMode ? ReadIotBlockRows(context, objectNo, dataObjectNo, block, tableIndex)
@@ -190,7 +194,7 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
   } else {
     BlockListFromBlockMaps(ws, form, dataObjectNo);
   }
-  // The dump header goes here once the dump file writer exists.
+  if (ws.dumpMode) WriteDumpHeader(ws, form);
 
   const auto length = static_cast<std::int64_t>(ws.blockList.size());
   ws.nextBlockIndex = 0;
@@ -210,7 +214,7 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
   if (WalkBlockList(ws, form, ui, objectNo, dataObjectNo, tableIndex, ws.nextBlockIndex) ==
       WalkEnd::kListEnd) {
     EndOfList(form);
-    // The dump trailer goes here once the dump file writer exists.
+    if (ws.dumpMode) WriteDumpTrailer(ws);
   }
   return 0;
 }
@@ -339,7 +343,9 @@ void WorkspaceRowSink::storeDictionaryRow(std::int32_t objectNo, const DecodedRo
   StoreDictionaryRow(ws_.dictionary, objectNo, row);
 }
 
-// Dump records are written by the dump file writer, which a later change adds.
-void WorkspaceRowSink::appendDumpRecord(Bytes /*record*/) {}
+// Each record goes to the end of the dump file in one write.
+void WorkspaceRowSink::appendDumpRecord(Bytes record) {
+  if (ws_.dumpStream) ws_.dumpStream->write(record);
+}
 
 }  // namespace kestrel

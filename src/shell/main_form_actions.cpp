@@ -1,5 +1,6 @@
 #include "shell/main_form_actions.h"
 
+#include "export/charset_table.h"
 #include "i18n/message_table.h"
 
 namespace kestrel {
@@ -62,6 +63,8 @@ void CreateMainForm(Workspace& ws, MainFormModel& form, Interaction& ui) {
   form.Button10Enabled = false;
   form.ListBox1.clear();
   if (!SetShortDateFormat(ws.dateSettings)) ui.showMessage(ws.text(Msg::kSetLocalInfoError));
+  // Without the character-set table dumps carry character-set IDs 0.
+  if (const Status loaded = LoadCharsetTable(ws); !loaded.ok()) ui.showMessage(loaded.message());
 }
 
 void BitBtn1Click(Workspace& ws, MainFormModel& form, Interaction& ui) {

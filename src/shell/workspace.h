@@ -9,6 +9,7 @@
 
 #include "datafile/datafile_set.h"
 #include "dictionary/dictionary_records.h"
+#include "export/dump_file.h"
 #include "i18n/message_table.h"
 #include "log/event_log.h"
 #include "rows/charset_converter.h"
@@ -77,6 +78,7 @@ struct Workspace {
   std::string tableScript;   // "frombutton3" asks the table script for its script form
   std::string exportDir;     // folder the dump files of this run go to
   std::string dumpFileName;  // the dump file being written
+  std::unique_ptr<DumpFile> dumpStream;  // open while a table is read into it (dumpMode)
   std::vector<std::string> charsetTable;  // plain "id|name|" lines of the character-set file
   bool dbConnectOk = false;
 

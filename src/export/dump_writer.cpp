@@ -1,0 +1,47 @@
+// The dump file's header, table section and trailer, written from the workspace.
+#include "export/dump_writer.h"
+
+#include "export/charset_table.h"
+#include "export/dump_file.h"
+#include "export/dump_header.h"
+#include "export/dump_table_section.h"
+#include "export/table_script.h"
+
+namespace kestrel {
+
+void WriteDumpHeader(Workspace& ws, const MainFormModel& form) {
+  if (!ws.dumpStream) {
+    ws.log.write("dump header of " + form.Label8 + " not written: no dump file is open");
+    return;
+  }
+  DumpFile& file = *ws.dumpStream;
+  const std::uint16_t databaseId = CharsetIdOf(ws.charsetTable, ws.nlsCharacterSet);
+  const std::uint16_t nationalId = CharsetIdOf(ws.charsetTable, ws.nlsNcharCharacterSet);
+  if (databaseId == 0 || nationalId == 0) {
+    ws.log.write("dump " + file.path() + ": character set " + ws.nlsCharacterSet + " / " +
+                 ws.nlsNcharCharacterSet + " not in the character-set table, ID 0 written");
+  }
+  file.write(DumpHeader(databaseId, nationalId));
+
+  ScriptNotes scriptNotes;
+  ws.tableScript = TableScript(form.Label8, ws.columns, ScriptForm::kScript, &scriptNotes);
+  DumpSectionNotes notes;
+  file.write(DumpTableSection(form.Label8, ws.tableScript, ws.columns, &notes));
+  for (const std::string& name : notes.replacedNames) {
+    ws.log.write("dump " + file.path() + ": name \"" + name +
+                 "\" holds a double quote or control byte, written with '_' in its place");
+  }
+  for (const std::string& column : scriptNotes.unknownTypes) {
+    ws.log.write("dump " + file.path() + ": column " + column + " declared VARCHAR2(4000)");
+  }
+  file.headerWritten = true;
+}
+
+void WriteDumpTrailer(Workspace& ws) {
+  if (!ws.dumpStream) return;
+  ws.dumpStream->write(DumpTrailer());
+  ws.dumpStream->trailerWritten = true;
+  ws.dumpStream->close();
+}
+
+}  // namespace kestrel
