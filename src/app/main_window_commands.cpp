@@ -15,6 +15,7 @@
 #include "app/qt_interaction.h"
 #include "dictionary/load_dictionary.h"
 #include "dictionary/object_tree_fill.h"
+#include "export/data_export.h"
 #include "export/stored_code.h"
 #include "export/table_script.h"
 #include "rows/table_view.h"
@@ -117,8 +118,16 @@ void TForm1::N1Click() {
   });
 }
 
-// Data export and whole-run export arrive with the exporters.
-void TForm1::Button3Click() {}
+// The data export re-reads the table into the dump file; the gauge moves and
+// the other commands wait until it is written.
+void TForm1::Button3Click() {
+  runLongCommand([this] {
+    GaugeInteraction ui(*ui_, form_);
+    ExportTableData(ws_, form_, ui);
+  });
+}
+
+// The whole-run export arrives with its exporter.
 void TForm1::Button11Click() {}
 
 void TForm1::TreeView1MouseDown(bool rightButton) {

@@ -87,7 +87,7 @@ bool DumpIsWhole(Workspace& ws, Interaction& ui, DumpFile& file, int messagesBef
   const bool stoppedEarly = file.headerWritten && !file.trailerWritten;
   // A read that stopped at an unreadable block still gets its trailer, so the
   // import tool can load the rows that were read.
-  if (stoppedEarly && !file.failed()) WriteDumpTrailer(ws);
+  if (stoppedEarly && !file.failed()) WriteDumpTrailer(file);
   file.close();
   if (file.failed()) {
     ws.log.write("dump export failed: " + file.error());

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,8 +20,11 @@ Result<std::unique_ptr<DumpFile>> DumpFile::Create(const std::string& path) {
   if (fd < 0) {
     return Status(StatusCode::kOpenFailed, "cannot create " + path + ": " + std::strerror(errno));
   }
-  // Lock before emptying the file, so a dump another writer holds is left alone.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+  // Lock before emptying the file, so a dump another writer holds is left
+  // alone; only a regular file is emptied (a device such as a pipe is not).
+  struct stat info {};
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &info) != 0 ||
+      (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0)) {
     const int error = errno;
     ::close(fd);
     return Status(StatusCode::kOpenFailed, "cannot create " + path + ": " + std::strerror(error));

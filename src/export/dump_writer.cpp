@@ -38,10 +38,13 @@ void WriteDumpHeader(Workspace& ws, const MainFormModel& form) {
 }
 
 void WriteDumpTrailer(Workspace& ws) {
-  if (!ws.dumpStream) return;
-  ws.dumpStream->write(DumpTrailer());
-  ws.dumpStream->trailerWritten = true;
-  ws.dumpStream->close();
+  if (ws.dumpStream) WriteDumpTrailer(*ws.dumpStream);
+}
+
+void WriteDumpTrailer(DumpFile& file) {
+  file.write(DumpTrailer());
+  file.trailerWritten = true;
+  file.close();
 }
 
 }  // namespace kestrel
