@@ -1,0 +1,85 @@
+// kestrel-cli dump on the sample database: SCOTT.EMP and HR.ALL_TYPES written
+// into a folder and parsed back, and the exit status of failures and misuse.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "export/dump_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// Runs command; returns its exit status and standard output.
+int RunCommand(const std::string& command, std::string& out) {
+  out.clear();
+  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class CliDump : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::temp_directory_path() / ("kestrel-cli-dump-test-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "out");
+    std::string out;
+    ASSERT_EQ(RunCommand(std::string(ORAGEN_PATH) + " sample " + Quote(dir_.string()), out), 0);
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+
+  static std::string Dump(const std::string& rest) {
+    return std::string(KESTREL_CLI_PATH) + " dump --system " + Quote((dir_ / "system01.dbf").string()) +
+           " --user " + Quote((dir_ / "users01.dbf").string()) + " --user " +
+           Quote((dir_ / "users02.dbf").string()) + " " + rest;
+  }
+
+  static fs::path dir_;
+};
+
+fs::path CliDump::dir_;
+
+TEST_F(CliDump, WritesTablesThatParseBack) {
+  struct Case {
+    const char* table;
+    const char* file;
+    std::size_t columns;
+    std::size_t rows;
+  };
+  for (const Case& c : {Case{"SCOTT.EMP", "EMP.dmp", 8, 14}, Case{"HR.ALL_TYPES", "ALL_TYPES.dmp", 19, 4}}) {
+    SCOPED_TRACE(c.table);
+    std::string out;
+    ASSERT_EQ(RunCommand(Dump(std::string(c.table) + " --dir " + Quote((dir_ / "out").string())), out), 0);
+    const fs::path written = dir_ / "out" / c.file;
+    EXPECT_EQ(out, written.string() + "\n");
+    std::string error;
+    const auto dump = dump_test::ParseDump(dump_test::ReadWholeFile(written.string()), error);
+    ASSERT_TRUE(dump) << error;
+    EXPECT_EQ(dump->databaseCharsetId, 873);   // AL32UTF8
+    EXPECT_EQ(dump->nationalCharsetId, 2000);  // AL16UTF16
+    EXPECT_EQ(dump->columns.size(), c.columns);
+    EXPECT_EQ(dump->rows.size(), c.rows);
+    EXPECT_TRUE(dump->trailer);
+  }
+}
+
+TEST_F(CliDump, FailuresAndMisuse) {
+  std::string out;
+  const std::string folder = " --dir " + Quote((dir_ / "out").string());
+  EXPECT_EQ(RunCommand(Dump("SCOTT.NOSUCH" + folder), out), 1);
+  EXPECT_EQ(RunCommand(Dump("SCOTT.EMP --dir " + Quote((dir_ / "missing").string())), out), 1);
+  EXPECT_EQ(RunCommand(Dump("SCOTT.EMP"), out), 2);
+  EXPECT_EQ(RunCommand(Dump("EMP" + folder), out), 2);
+}
+
+}  // namespace
