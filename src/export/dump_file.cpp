@@ -11,9 +11,7 @@
 
 namespace kestrel {
 
-DumpFile::~DumpFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+DumpFile::~DumpFile() { close(); }
 
 Result<std::unique_ptr<DumpFile>> DumpFile::Create(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -36,15 +34,10 @@ void DumpFile::fail(const std::string& what, int errorNumber) {
   if (error_.empty()) error_ = what + " " + path_ + ": " + std::strerror(errorNumber);
 }
 
-bool DumpFile::write(std::span<const std::uint8_t> bytes) {
-  if (failed()) return false;
-  if (fd_ < 0) {
-    fail("write after close of", EBADF);
-    return false;
-  }
+bool DumpFile::writeThrough(const std::uint8_t* data, std::size_t size) {
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+  while (done < size) {
+    const ssize_t n = ::write(fd_, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       fail("write error on", n < 0 ? errno : ENOSPC);
@@ -52,12 +45,37 @@ bool DumpFile::write(std::span<const std::uint8_t> bytes) {
     }
     done += static_cast<std::size_t>(n);
   }
-  written_ += done;
+  return true;
+}
+
+bool DumpFile::flush() {
+  if (failed()) return false;
+  if (buffer_.empty()) return true;
+  const bool ok = writeThrough(buffer_.data(), buffer_.size());
+  buffer_.clear();
+  return ok;
+}
+
+bool DumpFile::write(std::span<const std::uint8_t> bytes) {
+  if (failed()) return false;
+  if (fd_ < 0) {
+    fail("write after close of", EBADF);
+    return false;
+  }
+  if (buffer_.size() + bytes.size() > kBufferSize && !flush()) return false;
+  if (bytes.size() >= kBufferSize) {
+    if (!writeThrough(bytes.data(), bytes.size())) return false;
+  } else {
+    if (buffer_.capacity() < kBufferSize) buffer_.reserve(kBufferSize);
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+  }
+  written_ += bytes.size();
   return true;
 }
 
 bool DumpFile::close() {
   if (fd_ >= 0) {
+    flush();
     if (::close(fd_) != 0) fail("write error on", errno);
     fd_ = -1;
   }

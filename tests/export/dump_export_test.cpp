@@ -338,7 +338,8 @@ TEST(DumpFile, WriteErrorsAreKeptAndNameTheFile) {
   ASSERT_TRUE(created.ok());
   DumpFile& file = *created.value();
   const std::vector<std::uint8_t> bytes(100, 1);
-  EXPECT_FALSE(file.write(bytes));
+  file.write(bytes);  // buffered: the failure shows when the bytes go to the file
+  EXPECT_FALSE(file.flush());
   EXPECT_FALSE(file.write(bytes));
   EXPECT_FALSE(file.close());
   EXPECT_NE(file.error().find("/dev/full"), std::string::npos);
