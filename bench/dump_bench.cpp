@@ -17,50 +17,19 @@
 #include "export/dump_file.h"
 #include "export/dump_writer.h"
 #include "i18n/message_table.h"
-#include "mixed_rows.h"
-#include "oragen/datafile_image.h"
-#include "oragen/row_blocks.h"
+#include "mixed_table_file.h"
 #include "rows/row_walker.h"
 #include "rows/table_view.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::uint32_t kDataObject = 90001;
-constexpr std::uint32_t kFirstDataBlock = 16;
+constexpr std::uint32_t kDataObject = bench::kMixedTableDataObject;
+constexpr std::uint32_t kFirstDataBlock = bench::kMixedTableFirstBlock;
 constexpr int kRounds = 3;
 
 double Seconds(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::vector<kestrel::Trdsyscolumns> BenchColumns() {
-  std::vector<kestrel::Trdsyscolumns> columns;
-  for (const bench::MixedColumn& mixed : bench::MixedColumns()) {
-    kestrel::Trdsyscolumns column;
-    column.segColNo = static_cast<std::int32_t>(columns.size()) + 1;
-    column.name = mixed.name;
-    column.typeNo = mixed.typeNo;
-    column.charsetId = mixed.charsetId;
-    column.length = mixed.length;
-    columns.push_back(column);
-  }
-  return columns;
-}
-
-void BuildTable(const std::string& path, std::uint32_t sizeMiB) {
-  oragen::DatafileSpec spec;
-  spec.blockSize = 8192;
-  spec.fileNo = 7;
-  spec.blockCount = static_cast<std::uint32_t>((std::uint64_t{sizeMiB} << 20) / spec.blockSize);
-  oragen::DatafileImage image(spec);
-  const bench::MixedRows pools;
-  const std::uint64_t rows = std::uint64_t{spec.blockCount - kFirstDataBlock} * bench::kMixedRowsPerBlock;
-  oragen::TableFill fill{kDataObject, 2, rows,
-                         [&](std::uint64_t n) { return oragen::WholeRow(pools.row(n)); }};
-  oragen::FillTableBlocks(image, kFirstDataBlock, fill);
-  image.writeTo(path);
-  std::printf("built %s: %llu rows\n", path.c_str(), static_cast<unsigned long long>(rows));
 }
 
 class CountingSink : public kestrel::RowSink {
@@ -93,7 +62,7 @@ int main(int argc, char** argv) {
   const unsigned sizeMiB = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1024;
   const std::string path = dir + "/walk" + std::to_string(sizeMiB) + ".dbf";
   std::filesystem::create_directories(dir);
-  if (!std::filesystem::exists(path)) BuildTable(path, sizeMiB);
+  if (!std::filesystem::exists(path)) bench::WriteMixedTableFile(path, sizeMiB);
 
   kestrel::Workspace ws(kestrel::EventLog(dir + "/log"), kestrel::Settings{});
   ws.messages = kestrel::BuildEnglishMessages();
@@ -101,7 +70,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot open %s\n", path.c_str());
     return 1;
   }
-  ws.columns = BenchColumns();
+  ws.columns = bench::MixedTableColumns();
   ws.nlsCharacterSet = "AL32UTF8";
   ws.nlsNcharCharacterSet = "AL16UTF16";
   ws.charsetTable = {"873|AL32UTF8|", "2000|AL16UTF16|"};

@@ -17,52 +17,19 @@
 #include "datafile/datafile_set.h"
 #include "datafile/read_only_file.h"
 #include "i18n/message_table.h"
-#include "mixed_rows.h"
-#include "oragen/datafile_image.h"
-#include "oragen/row_blocks.h"
-#include "oragen/row_pieces.h"
-#include "oragen/values.h"
+#include "mixed_table_file.h"
 #include "rows/charset_converter.h"
 #include "rows/row_walker.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::uint32_t kDataObject = 90001;
-constexpr std::uint32_t kFirstDataBlock = 16;
+constexpr std::uint32_t kDataObject = bench::kMixedTableDataObject;
+constexpr std::uint32_t kFirstDataBlock = bench::kMixedTableFirstBlock;
 constexpr int kRounds = 3;
 
 double Seconds(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::vector<kestrel::Trdsyscolumns> BenchColumns() {
-  std::vector<kestrel::Trdsyscolumns> columns;
-  for (const bench::MixedColumn& mixed : bench::MixedColumns()) {
-    kestrel::Trdsyscolumns column;
-    column.segColNo = static_cast<std::int32_t>(columns.size()) + 1;
-    column.typeNo = mixed.typeNo;
-    column.charsetId = mixed.charsetId;
-    columns.push_back(column);
-  }
-  return columns;
-}
-
-void BuildTable(const std::string& path, std::uint32_t sizeMiB) {
-  oragen::DatafileSpec spec;
-  spec.blockSize = 8192;
-  spec.fileNo = 7;
-  spec.blockCount = static_cast<std::uint32_t>((std::uint64_t{sizeMiB} << 20) / spec.blockSize);
-  oragen::DatafileImage image(spec);
-  const bench::MixedRows pools;
-  const std::uint32_t dataBlocks = spec.blockCount - kFirstDataBlock;
-  const std::uint64_t rows = std::uint64_t{dataBlocks} * bench::kMixedRowsPerBlock;
-  oragen::TableFill fill{kDataObject, 2, rows,
-                         [&](std::uint64_t n) { return oragen::WholeRow(pools.row(n)); }};
-  const std::uint32_t used = oragen::FillTableBlocks(image, kFirstDataBlock, fill);
-  image.writeTo(path);
-  std::printf("built %s: %u blocks of rows, %llu rows\n", path.c_str(), used,
-              static_cast<unsigned long long>(rows));
 }
 
 class CountingSink : public kestrel::RowSink {
@@ -111,14 +78,14 @@ int main(int argc, char** argv) {
   }
   const std::string path = dir + "/walk" + std::to_string(sizeMiB) + ".dbf";
   std::filesystem::create_directories(dir);
-  if (!std::filesystem::exists(path)) BuildTable(path, sizeMiB);
+  if (!std::filesystem::exists(path)) bench::WriteMixedTableFile(path, sizeMiB);
 
   kestrel::DatafileSet set;
   if (kestrel::OpenSystemFile(set, path).outcome != kestrel::OpenOutcome::kOk) {
     std::fprintf(stderr, "cannot open %s\n", path.c_str());
     return 1;
   }
-  const auto columns = BenchColumns();
+  const auto columns = bench::MixedTableColumns();
   const kestrel::MessageList messages = kestrel::BuildEnglishMessages();
   const kestrel::EventLog log(dir + "/log");
   const kestrel::CharsetConverter charsets = kestrel::CharsetConverter::BuiltIn();

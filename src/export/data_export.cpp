@@ -9,6 +9,7 @@
 #include "export/dump_file.h"
 #include "export/dump_writer.h"
 #include "rows/table_view.h"
+#include "shell/forwarding_interaction.h"
 
 namespace kestrel {
 namespace {
@@ -17,36 +18,21 @@ constexpr const char* kFolderTitle = "SAVE DIR";
 
 // Forwards to the front end and counts the messages shown, so the command can
 // tell whether the read it started has already reported a failure.
-class CountingInteraction : public Interaction {
+class CountingInteraction : public ForwardingInteraction {
  public:
-  explicit CountingInteraction(Interaction& inner) : inner_(inner) {}
+  using ForwardingInteraction::ForwardingInteraction;
   int shown() const { return shown_; }
 
   void showMessage(const std::string& text) override {
     ++shown_;
-    inner_.showMessage(text);
+    ForwardingInteraction::showMessage(text);
   }
   void showMessageBox(const std::string& caption, const std::string& text) override {
     ++shown_;
-    inner_.showMessageBox(caption, text);
+    ForwardingInteraction::showMessageBox(caption, text);
   }
-  std::vector<std::string> chooseOpenFiles(const std::string& title) override {
-    return inner_.chooseOpenFiles(title);
-  }
-  bool askYesNo(const std::string& caption, const std::string& text) override {
-    return inner_.askYesNo(caption, text);
-  }
-  std::optional<std::string> chooseSaveFile(const std::string& title,
-                                            const std::string& suggestedName) override {
-    return inner_.chooseSaveFile(title, suggestedName);
-  }
-  std::optional<std::string> chooseFolder(const std::string& title) override {
-    return inner_.chooseFolder(title);
-  }
-  void progress(int percent) override { inner_.progress(percent); }
 
  private:
-  Interaction& inner_;
   int shown_ = 0;
 };
 
