@@ -16,6 +16,8 @@
 
 #include "cli/row_output.h"
 
+#include "command_runner.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,29 +26,9 @@ namespace fs = std::filesystem;
 constexpr const char* kLargeTable = LARGE_TABLE;
 constexpr int kLargeTableRows = 12000;
 
-struct CommandRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
-CommandRun RunCommand(const std::string& command, const fs::path& errFile) {
-  CommandRun run;
-  FILE* pipe = ::popen((command + " 2>" + Quote(errFile.string())).c_str(), "r");
-  if (!pipe) return run;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(errFile);
-  std::stringstream text;
-  text << err.rdbuf();
-  run.err = text.str();
-  return run;
-}
+using kestrel::cli_test::CommandRun;
+using kestrel::cli_test::Quote;
+using kestrel::cli_test::RunCommand;
 
 std::vector<std::string> Lines(const std::string& text, const std::string& end = "\n") {
   std::vector<std::string> lines;

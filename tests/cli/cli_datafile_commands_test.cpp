@@ -10,33 +10,15 @@
 #include <sstream>
 #include <string>
 
+#include "command_runner.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
-CommandRun RunCommand(const std::string& command, const fs::path& errFile) {
-  CommandRun run;
-  FILE* pipe = ::popen((command + " 2>" + Quote(errFile.string())).c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(errFile);
-  std::stringstream text;
-  text << err.rdbuf();
-  run.err = text.str();
-  return run;
-}
+using kestrel::cli_test::CommandRun;
+using kestrel::cli_test::Quote;
+using kestrel::cli_test::RunCommand;
 
 class CliTest : public ::testing::Test {
  protected:

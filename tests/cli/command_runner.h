@@ -1,0 +1,41 @@
+// Runs a command line as a user would (through the shell) and keeps its exit
+// status, standard output and standard error, for the CLI tests.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace kestrel::cli_test {
+
+struct CommandRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// A path or argument in single quotes for the shell.
+inline std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// Runs command with its standard error sent to errFile, then read back.
+inline CommandRun RunCommand(const std::string& command, const std::filesystem::path& errFile) {
+  CommandRun run;
+  FILE* pipe = ::popen((command + " 2>" + Quote(errFile.string())).c_str(), "r");
+  if (!pipe) return run;
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(errFile);
+  std::stringstream text;
+  text << err.rdbuf();
+  run.err = text.str();
+  return run;
+}
+
+}  // namespace kestrel::cli_test
