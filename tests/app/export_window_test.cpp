@@ -1,0 +1,128 @@
+// The export commands in the window over the sample database: "5 export table
+// script" writes SCOTT.EMP's script, "6 export data" writes its dump file into
+// the chosen folder, and the tree's popup writes a procedure's source. The
+// window's own dialogs are answered as a user would answer them.
+#include <sys/wait.h>
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+#include "app/main_window.h"
+#include "app_fixture.h"
+
+namespace kestrel::app {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ExportWindowTest : public AppTest {
+ protected:
+  static void SetUpTestSuite() {
+    sample_ = new test_util::TempDir;
+    const std::string command =
+        std::string(ORAGEN_PATH) + " sample '" + sample_->dir() + "' > /dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+  }
+  static void TearDownTestSuite() {
+    delete sample_;
+    sample_ = nullptr;
+  }
+
+  ExportWindowTest() {
+    ws_.englishMessages = BuildEnglishMessages();
+    ws_.messages = ws_.englishMessages;
+  }
+
+  void SetUp() override {
+    // Answers whatever modal dialog comes up: file dialogs with the next
+    // queued path, Yes/No questions with Yes, message boxes with OK (kept).
+    answerer_.callOnTimeout([this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        if (paths_.empty()) return dialog->reject();
+        dialog->selectFile(QString::fromStdString(paths_.front()));
+        paths_.pop_front();
+        QMetaObject::invokeMethod(dialog, "accept");
+      } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        messages_ += box->text() + "\n";
+        if (QAbstractButton* yes = box->button(QMessageBox::Yes)) return yes->click();
+        box->accept();
+      }
+    });
+    answerer_.start(20);
+  }
+
+  void load(TForm1& form) {
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.model().Edit1 = sample_->file("system01.dbf");
+    form.model().ListBox1 = {sample_->file("users01.dbf"), sample_->file("users02.dbf")};
+    form.syncFromModel();
+    form.Button1->click();
+    ASSERT_TRUE(form.Button2->isEnabled());
+  }
+
+  // Opens the nodes on path below "USERS" one after the other, as clicks do.
+  static void openPath(TForm1& form, const std::vector<std::string>& path) {
+    NodeId node = form.model().TreeView1.Root();
+    for (const std::string& text : path) {
+      NodeId next = -1;
+      for (NodeId child : form.model().TreeView1.Node(node).children) {
+        if (form.model().TreeView1.Node(child).text == text) next = child;
+      }
+      ASSERT_GE(next, 0) << text;
+      form.openTreeNode(next);
+      node = next;
+    }
+  }
+
+  static inline test_util::TempDir* sample_ = nullptr;
+  QTimer answerer_;
+  std::deque<std::string> paths_;
+  QString messages_;
+};
+
+TEST_F(ExportWindowTest, ScriptDumpAndStoredCodeFromTheWindow) {
+  TForm1 form(ws_);
+  load(form);
+  test_util::TempDir out;
+
+  openPath(form, {"SCOTT", "TABLE", "EMP"});
+  paths_ = {out.file("emp.txt")};
+  form.Button5->click();
+  EXPECT_EQ(ReadFile(out.file("emp.txt")).rfind("create table EMP( \r\nEMPNO number (4,0) null,", 0),
+            0u);
+
+  paths_ = {out.dir()};
+  form.Button3->setFocus();
+  form.Button3->click();
+  const std::string dump = ReadFile(out.file("EMP.dmp"));
+  ASSERT_GT(dump.size(), 2324u) << messages_.toStdString();
+  EXPECT_EQ(static_cast<unsigned char>(dump[0]), 0x03);
+  EXPECT_NE(dump.find("CREATE TABLE \"EMP\""), std::string::npos);
+
+  openPath(form, {"HR", "PROCEDURE", "SECURE_DML"});
+  paths_ = {out.file("secure_dml.txt")};
+  form.N1Click();
+  EXPECT_EQ(ReadFile(out.file("secure_dml.txt")).rfind("create PROCEDURE", 0), 0u)
+      << messages_.toStdString();
+  EXPECT_TRUE(messages_.contains("success"));
+}
+
+}  // namespace
+}  // namespace kestrel::app
