@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -52,9 +53,20 @@ class ExportWindowTest : public AppTest {
     // queued path, Yes/No questions with Yes, message boxes with OK (kept).
     answerer_.callOnTimeout([this] {
       QWidget* modal = QApplication::activeModalWidget();
+      // A dialog is answered once it has been up for a whole tick, so its own
+      // start-up (which selects the suggested name) is over.
+      if (modal != seen_) {
+        seen_ = modal;
+        return;
+      }
+      seen_ = nullptr;
       if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
         if (paths_.empty()) return dialog->reject();
-        dialog->selectFile(QString::fromStdString(paths_.front()));
+        // The name box takes a whole path, as a user may type one; it wins
+        // over the folder the dialog remembered from earlier runs.
+        const QString path = QString::fromStdString(paths_.front());
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(path);
+        dialog->selectFile(path);
         paths_.pop_front();
         QMetaObject::invokeMethod(dialog, "accept");
       } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -93,6 +105,7 @@ class ExportWindowTest : public AppTest {
 
   static inline test_util::TempDir* sample_ = nullptr;
   QTimer answerer_;
+  QWidget* seen_ = nullptr;
   std::deque<std::string> paths_;
   QString messages_;
 };
@@ -106,7 +119,8 @@ TEST_F(ExportWindowTest, ScriptDumpAndStoredCodeFromTheWindow) {
   paths_ = {out.file("emp.txt")};
   form.Button5->click();
   EXPECT_EQ(ReadFile(out.file("emp.txt")).rfind("create table EMP( \r\nEMPNO number (4,0) null,", 0),
-            0u);
+            0u)
+      << messages_.toStdString();
 
   paths_ = {out.dir()};
   form.Button3->setFocus();
