@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <QApplication>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 
 #include "app/language_window.h"
+#include "app/main_window.h"
+#include "i18n/message_table.h"
 #include "shell/workspace.h"
 #include "test_temp_dir.h"
 
@@ -39,6 +46,42 @@ class AppTest : public ::testing::Test {
 
   test_util::TempDir exeDir_, configDir_, logDir_;
   Workspace ws_;
+};
+
+// The window over the sample database the builder's command writes once per
+// suite, in English.
+class SampleDatabaseTest : public AppTest {
+ protected:
+  static void SetUpTestSuite() {
+    sample_ = new test_util::TempDir;
+    const std::string command =
+        std::string(ORAGEN_PATH) + " sample '" + sample_->dir() + "' > /dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+  }
+  static void TearDownTestSuite() {
+    delete sample_;
+    sample_ = nullptr;
+  }
+
+  SampleDatabaseTest() {
+    ws_.englishMessages = BuildEnglishMessages();
+    ws_.messages = ws_.englishMessages;
+  }
+
+  // Shows the window and runs "2 tables" on the sample.
+  static void LoadSample(TForm1& form) {
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.model().Edit1 = sample_->file("system01.dbf");
+    form.model().ListBox1 = {sample_->file("users01.dbf"), sample_->file("users02.dbf")};
+    form.syncFromModel();
+    form.Button1->click();
+    ASSERT_TRUE(form.Button2->isEnabled());
+  }
+
+  static inline test_util::TempDir* sample_ = nullptr;
 };
 
 }  // namespace kestrel::app

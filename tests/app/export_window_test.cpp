@@ -2,7 +2,6 @@
 // script" writes SCOTT.EMP's script, "6 export data" writes its dump file into
 // the chosen folder, and the tree's popup writes a procedure's source. The
 // window's own dialogs are answered as a user would answer them.
-#include <sys/wait.h>
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -11,7 +10,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
-#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -29,25 +27,8 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-class ExportWindowTest : public AppTest {
+class ExportWindowTest : public SampleDatabaseTest {
  protected:
-  static void SetUpTestSuite() {
-    sample_ = new test_util::TempDir;
-    const std::string command =
-        std::string(ORAGEN_PATH) + " sample '" + sample_->dir() + "' > /dev/null";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-  }
-  static void TearDownTestSuite() {
-    delete sample_;
-    sample_ = nullptr;
-  }
-
-  ExportWindowTest() {
-    ws_.englishMessages = BuildEnglishMessages();
-    ws_.messages = ws_.englishMessages;
-  }
-
   void SetUp() override {
     // Answers whatever modal dialog comes up: file dialogs with the next
     // queued path, Yes/No questions with Yes, message boxes with OK (kept).
@@ -78,17 +59,6 @@ class ExportWindowTest : public AppTest {
     answerer_.start(20);
   }
 
-  void load(TForm1& form) {
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.model().Edit1 = sample_->file("system01.dbf");
-    form.model().ListBox1 = {sample_->file("users01.dbf"), sample_->file("users02.dbf")};
-    form.syncFromModel();
-    form.Button1->click();
-    ASSERT_TRUE(form.Button2->isEnabled());
-  }
-
   // Opens the nodes on path below "USERS" one after the other, as clicks do.
   static void openPath(TForm1& form, const std::vector<std::string>& path) {
     NodeId node = form.model().TreeView1.Root();
@@ -103,7 +73,6 @@ class ExportWindowTest : public AppTest {
     }
   }
 
-  static inline test_util::TempDir* sample_ = nullptr;
   QTimer answerer_;
   QWidget* seen_ = nullptr;
   std::deque<std::string> paths_;
@@ -112,7 +81,7 @@ class ExportWindowTest : public AppTest {
 
 TEST_F(ExportWindowTest, ScriptDumpAndStoredCodeFromTheWindow) {
   TForm1 form(ws_);
-  load(form);
+  LoadSample(form);
   test_util::TempDir out;
 
   openPath(form, {"SCOTT", "TABLE", "EMP"});

@@ -1,7 +1,6 @@
 // The main window over the sample database: "2 tables" fills the tree, a
 // click on a table shows its rows, Button4 pages a large table while the
 // commands stay locked, and the recycle bin shows only with "show drop table".
-#include <sys/wait.h>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -12,7 +11,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
-#include <cstdlib>
 
 #include "app/main_window.h"
 #include "app_fixture.h"
@@ -22,37 +20,12 @@ namespace {
 
 constexpr int kLargeTableRows = 12000;
 
-class TableViewWindowTest : public AppTest {
+class TableViewWindowTest : public SampleDatabaseTest {
  protected:
-  static void SetUpTestSuite() {
-    sample_ = new test_util::TempDir;
-    const std::string command =
-        std::string(ORAGEN_PATH) + " sample '" + sample_->dir() + "' > /dev/null";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-  }
-  static void TearDownTestSuite() {
-    delete sample_;
-    sample_ = nullptr;
-  }
-
-  TableViewWindowTest() {
-    ws_.englishMessages = BuildEnglishMessages();
-    ws_.messages = ws_.englishMessages;
-  }
-
-  // Shows the window and runs "2 tables" on the sample; any message box the
-  // load shows is closed and kept.
+  // "2 tables" on the sample; no message box may come up.
   void load(TForm1& form) {
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.model().Edit1 = sample_->file("system01.dbf");
-    form.model().ListBox1 = {sample_->file("users01.dbf"), sample_->file("users02.dbf")};
-    form.syncFromModel();
-    form.Button1->click();
+    LoadSample(form);
     EXPECT_EQ(messages_, "");
-    ASSERT_TRUE(form.Button2->isEnabled());
   }
 
   // The row under parent whose text is text, invalid when none.
@@ -108,7 +81,6 @@ class TableViewWindowTest : public AppTest {
     closer_.start(20);
   }
 
-  static inline test_util::TempDir* sample_ = nullptr;
   QTimer closer_;
   QString messages_;
 };
