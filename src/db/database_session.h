@@ -1,0 +1,54 @@
+// The database session the data export inserts through: connect with server,
+// user and password, then run one statement at a time with named parameters.
+// Every statement is committed as it executes; nothing is ever rolled back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "common/status.h"
+
+namespace kestrel {
+
+// A parameter's value: NULL, text, a double or an integer.
+using DbValue = std::variant<std::monostate, std::string, double, std::int64_t>;
+
+class DatabaseSession {
+ public:
+  virtual ~DatabaseSession() = default;
+
+  // Session settings. The password is kept only to connect: it never appears
+  // in a message, a log line or the SQL text.
+  virtual bool connected() const = 0;
+  virtual void setServer(std::string server) = 0;
+  virtual void setUser(std::string user) = 0;
+  virtual void setPassword(std::string password) = 0;
+  // Connects with the settings above (closing an earlier connection first).
+  // A failure leaves the session disconnected.
+  virtual Status connect() = 0;
+
+  // The query: close drops the prepared statement, clearSql empties the text
+  // and the parameter values, addSqlLine appends one line.
+  virtual void close() = 0;
+  virtual void clearSql() = 0;
+  virtual void addSqlLine(std::string_view line) = 0;
+  // The SQL text: every added line followed by a line break.
+  virtual const std::string& sqlText() const = 0;
+
+  // Sets parameter `name` ("p0" or ":p0") for the next execute; a parameter the
+  // statement has but that was never set binds NULL. Naming a parameter the
+  // statement does not have makes execute fail.
+  virtual void setParameter(std::string_view name, DbValue value) = 0;
+  void setString(std::string_view name, std::string value) { setParameter(name, std::move(value)); }
+  void setDouble(std::string_view name, double value) { setParameter(name, value); }
+  void setInteger(std::string_view name, std::int64_t value) { setParameter(name, value); }
+  void setNull(std::string_view name) { setParameter(name, std::monostate{}); }
+
+  // Runs the SQL text as one statement that returns no rows (rows it does
+  // return are passed over) and commits it. Fails when not connected.
+  virtual Status execute() = 0;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,25 @@
+// Oracle's TO_DATE, TO_TIMESTAMP, TO_TIMESTAMP_TZ and HEXTORAW for the masks
+// and texts the data export binds, as pure functions that give ISO text and bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/status.h"
+
+namespace kestrel {
+
+// Reads `text` by the Oracle format mask `mask` (case-insensitive elements
+// YYYY, MM, DD, HH24, MI, SS, FF, TZH, TZM; every other mask byte must appear
+// as it stands) and gives "YYYY-MM-DD HH:MM:SS", then ".F…" when the mask and
+// the text have a fraction, then "+HH:MM" when they have a time zone. The year
+// is padded to four digits and keeps its sign (-4712 for 4712 BC). As Oracle
+// does, the text may stop before the mask's trailing elements. Fields out of
+// range (month 13, 31 April, hour 24, offset beyond ±14:59) are errors.
+Result<std::string> OracleDateTimeToIso(std::string_view text, std::string_view mask);
+
+// Hexadecimal digits (either case) to bytes; an odd count is read with a
+// leading zero, as Oracle does. Any other character is an error.
+Result<std::string> OracleHexToRaw(std::string_view hex);
+
+}  // namespace kestrel

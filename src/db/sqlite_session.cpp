@@ -1,0 +1,191 @@
+// The SQLite session: connection, Oracle functions, statements with named parameters.
+#include "db/sqlite_session.h"
+
+#include <sqlite3.h>
+
+#include "db/oracle_conversions.h"
+#include "db/sqlite_create_table.h"
+
+namespace kestrel {
+namespace {
+
+std::string_view ArgText(sqlite3_value* value) {
+  const unsigned char* text = sqlite3_value_text(value);
+  return text == nullptr ? std::string_view()
+                         : std::string_view(reinterpret_cast<const char*>(text),
+                                            static_cast<std::size_t>(sqlite3_value_bytes(value)));
+}
+
+// to_date(text, mask), to_timestamp(text, mask), to_timestamp_tz(text, mask):
+// ISO date-time text; NULL for a NULL text, an SQL error for a text the mask does not fit.
+void DateTimeFunction(sqlite3_context* context, int, sqlite3_value** args) {
+  if (sqlite3_value_type(args[0]) == SQLITE_NULL) return sqlite3_result_null(context);
+  Result<std::string> iso = OracleDateTimeToIso(ArgText(args[0]), ArgText(args[1]));
+  if (!iso.ok()) {
+    return sqlite3_result_error(context, iso.status().message().c_str(), -1);
+  }
+  sqlite3_result_text(context, iso.value().data(), static_cast<int>(iso.value().size()),
+                      SQLITE_TRANSIENT);
+}
+
+// hextoraw(text): a blob; NULL for a NULL or empty text (Oracle's empty RAW is NULL).
+void HexToRawFunction(sqlite3_context* context, int, sqlite3_value** args) {
+  if (sqlite3_value_type(args[0]) == SQLITE_NULL) return sqlite3_result_null(context);
+  Result<std::string> bytes = OracleHexToRaw(ArgText(args[0]));
+  if (!bytes.ok()) return sqlite3_result_error(context, bytes.status().message().c_str(), -1);
+  if (bytes.value().empty()) return sqlite3_result_null(context);
+  sqlite3_result_blob(context, bytes.value().data(), static_cast<int>(bytes.value().size()),
+                      SQLITE_TRANSIENT);
+}
+
+int RegisterOracleFunctions(sqlite3* db) {
+  constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+  for (const char* name : {"to_date", "to_timestamp", "to_timestamp_tz"}) {
+    int rc = sqlite3_create_function(db, name, 2, kFlags, nullptr, DateTimeFunction, nullptr,
+                                     nullptr);
+    if (rc != SQLITE_OK) return rc;
+  }
+  return sqlite3_create_function(db, "hextoraw", 1, kFlags, nullptr, HexToRawFunction, nullptr,
+                                 nullptr);
+}
+
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n;") == std::string_view::npos;
+}
+
+}  // namespace
+
+SqliteSession::~SqliteSession() { disconnect(); }
+
+void SqliteSession::disconnect() {
+  close();
+  if (db_ != nullptr) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+Status SqliteSession::sqliteError(std::string_view what) const {
+  return Status(StatusCode::kInvalidArgument,
+                std::string(what) + ": " + (db_ != nullptr ? sqlite3_errmsg(db_) : "no session"));
+}
+
+Status SqliteSession::connect() {
+  disconnect();
+  if (server_.rfind(kSqliteServerPrefix, 0) != 0 || server_.size() == kSqliteServerPrefix.size()) {
+    return Status(StatusCode::kInvalidArgument,
+                  "server '" + server_ + "' is not of the form sqlite:PATH");
+  }
+  const std::string path = server_.substr(kSqliteServerPrefix.size());
+  const std::string failure = "cannot open database file " + path;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string message = failure + ": " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close_v2(db);
+    return Status(StatusCode::kOpenFailed, message);
+  }
+  // SQLite opens a write-protected file read-only without complaint; the
+  // export has to write, so say so now rather than at the first insert.
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    sqlite3_close_v2(db);
+    return Status(StatusCode::kOpenFailed, failure + ": the file is read-only");
+  }
+  // Write-ahead logging without a sync per commit: every statement still
+  // commits on its own, at the speed one insert per grid row needs. The first
+  // statement also reads the file, so a file that is no database fails here.
+  char* error = nullptr;
+  rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+                    &error);
+  if (rc == SQLITE_OK) rc = RegisterOracleFunctions(db);
+  if (rc != SQLITE_OK) {
+    std::string message = failure + ": " + (error != nullptr ? error : sqlite3_errmsg(db));
+    sqlite3_free(error);
+    sqlite3_close_v2(db);
+    return Status(StatusCode::kOpenFailed, message);
+  }
+  db_ = db;
+  return Status::Ok();
+}
+
+void SqliteSession::close() {
+  if (statement_ != nullptr) sqlite3_finalize(statement_);
+  statement_ = nullptr;
+}
+
+void SqliteSession::clearSql() {
+  close();
+  sql_.clear();
+  parameters_.clear();
+}
+
+void SqliteSession::addSqlLine(std::string_view line) {
+  close();
+  sql_ += line;
+  sql_ += '\n';
+}
+
+void SqliteSession::setParameter(std::string_view name, DbValue value) {
+  std::string key = name.starts_with(':') ? std::string(name) : ":" + std::string(name);
+  parameters_.insert_or_assign(std::move(key), std::move(value));
+}
+
+Status SqliteSession::prepare() {
+  const std::string sql = SqliteCreateTable(sql_);
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement_, &tail) !=
+      SQLITE_OK) {
+    close();
+    return sqliteError("cannot prepare the statement");
+  }
+  if (statement_ == nullptr) {
+    return Status(StatusCode::kInvalidArgument, "the SQL text holds no statement");
+  }
+  if (!IsBlank(std::string_view(tail))) {
+    close();
+    return Status(StatusCode::kInvalidArgument, "the SQL text holds more than one statement");
+  }
+  return Status::Ok();
+}
+
+Status SqliteSession::bindParameters() {
+  sqlite3_reset(statement_);
+  sqlite3_clear_bindings(statement_);  // a parameter not set this time binds NULL
+  for (const auto& [name, value] : parameters_) {
+    int index = sqlite3_bind_parameter_index(statement_, name.c_str());
+    if (index == 0) {
+      return Status(StatusCode::kInvalidArgument, "the statement has no parameter " + name);
+    }
+    int rc = SQLITE_OK;
+    if (const auto* text = std::get_if<std::string>(&value)) {
+      rc = sqlite3_bind_text(statement_, index, text->data(), static_cast<int>(text->size()),
+                             SQLITE_TRANSIENT);
+    } else if (const auto* real = std::get_if<double>(&value)) {
+      rc = sqlite3_bind_double(statement_, index, *real);
+    } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+      rc = sqlite3_bind_int64(statement_, index, *integer);
+    } else {
+      rc = sqlite3_bind_null(statement_, index);
+    }
+    if (rc != SQLITE_OK) return sqliteError("cannot bind parameter " + name);
+  }
+  return Status::Ok();
+}
+
+Status SqliteSession::execute() {
+  if (db_ == nullptr) return Status(StatusCode::kInvalidArgument, "the session is not connected");
+  if (statement_ == nullptr) {
+    if (Status status = prepare(); !status.ok()) return status;
+  }
+  if (Status status = bindParameters(); !status.ok()) return status;
+  // No transaction is opened, so SQLite commits the statement when it is done.
+  int rc = SQLITE_ROW;
+  while (rc == SQLITE_ROW) rc = sqlite3_step(statement_);
+  if (rc != SQLITE_DONE) {
+    Status status = sqliteError("the statement failed");
+    sqlite3_reset(statement_);
+    return status;
+  }
+  sqlite3_reset(statement_);
+  return Status::Ok();
+}
+
+}  // namespace kestrel
