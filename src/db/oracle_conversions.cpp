@@ -108,7 +108,15 @@ Result<std::string> OracleDateTimeToIso(std::string_view text, std::string_view 
   Fields f;
   std::size_t at = 0;
   for (const MaskToken& token : tokens.value()) {
-    if (at == text.size()) break;  // Oracle accepts a text that ends before the mask
+    if (at == text.size()) {
+      // Oracle accepts a text that stops before the mask's fraction or time
+      // zone (a TIMESTAMP stored without fraction); the date and time must be whole.
+      if (token.element == Element::kLiteral || token.element == Element::kFraction ||
+          token.element == Element::kZoneHour || token.element == Element::kZoneMinute) {
+        continue;
+      }
+      return Mismatch(text, mask);
+    }
     std::optional<int> value;
     switch (token.element) {
       case Element::kLiteral:

@@ -14,7 +14,8 @@ namespace kestrel {
 // as it stands) and gives "YYYY-MM-DD HH:MM:SS", then ".F…" when the mask and
 // the text have a fraction, then "+HH:MM" when they have a time zone. The year
 // is padded to four digits and keeps its sign (-4712 for 4712 BC). As Oracle
-// does, the text may stop before the mask's trailing elements. Fields out of
+// does, the text may stop before the mask's fraction and time zone; every
+// other element must be there (an empty text is an error). Fields out of
 // range (month 13, 31 April, hour 24, offset beyond ±14:59) are errors.
 Result<std::string> OracleDateTimeToIso(std::string_view text, std::string_view mask);
 

@@ -17,9 +17,12 @@ std::string_view ArgText(sqlite3_value* value) {
 }
 
 // to_date(text, mask), to_timestamp(text, mask), to_timestamp_tz(text, mask):
-// ISO date-time text; NULL for a NULL text, an SQL error for a text the mask does not fit.
+// ISO date-time text; NULL for a NULL or empty text (Oracle's empty string is
+// NULL), an SQL error for a text the mask does not fit.
 void DateTimeFunction(sqlite3_context* context, int, sqlite3_value** args) {
-  if (sqlite3_value_type(args[0]) == SQLITE_NULL) return sqlite3_result_null(context);
+  if (sqlite3_value_type(args[0]) == SQLITE_NULL || ArgText(args[0]).empty()) {
+    return sqlite3_result_null(context);
+  }
   Result<std::string> iso = OracleDateTimeToIso(ArgText(args[0]), ArgText(args[1]));
   if (!iso.ok()) {
     return sqlite3_result_error(context, iso.status().message().c_str(), -1);

@@ -147,6 +147,33 @@ TEST_F(SqliteSessionTest, CreatesTheTableAndInsertsEveryKindOfValue) {
             std::vector<std::string>{"TIMESTAMP(6) WITH TIME ZONE"});
 }
 
+TEST_F(SqliteSessionTest, AcceptsEveryTypeTheTableScriptWrites) {
+  ASSERT_TRUE(connect().ok());
+  struct Type {
+    int typeNo;
+    int charsetForm;  // 2: national character set
+  };
+  const Type types[] = {{1, 1},   {1, 2},   {2, 1},   {8, 1},   {9, 1},   {9, 2},   {12, 1},
+                        {23, 1},  {24, 1},  {69, 1},  {96, 1},  {96, 2},  {100, 1}, {101, 1},
+                        {112, 1}, {112, 2}, {113, 1}, {114, 1}, {115, 1}, {178, 1}, {179, 1},
+                        {180, 1}, {181, 1}, {182, 1}, {183, 1}, {208, 1}, {231, 1}, {58, 1}};
+  std::vector<Trdsyscolumns> columns;
+  for (const Type& type : types) {
+    Trdsyscolumns column = Column("", type.typeNo, 20, 2, 6);
+    column.name = "c" + std::to_string(columns.size());
+    column.charsetForm = type.charsetForm;
+    columns.push_back(column);
+  }
+  // A number with precision and no scale, and one with neither.
+  columns.push_back(Column("float_col", 2, 22, 10, -10));
+  columns.push_back(Column("number_col", 2, 22, -10, -10));
+  const std::string script = TableScript("ALL_TYPES", columns, ScriptForm::kScript);
+  Status status = run(script);
+  EXPECT_TRUE(status.ok()) << status.message() << "\n" << script;
+  EXPECT_EQ(ReadBack(path_, "select count(*) from pragma_table_info('ALL_TYPES')"),
+            std::vector<std::string>{std::to_string(columns.size())});
+}
+
 TEST_F(SqliteSessionTest, ReusesTheStatementRowAfterRow) {
   ASSERT_TRUE(connect().ok());
   ASSERT_TRUE(run("CREATE TABLE \"T\" (\"A\" NUMBER, \"B\" VARCHAR2(10 ) )").ok());
