@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "block_formats.h"
 #include "datafile/datafile_set.h"
 #include "oragen/block_writer.h"
 #include "oragen/datafile_image.h"
@@ -64,19 +65,8 @@ inline std::array<std::uint8_t, 4> StoredU32(std::uint32_t value, bool bigEndian
   return bytes;
 }
 
-// The block sizes and byte orders every order-sensitive test runs in.
-struct Format {
-  std::uint32_t blockSize;
-  bool bigEndian;
-};
-inline std::string FormatName(const Format& format) {
-  return std::to_string(format.blockSize) + (format.bigEndian ? " big-endian" : " little-endian");
-}
-inline const std::vector<Format>& AllFormats() {
-  static const std::vector<Format> formats = {{2048, false},  {2048, true},  {4096, false},
-                                              {4096, true},   {8192, false}, {8192, true},
-                                              {16384, false}, {16384, true}};
-  return formats;
-}
+using test_util::AllFormats;
+using test_util::Format;
+using test_util::FormatName;
 
 }  // namespace kestrel::datafile_test

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "block_formats.h"
 #include "datafile/datafile_set.h"
 #include "oragen/datafile_image.h"
 #include "oragen/row_blocks.h"
@@ -117,19 +118,9 @@ inline oragen::DatafileSpec Spec(std::uint32_t blockSize, bool bigEndian, bool a
   return spec;
 }
 
-struct Format {
-  std::uint32_t blockSize;
-  bool bigEndian;
-};
-inline std::string FormatName(const Format& format) {
-  return std::to_string(format.blockSize) + (format.bigEndian ? " big-endian" : " little-endian");
-}
-inline const std::vector<Format>& AllFormats() {
-  static const std::vector<Format> formats = {{2048, false},  {2048, true},  {4096, false},
-                                              {4096, true},   {8192, false}, {8192, true},
-                                              {16384, false}, {16384, true}};
-  return formats;
-}
+using test_util::AllFormats;
+using test_util::Format;
+using test_util::FormatName;
 
 inline std::string ReadText(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
