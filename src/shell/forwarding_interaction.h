@@ -28,6 +28,7 @@ class ForwardingInteraction : public Interaction {
   std::optional<std::string> chooseFolder(const std::string& title) override {
     return inner_.chooseFolder(title);
   }
+  void showConnectDialog(ConnectDialog& dialog) override { inner_.showConnectDialog(dialog); }
   void progress(int percent) override { inner_.progress(percent); }
 
  private:

@@ -8,6 +8,8 @@
 
 namespace kestrel {
 
+class ConnectDialog;
+
 class Interaction {
  public:
   virtual ~Interaction() = default;
@@ -41,6 +43,11 @@ class Interaction {
     (void)title;
     return std::nullopt;
   }
+
+  // Shows the database connection dialog modally until it is closed: "ok"
+  // calls dialog.bt1Click() (which closes it on success), "cancel" and the
+  // window's close box dialog.bt2Click(). The default cancels.
+  virtual void showConnectDialog(ConnectDialog& dialog);
 
   // Progress of a long loop, 0..100. The window moves its gauge and processes
   // pending events here.

@@ -16,6 +16,7 @@ Settings Settings::FromEnvironment() {
   Override(settings.accessCode, "KESTREL_ACCESS_CODE");
   Override(settings.charsetKey, "KESTREL_CHARSET_KEY");
   Override(settings.impConnect, "KESTREL_IMP_CONNECT");
+  Override(settings.odbcDriver, "KESTREL_ODBC_DRIVER");
   return settings;
 }
 

@@ -13,9 +13,11 @@ struct Settings {
   std::string charsetKey = "Kstrl";
   // The import tool's connect string offered in the professional panel.
   std::string impConnect = "iukp/elig@ynki";
+  // ODBC driver for the connection dialog's "host:port:SID" servers.
+  std::string odbcDriver = "Oracle";
 
-  // KESTREL_ACCESS_CODE, KESTREL_CHARSET_KEY, KESTREL_IMP_CONNECT; an unset or
-  // empty variable keeps the default.
+  // KESTREL_ACCESS_CODE, KESTREL_CHARSET_KEY, KESTREL_IMP_CONNECT,
+  // KESTREL_ODBC_DRIVER; an unset or empty variable keeps the default.
   static Settings FromEnvironment();
 };
 

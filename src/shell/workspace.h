@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datafile/datafile_set.h"
+#include "db/server_session.h"
 #include "dictionary/dictionary_records.h"
 #include "export/dump_file.h"
 #include "i18n/message_table.h"
@@ -33,7 +34,9 @@ inline constexpr std::int32_t kViewExportRunning = 100;
 struct Workspace {
   explicit Workspace(EventLog eventLog = EventLog(EventLog::DefaultFolder()),
                      Settings appSettings = Settings::FromEnvironment())
-      : log(std::move(eventLog)), settings(std::move(appSettings)) {}
+      : log(std::move(eventLog)),
+        settings(std::move(appSettings)),
+        session(std::make_unique<ServerSession>(settings.odbcDriver)) {}
 
   // Message texts.
   MessageList englishMessages;
@@ -84,6 +87,8 @@ struct Workspace {
 
   EventLog log;
   Settings settings;
+  // The database session of the data export (never null; disconnected at start).
+  std::unique_ptr<DatabaseSession> session;
 };
 
 }  // namespace kestrel

@@ -1,0 +1,66 @@
+// The ODBC session (unixODBC): Oracle through an installed Oracle ODBC driver
+// for the connection dialog's "host:port:SID", or any data source for
+// "odbc:CONNECTION-STRING". Named parameters :p0, :p1, … become ODBC's "?"
+// markers, bound in order of appearance.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/status.h"
+#include "db/database_session.h"
+
+namespace kestrel {
+
+inline constexpr std::string_view kOdbcServerPrefix = "odbc:";
+
+// The connection string for a server text: "odbc:X" gives X as it stands;
+// "host:port:SID" gives DRIVER={driver};DBQ=//host:port/SID. A user name and
+// password, when given, are added as UID and PWD (braced, so a ';' or '}' in
+// them cannot add another attribute). Any other text is an error naming the
+// expected forms (and never the password).
+Result<std::string> OdbcConnectionString(std::string_view server, std::string_view oracleDriver,
+                                         std::string_view user, std::string_view password);
+
+// The SQL text with every named parameter (":name" outside quotes) replaced by
+// "?", and the names ("name", in order of appearance; a name used twice
+// appears twice) in *names.
+std::string OdbcPlaceholders(std::string_view sql, std::vector<std::string>* names);
+
+class OdbcSession : public DatabaseSession {
+ public:
+  // oracleDriver: the ODBC driver name used for "host:port:SID" servers.
+  explicit OdbcSession(std::string oracleDriver);
+  ~OdbcSession() override;
+  OdbcSession(const OdbcSession&) = delete;
+  OdbcSession& operator=(const OdbcSession&) = delete;
+
+  bool connected() const override;
+  void setServer(std::string server) override { server_ = std::move(server); }
+  void setUser(std::string user) override { user_ = std::move(user); }
+  void setPassword(std::string password) override { password_ = std::move(password); }
+  // Connects with autocommit on. The error text is the driver manager's
+  // diagnostics (which never carry the password).
+  Status connect() override;
+
+  void close() override;
+  void clearSql() override;
+  void addSqlLine(std::string_view line) override;
+  const std::string& sqlText() const override { return sql_; }
+  void setParameter(std::string_view name, DbValue value) override;
+  // Prepares the text once and executes it with the parameters set; the
+  // prepared statement is kept for the next execute of the same text.
+  Status execute() override;
+
+ private:
+  struct Handles;
+  std::string oracleDriver_;
+  std::string server_;
+  std::string user_;
+  std::string password_;
+  std::string sql_;
+  Handles* handles_;
+};
+
+}  // namespace kestrel

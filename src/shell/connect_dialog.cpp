@@ -1,0 +1,47 @@
+// Connecting the workspace's database session from the dialog's boxes.
+#include "shell/connect_dialog.h"
+
+namespace kestrel {
+namespace {
+
+std::string TrimControls(const std::string& text) {
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
+  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
+  return text.substr(first, last - first);
+}
+
+}  // namespace
+
+void Interaction::showConnectDialog(ConnectDialog& dialog) { dialog.bt2Click(); }
+
+void ConnectDialog::bt1Click() {
+  DatabaseSession& session = *ws_.session;
+  const std::string server = TrimControls(Edit1);
+  const std::string user = TrimControls(Edit2);
+  session.setServer(server);
+  session.setUser(user);
+  session.setPassword(TrimControls(Edit3));
+  const Status status = session.connect();
+  if (status.ok()) {
+    ws_.dbConnectOk = true;
+    ws_.log.write("connected to database " + server + " as " + user);
+    closed_ = true;
+    return;
+  }
+  ws_.dbConnectOk = false;
+  ws_.log.write("connection to database " + server + " as " + user +
+                " failed: " + status.message());
+  ui_.showMessage(kConnectionFailure);
+}
+
+bool EnsureConnected(Workspace& ws, Interaction& ui) {
+  if (ws.session->connected()) return ws.dbConnectOk;
+  ws.dbConnectOk = false;
+  ConnectDialog dialog(ws, ui);
+  ui.showConnectDialog(dialog);
+  return ws.dbConnectOk;
+}
+
+}  // namespace kestrel
