@@ -126,13 +126,14 @@ std::string DumpFileNameFor(std::string_view tableCaption) {
   return name + ".dmp";
 }
 
-void ExportTableData(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
+ExportOutcome ExportTableData(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
   CountingInteraction ui(frontEnd);
+  ExportOutcome outcome;
   form.Label9.clear();
   // The filter column is read first, as the database destination needs it.
   if (!IsInteger(form.Edit12)) {
     ui.showMessage("'" + form.Edit12 + "' is not a valid integer value");
-    return;
+    return outcome;
   }
   ws.viewState = kViewExportRunning;
   if (ws.fetchKind == 1) Button2Click(ws, form, ui);
@@ -140,10 +141,11 @@ void ExportTableData(Workspace& ws, MainFormModel& form, Interaction& frontEnd) 
       !ws.batchExport && ui.askYesNo(ws.text(Msg::kPrompt), ws.text(Msg::kDumpOrDatabase));
   if (!toDumpFile) {
     ws.log.write("data export of " + form.Label8 + " to a database: not available yet");
-    ui.showMessage(kDatabaseExportUnavailable);
-    return;
+    ui.showMessage("Export to a database is not available yet; click YES to export to a DMP file");
+    return outcome;
   }
   ExportToDumpFile(ws, form, ui);
+  return outcome;
 }
 
 }  // namespace kestrel

@@ -1,8 +1,9 @@
 // "6 export data": sends the selected table's rows to an export dump file
-// (one file per table, named after the table, in a folder the user picks).
-// The database destination arrives with the database session.
+// (one file per table, named after the table, in a folder the user picks) or
+// inserts them, page by page, into the database session's database.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,9 +13,13 @@
 
 namespace kestrel {
 
-// Shown when the user picks the database destination before it exists.
-inline constexpr const char* kDatabaseExportUnavailable =
-    "Export to a database is not available yet; click YES to export to a DMP file";
+// What one data export did, for callers that report it (the CLI).
+struct ExportOutcome {
+  bool completed = false;         // the command ran to its end (dump whole / walk done)
+  std::int64_t rowsInserted = 0;  // database destination
+  std::int64_t rowsFailed = 0;    // inserts that failed (each logged)
+  std::int64_t rowsSkipped = 0;   // rows the filter left out
+};
 
 // The dump file's name for a table: the caption as shown plus ".dmp", with
 // every byte that could lead out of the chosen folder ('/', NUL) replaced by
@@ -25,11 +30,14 @@ std::string DumpFileNameFor(std::string_view tableCaption);
 // The command behind Button3Click. Asks Yes (dump file) / No (database) unless
 // ws.batchExport is set; for the dump file asks for the folder ("SAVE DIR"),
 // creates <folder>/<table>.dmp and reads the selected table into it with
-// dumpMode set. Only a whole dump, trailer written and every write done, is
+// dumpMode set. For the database: connects (the connection dialog), creates
+// the table (unless CheckBox5 and the page is empty), and inserts every grid
+// row the filter (Edit12 column, Edit13 value, CheckBox6 date) lets through,
+// page after page ("next5000row"); failed inserts are logged and passed over. Only a whole dump, trailer written and every write done, is
 // reported as a success: a read that stopped at an unreadable block leaves a
 // closed dump with its trailer and a message that it is incomplete; a write
 // error ends the command with a message naming the file; when no table was
 // read the empty file is removed and the user told so.
-void ExportTableData(Workspace& ws, MainFormModel& form, Interaction& ui);
+ExportOutcome ExportTableData(Workspace& ws, MainFormModel& form, Interaction& ui);
 
 }  // namespace kestrel
