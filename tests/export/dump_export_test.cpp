@@ -208,8 +208,9 @@ TEST_F(DumpExportTest, NoCancelAndUncreatableFileWriteNothing) {
   load();
   select("SCOTT", "EMP");
   Button3Enter(ws_);
-  ExportTableData(ws_, form_, ui_);  // the No answer: the database destination
-  EXPECT_EQ(ui_.messages, std::vector<std::string>{kDatabaseExportUnavailable});
+  ExportTableData(ws_, form_, ui_);  // No: the database, whose dialog is cancelled
+  EXPECT_TRUE(ui_.messages.empty());
+  EXPECT_FALSE(ws_.dbConnectOk);
 
   ui_.messages.clear();
   ui_.yesNoAnswers = {true};  // Yes, then the folder browser is cancelled
