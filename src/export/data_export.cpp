@@ -1,20 +1,22 @@
-// The data export command: destination question, dump file creation, the
-// re-read of the table in dump mode and the report of how it went.
+// The data export command: destination question, then either the re-read of
+// the table into its dump file or the page-by-page insert into the database.
 #include "export/data_export.h"
 
-#include <filesystem>
-#include <memory>
 #include <optional>
+#include <string_view>
 
-#include "export/dump_file.h"
-#include "export/dump_writer.h"
+#include "common/locale_decimal_point.h"
+#include "export/database_import.h"
+#include "export/dump_export.h"
+#include "export/row_filter.h"
+#include "export/table_script.h"
 #include "rows/table_view.h"
+#include "shell/connect_dialog.h"
 #include "shell/forwarding_interaction.h"
+#include "shell/gauge_interaction.h"
 
 namespace kestrel {
 namespace {
-
-constexpr const char* kFolderTitle = "SAVE DIR";
 
 // Forwards to the front end and counts the messages shown, so the command can
 // tell whether the read it started has already reported a failure.
@@ -36,115 +38,119 @@ class CountingInteraction : public ForwardingInteraction {
   int shown_ = 0;
 };
 
+std::string_view TrimControls(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+  return text;
+}
+
 // A whole decimal number with an optional sign, blanks around it allowed.
-bool IsInteger(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return false;
-  const auto last = text.find_last_not_of(" \t");
-  std::size_t k = first;
-  if (text[k] == '+' || text[k] == '-') ++k;
-  if (k > last || last - k >= 10) return false;
-  for (; k <= last; ++k) {
-    if (text[k] < '0' || text[k] > '9') return false;
+std::optional<std::int32_t> IntegerText(std::string_view text) {
+  return ParseInt32(TrimControls(text));
+}
+
+bool ExportToDumpFile(Workspace& ws, MainFormModel& form, CountingInteraction& ui) {
+  if (!ChooseExportFolder(ws, ui)) return false;
+  ws.dumpMode = true;
+  if (!CreateTableDump(ws, form.Label8)) {
+    ui.showMessage(ws.text(Msg::kFileOpenError));
+    ws.dumpMode = false;
+    return false;
   }
-  return true;
-}
-
-bool IsFolder(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::is_directory(path, error);
-}
-
-// What became of the dump after the read; reports everything but success.
-bool DumpIsWhole(Workspace& ws, Interaction& ui, DumpFile& file, int messagesBefore,
-                 int messagesNow) {
-  if (!file.headerWritten && !file.failed()) {
-    // The read did not start: no table is selected, or its block list could
-    // not be built (already reported). An empty file helps nobody.
-    file.close();
-    std::error_code error;
-    std::filesystem::remove(file.path(), error);
-    ws.log.write("dump " + file.path() + ": no table was read, file removed");
-    if (messagesNow == messagesBefore) {
+  const int messagesBefore = ui.shown();
+  if (form.TreeView1.selected) TreeView1Change(ws, form, ui, *form.TreeView1.selected);
+  ws.dumpMode = false;
+  const DumpOutcome dump = FinishTableDump(ws);
+  if (dump.end == DumpEnd::kNoTable) {
+    if (ui.shown() == messagesBefore) {
       ui.showMessage("No table was read, so nothing was exported (select a table first)");
     }
     return false;
   }
-  const bool stoppedEarly = file.headerWritten && !file.trailerWritten;
-  // A read that stopped at an unreadable block still gets its trailer, so the
-  // import tool can load the rows that were read.
-  if (stoppedEarly && !file.failed()) WriteDumpTrailer(file);
-  file.close();
-  if (file.failed()) {
-    ws.log.write("dump export failed: " + file.error());
-    ui.showMessage("Export failed, the dump file is not usable: " + file.error());
+  if (dump.end != DumpEnd::kWhole) {
+    ui.showMessage(DumpProblemMessage(dump));
     return false;
   }
-  if (stoppedEarly) {
-    ws.log.write("dump " + file.path() + " is incomplete: the table read stopped early");
-    ui.showMessage("The dump file " + file.path() +
-                   " is incomplete: reading the table stopped at a block that could not be "
-                   "read; it holds the rows read before that block");
-    return false;
-  }
+  ui.showMessageBox(ws.text(Msg::kPrompt), ws.text(Msg::kImportSuccess) + form.Label8);
   return true;
 }
 
-void ExportToDumpFile(Workspace& ws, MainFormModel& form, CountingInteraction& ui) {
-  if (!IsFolder(ws.exportDir)) ws.exportDir.clear();
-  const std::optional<std::string> folder = ui.chooseFolder(kFolderTitle);
-  if (!folder) return;
-  ws.exportDir = *folder;
-  ws.dumpMode = true;
-  ws.dumpFileName = ws.exportDir + "/" + DumpFileNameFor(form.Label8);
-  Result<std::unique_ptr<DumpFile>> created = DumpFile::Create(ws.dumpFileName);
-  if (!created.ok()) {
-    ws.log.write(created.status().message());
-    ui.showMessage(ws.text(Msg::kFileOpenError));
-    ws.dumpMode = false;
+// Inserts the grid's rows, page after page, into the session's database.
+// Returns false when a cell ended the walk with a conversion error (shown).
+bool InsertPages(Workspace& ws, MainFormModel& form, Interaction& ui, const RowFilter& filter,
+                 ExportOutcome& outcome) {
+  for (;;) {
+    const int lastDataRow = form.StringGrid1.RowCount() - 2;
+    for (int r = 1; r <= lastDataRow; ++r) {
+      if (!filter.passes(form.StringGrid1, r)) {
+        ++outcome.rowsSkipped;
+        continue;
+      }
+      std::string conversionError;
+      switch (InsertGridRow(ws, form, r, &conversionError)) {
+        case InsertResult::kInserted: ++outcome.rowsInserted; break;
+        case InsertResult::kFailed: ++outcome.rowsFailed; break;
+        case InsertResult::kConversionError:
+          ws.log.write("data export of " + form.Label8 + " ended at grid row " +
+                       std::to_string(r) + ": " + conversionError);
+          ui.showMessage(conversionError);
+          return false;
+      }
+    }
+    if (!form.Button4Enabled) return true;
+    ws.log.write("next5000row");
+    Button4Click(ws, form, ui);
+  }
+}
+
+void ExportToDatabase(Workspace& ws, MainFormModel& form, Interaction& ui, int filterColumn,
+                      std::string_view filterValue, ExportOutcome& outcome) {
+  if (!EnsureConnected(ws, ui)) return;
+  ws.tableScript = kScriptRequest;
+  Button5Click(ws, form, ui);
+  const bool emptyPage = IntegerText(form.Edit2).value_or(0) < 1;
+  if (!(form.CheckBox5 && emptyPage)) CreateTargetTable(ws);
+  PrepareInsert(ws, form);
+  Result<RowFilter> filter =
+      RowFilter::Make(filterColumn, filterValue, form.CheckBox6, LocaleDecimalPoint());
+  if (!filter.ok()) {
+    ui.showMessage(filter.status().message());
     return;
   }
-  ws.dumpStream = std::move(created.value());
-
-  const int messagesBefore = ui.shown();
-  if (form.TreeView1.selected) TreeView1Change(ws, form, ui, *form.TreeView1.selected);
-  ws.dumpMode = false;
-  const std::unique_ptr<DumpFile> file = std::move(ws.dumpStream);
-  if (!DumpIsWhole(ws, ui, *file, messagesBefore, ui.shown())) return;
-  ui.showMessageBox(ws.text(Msg::kPrompt), ws.text(Msg::kImportSuccess) + form.Label8);
+  if (!InsertPages(ws, form, ui, filter.value(), outcome)) return;
+  outcome.completed = true;
+  ws.log.write("data export of " + form.Label8 + ": " + std::to_string(outcome.rowsInserted) +
+               " rows inserted, " + std::to_string(outcome.rowsFailed) + " failed, " +
+               std::to_string(outcome.rowsSkipped) + " left out by the filter");
+  if (!ws.batchExport) {
+    ui.showMessageBox(ws.text(Msg::kPrompt), ws.text(Msg::kImportSuccess) + form.Label8);
+  }
 }
 
 }  // namespace
 
-std::string DumpFileNameFor(std::string_view tableCaption) {
-  std::string name(tableCaption);
-  for (char& c : name) {
-    if (c == '/' || c == '\0') c = '_';
-  }
-  if (name.empty()) name = "_";
-  if (name == "." || name == "..") name.assign(name.size(), '_');
-  return name + ".dmp";
-}
-
 ExportOutcome ExportTableData(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
-  CountingInteraction ui(frontEnd);
+  GaugeInteraction gauge(frontEnd, form);
+  CountingInteraction ui(gauge);
   ExportOutcome outcome;
   form.Label9.clear();
-  // The filter column is read first, as the database destination needs it.
-  if (!IsInteger(form.Edit12)) {
+  // The filter column is read first: a bad one ends the command before
+  // anything is written.
+  const std::optional<std::int32_t> filterColumn = IntegerText(form.Edit12);
+  if (!filterColumn) {
     ui.showMessage("'" + form.Edit12 + "' is not a valid integer value");
     return outcome;
   }
+  const std::string filterValue(TrimControls(form.Edit13));
   ws.viewState = kViewExportRunning;
   if (ws.fetchKind == 1) Button2Click(ws, form, ui);
   const bool toDumpFile =
       !ws.batchExport && ui.askYesNo(ws.text(Msg::kPrompt), ws.text(Msg::kDumpOrDatabase));
-  if (!toDumpFile) {
-    ws.log.write("data export of " + form.Label8 + " to a database: not available yet");
-    ui.showMessage("Export to a database is not available yet; click YES to export to a DMP file");
-    return outcome;
+  if (toDumpFile) {
+    outcome.completed = ExportToDumpFile(ws, form, ui);
+  } else {
+    ExportToDatabase(ws, form, ui, *filterColumn, filterValue, outcome);
   }
-  ExportToDumpFile(ws, form, ui);
   return outcome;
 }
 

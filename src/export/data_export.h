@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/dump_export.h"
 #include "shell/interaction.h"
 #include "shell/main_form_model.h"
 #include "shell/workspace.h"
@@ -20,12 +21,6 @@ struct ExportOutcome {
   std::int64_t rowsFailed = 0;    // inserts that failed (each logged)
   std::int64_t rowsSkipped = 0;   // rows the filter left out
 };
-
-// The dump file's name for a table: the caption as shown plus ".dmp", with
-// every byte that could lead out of the chosen folder ('/', NUL) replaced by
-// '_', and a caption of "." or ".." (or none) turned into underscores, so the
-// file always lands in the chosen folder.
-std::string DumpFileNameFor(std::string_view tableCaption);
 
 // The command behind Button3Click. Asks Yes (dump file) / No (database) unless
 // ws.batchExport is set; for the dump file asks for the folder ("SAVE DIR"),

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <array>
-#include <clocale>
 #include <limits>
 #include <optional>
 #include <string>
 
+#include "common/locale_decimal_point.h"
 #include "datafile/block_map_scan.h"
 #include "datafile/segment_header.h"
 #include "export/dump_file.h"
@@ -38,14 +38,6 @@ std::optional<std::int64_t> ParseWhole(const std::string& text) {
     value = value * 10 + (c - '0');
   }
   return negative ? -value : value;
-}
-
-char LocaleDecimalPoint() {
-  const std::lconv* conventions = std::localeconv();
-  if (conventions && conventions->decimal_point && conventions->decimal_point[0]) {
-    return conventions->decimal_point[0];
-  }
-  return '.';
 }
 
 // (done * 100 / total) rounded to the nearest integer, halves to even.

@@ -1,0 +1,100 @@
+// Creating, finishing and reporting a table's dump file.
+#include "export/dump_export.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "export/dump_file.h"
+#include "export/dump_writer.h"
+
+namespace kestrel {
+namespace {
+
+constexpr const char* kFolderTitle = "SAVE DIR";
+
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+}  // namespace
+
+std::string DumpFileNameFor(std::string_view tableCaption) {
+  std::string name(tableCaption);
+  for (char& c : name) {
+    if (c == '/' || c == '\0') c = '_';
+  }
+  if (name.empty()) name = "_";
+  if (name == "." || name == "..") name.assign(name.size(), '_');
+  return name + ".dmp";
+}
+
+bool ChooseExportFolder(Workspace& ws, Interaction& ui) {
+  if (!IsFolder(ws.exportDir)) ws.exportDir.clear();
+  const std::optional<std::string> folder = ui.chooseFolder(kFolderTitle);
+  if (!folder) return false;
+  ws.exportDir = *folder;
+  return true;
+}
+
+bool CreateTableDump(Workspace& ws, std::string_view tableCaption) {
+  ws.dumpFileName = ws.exportDir + "/" + DumpFileNameFor(tableCaption);
+  Result<std::unique_ptr<DumpFile>> created = DumpFile::Create(ws.dumpFileName);
+  if (!created.ok()) {
+    ws.log.write(created.status().message());
+    return false;
+  }
+  ws.dumpStream = std::move(created.value());
+  return true;
+}
+
+DumpOutcome FinishTableDump(Workspace& ws) {
+  const std::unique_ptr<DumpFile> file = std::move(ws.dumpStream);
+  DumpOutcome outcome;
+  if (!file) {
+    outcome.end = DumpEnd::kNoTable;
+    return outcome;
+  }
+  outcome.path = file->path();
+  if (!file->headerWritten && !file->failed()) {
+    // The read did not start: no table is selected, the node is no table, or
+    // its block list could not be built (already reported). An empty file
+    // helps nobody.
+    file->close();
+    std::error_code error;
+    std::filesystem::remove(file->path(), error);
+    ws.log.write("dump " + file->path() + ": no table was read, file removed");
+    outcome.end = DumpEnd::kNoTable;
+    return outcome;
+  }
+  const bool stoppedEarly = file->headerWritten && !file->trailerWritten;
+  // A read that stopped at an unreadable block still gets its trailer, so the
+  // import tool can load the rows that were read.
+  if (stoppedEarly && !file->failed()) WriteDumpTrailer(*file);
+  file->close();
+  if (file->failed()) {
+    ws.log.write("dump export failed: " + file->error());
+    outcome.end = DumpEnd::kFailed;
+    outcome.error = file->error();
+  } else if (stoppedEarly) {
+    ws.log.write("dump " + file->path() + " is incomplete: the table read stopped early");
+    outcome.end = DumpEnd::kIncomplete;
+  }
+  return outcome;
+}
+
+std::string DumpProblemMessage(const DumpOutcome& outcome) {
+  switch (outcome.end) {
+    case DumpEnd::kFailed:
+      return "Export failed, the dump file is not usable: " + outcome.error;
+    case DumpEnd::kIncomplete:
+      return "The dump file " + outcome.path +
+             " is incomplete: reading the table stopped at a block that could not be read; it "
+             "holds the rows read before that block";
+    default:
+      return "";
+  }
+}
+
+}  // namespace kestrel

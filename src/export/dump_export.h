@@ -1,0 +1,50 @@
+// The dump-file steps the data export and the whole-run export share: the
+// "SAVE DIR" folder, creating a table's dump file as the workspace's dump
+// stream, and closing it after the read with an account of what it holds.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "shell/interaction.h"
+#include "shell/workspace.h"
+
+namespace kestrel {
+
+// The dump file's name for a table: the caption as shown plus ".dmp", with
+// every byte that could lead out of the chosen folder ('/', NUL) replaced by
+// '_', and a caption of "." or ".." (or none) turned into underscores, so the
+// file always lands in the chosen folder.
+std::string DumpFileNameFor(std::string_view tableCaption);
+
+// The folder browser "SAVE DIR", preselecting exportDir when it is a folder
+// (otherwise exportDir is cleared first). Stores the choice in exportDir;
+// false when the user cancels.
+bool ChooseExportFolder(Workspace& ws, Interaction& ui);
+
+// Creates exportDir/<table>.dmp (replacing an existing file) as dumpStream and
+// sets dumpFileName. False, with the reason logged, when it cannot be created.
+bool CreateTableDump(Workspace& ws, std::string_view tableCaption);
+
+// How a dump ended after the read.
+enum class DumpEnd {
+  kWhole,       // header, every row and trailer written
+  kNoTable,     // nothing was read; the empty file is removed
+  kIncomplete,  // the read stopped at a block it could not read; trailer added
+  kFailed,      // a write failed; the file is not usable
+};
+
+struct DumpOutcome {
+  DumpEnd end = DumpEnd::kWhole;
+  std::string path;
+  std::string error;  // the write error naming the file (kFailed)
+};
+
+// Takes dumpStream, completes and closes it, and logs anything but a whole dump.
+DumpOutcome FinishTableDump(Workspace& ws);
+
+// The message telling the user what an incomplete or failed dump holds ("" for
+// a whole dump and for kNoTable, which callers word themselves).
+std::string DumpProblemMessage(const DumpOutcome& outcome);
+
+}  // namespace kestrel

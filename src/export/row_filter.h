@@ -1,0 +1,52 @@
+// The data export's row filter: a grid column compared with a value, as
+// integers (cell > value) or as dates and times (cell >= value). A filter
+// value of "0" turns it off.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/status.h"
+#include "rows/string_grid.h"
+
+namespace kestrel {
+
+// A date and time as year, month, day, hour, minute, second and nanosecond,
+// ordered field by field.
+using FilterDateTime = std::array<std::int64_t, 7>;
+
+// "yyyy-MM-dd", optionally followed by a blank and "hh:mm", "hh:mm:ss" or
+// "hh:mm:ss" with a fraction after a point (or the locale's decimal point);
+// one-digit months, days and hours are accepted. nullopt for anything else,
+// an impossible date included.
+std::optional<FilterDateTime> ParseFilterDateTime(std::string_view text, char decimalSeparator);
+
+// A decimal 32-bit integer with an optional sign; nullopt otherwise.
+std::optional<std::int32_t> ParseInt32(std::string_view text);
+
+class RowFilter {
+ public:
+  // column: the grid column (0 the row numbers, 1 the first table column);
+  // value: Edit13's text, already trimmed. Fails with the conversion error's
+  // text when the value cannot be read the way byDate asks.
+  static Result<RowFilter> Make(int column, std::string_view value, bool byDate,
+                                char decimalSeparator);
+
+  bool off() const { return off_; }
+  // Whether grid row r is exported: a cell that cannot be read counts as 0
+  // (integers) or 1900-01-01 (dates).
+  bool passes(const StringGrid& grid, int r) const;
+
+ private:
+  bool off_ = true;
+  bool byDate_ = false;
+  int column_ = 1;
+  char decimalSeparator_ = '.';
+  std::int32_t integer_ = 0;
+  FilterDateTime date_{};
+};
+
+}  // namespace kestrel
