@@ -120,6 +120,12 @@ Result<std::string> OracleDateTimeToIso(std::string_view text, std::string_view 
     std::optional<int> value;
     switch (token.element) {
       case Element::kLiteral:
+        // As Oracle does without the FX modifier, a blank of the mask matches
+        // any number of blanks, none included ("…ss.ff TZH" reads "….5+08:00").
+        if (token.literal == ' ') {
+          while (at < text.size() && text[at] == ' ') ++at;
+          continue;
+        }
         if (text[at] != token.literal) return Mismatch(text, mask);
         ++at;
         continue;

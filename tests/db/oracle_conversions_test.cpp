@@ -25,6 +25,8 @@ TEST(OracleDateTimeToIso, ReadsTheExportTextForms) {
       {"2014-12-31 23:59:59", kTimestamp, "2014-12-31 23:59:59"},  // stored without fraction
       {"2014-12-31 23:59:59.000000 -05:30", kTimestampTz, "2014-12-31 23:59:59.000000-05:30"},
       {"2014-12-31 01:02:03.500000 +08:00", kTimestampTz, "2014-12-31 01:02:03.500000+08:00"},
+      // The grid's own form: no blank before the zone (the mask's blank is optional).
+      {"2021-07-01 12:00:00.500000+08:00", kTimestampTz, "2021-07-01 12:00:00.500000+08:00"},
       {"2014-12-31 01:02:03", "YYYY-MM-DD HH24:MI:SS", "2014-12-31 01:02:03"},
   };
   for (const Case& c : cases) {

@@ -9,26 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "datafile/datafile_fixture.h"
-#include "dictionary/load_dictionary.h"
-#include "dictionary/object_tree_fill.h"
 #include "dump_reader.h"
 #include "export/data_export.h"
 #include "export/dump_file.h"
 #include "i18n/message_table.h"
 #include "oragen/file_surgery.h"
-#include "oragen/sample_database.h"
 #include "rows/row_walker.h"
-#include "rows/table_view.h"
-#include "shell/main_form_actions.h"
-#include "shell/scripted_interaction.h"
+#include "sample_export_fixture.h"
 
 namespace kestrel {
 namespace {
 
 using datafile_test::TempDir;
 using dump_test::ParsedDump;
-using test_util::ScriptedInteraction;
 
 class RecordSink : public RowSink {
  public:
@@ -39,48 +32,8 @@ class RecordSink : public RowSink {
 };
 
 // One sample database for the suite, read only; each test loads it afresh.
-class DumpExportTest : public ::testing::Test {
+class DumpExportTest : public test_util::SampleExportTest {
  protected:
-  static void SetUpTestSuite() {
-    sampleDir_ = new TempDir;
-    paths_ = oragen::WriteSampleDatabase(sampleDir_->file("db")).paths;
-  }
-  static void TearDownTestSuite() { delete sampleDir_; }
-
-  DumpExportTest() : ws_(EventLog(dir_.file("log")), Settings{}) {
-    ws_.englishMessages = BuildEnglishMessages();
-    ws_.messages = ws_.englishMessages;
-    CreateMainForm(ws_, form_, ui_);
-    std::filesystem::create_directories(out());
-  }
-
-  std::string out() const { return dir_.file("out"); }
-
-  void load(const std::vector<std::string>& paths = paths_) {
-    form_.Edit1 = paths.at(0);
-    form_.ListBox1.assign(paths.begin() + 1, paths.end());
-    LoadDictionary(ws_, form_, ui_);
-    ASSERT_FALSE(ws_.dictionaryMode);
-    ASSERT_TRUE(ui_.messages.empty()) << ui_.messages.front();
-  }
-
-  NodeId child(NodeId node, const std::string& text) {
-    ObjectTree& tree = form_.TreeView1;
-    TreeView1Click(ws_.dictionary, tree, node, form_.CheckBox12);
-    for (NodeId c : tree.Node(node).children) {
-      if (tree.Node(c).text == text) return c;
-    }
-    ADD_FAILURE() << "no node " << text;
-    return -1;
-  }
-
-  // Selects the table as a click does.
-  void select(const std::string& user, const std::string& table) {
-    const NodeId node = child(child(child(form_.TreeView1.Root(), user), "TABLE"), table);
-    form_.TreeView1.selected = node;
-    TreeView1Change(ws_, form_, ui_, node);
-  }
-
   // Runs the export with Yes and the output folder; returns the parsed dump.
   ParsedDump exportDump(const std::string& fileName) {
     ui_.messages.clear();
@@ -123,16 +76,7 @@ class DumpExportTest : public ::testing::Test {
     }
   }
 
-  static TempDir* sampleDir_;
-  static std::vector<std::string> paths_;
-  TempDir dir_;
-  Workspace ws_;
-  MainFormModel form_;
-  ScriptedInteraction ui_;
 };
-
-TempDir* DumpExportTest::sampleDir_ = nullptr;
-std::vector<std::string> DumpExportTest::paths_;
 
 TEST_F(DumpExportTest, EmpIsWrittenWholeWithTheDatabaseCharacterSets) {
   load();

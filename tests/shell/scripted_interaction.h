@@ -1,11 +1,14 @@
 // An Interaction that answers from a script and records what it was told.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "shell/connect_dialog.h"
 #include "shell/interaction.h"
 
 namespace kestrel::test_util {
@@ -23,6 +26,13 @@ class ScriptedInteraction : public Interaction {
   std::deque<std::optional<std::string>> saveAnswers;
   std::deque<std::optional<std::string>> folderAnswers;
   std::vector<std::string> questions;  // caption + "|" + text of each Yes/No question
+  // Servers typed into the connection dialog, one per "ok" press (user and
+  // password from connectUser / connectPassword); when they run out the
+  // dialog is cancelled. connectDialogs counts the dialogs shown.
+  std::deque<std::string> connectAnswers;
+  std::string connectUser = "user";
+  std::string connectPassword;
+  int connectDialogs = 0;
 
   void showMessage(const std::string& text) override { messages.push_back(text); }
   void showMessageBox(const std::string& caption, const std::string& text) override {
@@ -47,6 +57,17 @@ class ScriptedInteraction : public Interaction {
   std::optional<std::string> chooseFolder(const std::string& title) override {
     dialogTitles.push_back(title);
     return Next(folderAnswers, std::optional<std::string>());
+  }
+  void showConnectDialog(ConnectDialog& dialog) override {
+    ++connectDialogs;
+    EXPECT_TRUE(dialog.Edit3.empty()) << "the password box starts empty";
+    while (!dialog.closed() && !connectAnswers.empty()) {
+      dialog.Edit1 = Next(connectAnswers, std::string());
+      dialog.Edit2 = connectUser;
+      dialog.Edit3 = connectPassword;
+      dialog.bt1Click();
+    }
+    if (!dialog.closed()) dialog.bt2Click();
   }
   void progress(int percent) override { percents.push_back(percent); }
 
