@@ -1,31 +1,311 @@
-// Placeholder until the ODBC session lands: every connect fails.
+// The ODBC session: one connection through unixODBC with autocommit on, one
+// prepared statement kept for as long as its SQL text stays the same.
 #include "db/odbc_session.h"
 
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <vector>
+
 namespace kestrel {
+namespace {
 
-struct OdbcSession::Handles {};
+// Texts longer than this are bound as long text: Oracle's VARCHAR2 ends at
+// 4000 bytes, and drivers take the long type for anything beyond.
+constexpr std::size_t kLongTextBytes = 4000;
 
-Result<std::string> OdbcConnectionString(std::string_view, std::string_view, std::string_view,
-                                         std::string_view) {
-  return Status(StatusCode::kInvalidArgument, "ODBC is not built yet");
+bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+// The statement without the trailing line breaks, blanks and ';' that the SQL
+// text carries: drivers take one statement without a terminator.
+std::string_view StatementText(std::string_view sql) {
+  std::size_t end = sql.find_last_not_of(" \t\r\n;");
+  return end == std::string_view::npos ? std::string_view() : sql.substr(0, end + 1);
 }
-std::string OdbcPlaceholders(std::string_view sql, std::vector<std::string>*) {
-  return std::string(sql);
+
+bool IsPasswordKey(std::string_view key) {
+  while (!key.empty() && key.front() == ' ') key.remove_prefix(1);
+  while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+  std::string upper;
+  for (char c : key) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return upper == "PWD" || upper == "PASSWORD";
 }
+
+// The server text for messages: an "odbc:" connection string with the value of
+// every PWD or PASSWORD attribute replaced by "***"; each replaced value is
+// added to *secrets so diagnostics that echo it can be masked too.
+std::string ServerForMessages(std::string_view server, std::vector<std::string>* secrets) {
+  if (!server.starts_with(kOdbcServerPrefix)) return std::string(server);
+  std::string out;
+  std::size_t i = 0;
+  while (i < server.size()) {
+    const std::size_t equals = server.find('=', i);
+    if (equals == std::string_view::npos) {
+      out.append(server.substr(i));
+      break;
+    }
+    std::size_t end = equals + 1;
+    if (end < server.size() && server[end] == '{') {
+      // A braced value ends at a '}' that is not doubled.
+      for (++end; end < server.size(); ++end) {
+        if (server[end] == '}') {
+          if (end + 1 < server.size() && server[end + 1] == '}') {
+            ++end;
+          } else {
+            ++end;
+            break;
+          }
+        }
+      }
+    }
+    end = std::min(server.find(';', end), server.size());
+    out.append(server.substr(i, equals + 1 - i));
+    if (IsPasswordKey(server.substr(i, equals - i))) {
+      secrets->emplace_back(server.substr(equals + 1, end - equals - 1));
+      out += "***";
+    } else {
+      out.append(server.substr(equals + 1, end - equals - 1));
+    }
+    if (end < server.size()) out += ';';
+    i = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+struct OdbcSession::Handles {
+  SQLHENV environment = SQL_NULL_HENV;
+  SQLHDBC connection = SQL_NULL_HDBC;
+  SQLHSTMT statement = SQL_NULL_HSTMT;  // prepared, or null
+  std::vector<std::string> names;       // parameter names of the prepared statement, by position
+
+  // What each "?" is bound to; kept here so the buffers live until SQLExecute
+  // returns. Texts are bound straight from the parameter values.
+  struct Slot {
+    SQLLEN indicator = 0;
+    SQLBIGINT integer = 0;
+    SQLDOUBLE real = 0;
+  };
+  std::vector<Slot> slots;
+
+  void freeStatement() {
+    if (statement != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    statement = SQL_NULL_HSTMT;
+    names.clear();
+    slots.clear();
+  }
+};
+
 OdbcSession::OdbcSession(std::string oracleDriver)
-    : oracleDriver_(std::move(oracleDriver)), handles_(nullptr) {}
-OdbcSession::~OdbcSession() = default;
-bool OdbcSession::connected() const { return false; }
-Status OdbcSession::connect() {
-  return Status(StatusCode::kInvalidArgument, "ODBC is not built yet");
+    : oracleDriver_(std::move(oracleDriver)), handles_(std::make_unique<Handles>()) {}
+
+OdbcSession::~OdbcSession() { disconnect(); }
+
+bool OdbcSession::connected() const { return handles_->connection != SQL_NULL_HDBC; }
+
+Status OdbcSession::odbcError(std::string_view what, short handleType, void* handle) const {
+  std::string message(what);
+  SQLCHAR state[SQL_SQLSTATE_SIZE + 1];
+  SQLCHAR text[SQL_MAX_MESSAGE_LENGTH];
+  SQLINTEGER nativeError = 0;
+  SQLSMALLINT textLength = 0;
+  bool any = false;
+  for (SQLSMALLINT record = 1; handle != nullptr; ++record) {
+    SQLRETURN rc = SQLGetDiagRec(handleType, handle, record, state, &nativeError, text,
+                                 sizeof(text), &textLength);
+    if (!Succeeded(rc)) break;
+    message += any ? "; " : ": ";
+    message += "[" + std::string(reinterpret_cast<const char*>(state)) + "] ";
+    message += reinterpret_cast<const char*>(text);
+    any = true;
+  }
+  if (!any) message += ": no diagnostics from the driver";
+  std::vector<std::string> secrets;
+  ServerForMessages(server_, &secrets);
+  secrets.push_back(password_);
+  for (const std::string& secret : secrets) {
+    if (secret.empty()) continue;
+    for (std::size_t at = message.find(secret); at != std::string::npos;
+         at = message.find(secret, at + 3)) {
+      message.replace(at, secret.size(), "***");
+    }
+  }
+  return Status(StatusCode::kInvalidArgument, message);
 }
-void OdbcSession::close() {}
-void OdbcSession::clearSql() { sql_.clear(); }
+
+void OdbcSession::disconnect() {
+  close();
+  if (handles_->connection != SQL_NULL_HDBC) {
+    SQLDisconnect(handles_->connection);
+    SQLFreeHandle(SQL_HANDLE_DBC, handles_->connection);
+    handles_->connection = SQL_NULL_HDBC;
+  }
+  if (handles_->environment != SQL_NULL_HENV) {
+    SQLFreeHandle(SQL_HANDLE_ENV, handles_->environment);
+    handles_->environment = SQL_NULL_HENV;
+  }
+}
+
+Status OdbcSession::connect() {
+  disconnect();
+  Result<std::string> connectionString =
+      OdbcConnectionString(server_, oracleDriver_, user_, password_);
+  if (!connectionString.ok()) return connectionString.status();
+
+  Handles& h = *handles_;
+  if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h.environment))) {
+    h.environment = SQL_NULL_HENV;
+    return Status(StatusCode::kOpenFailed, "cannot start ODBC: no environment handle");
+  }
+  if (!Succeeded(SQLSetEnvAttr(h.environment, SQL_ATTR_ODBC_VERSION,
+                               reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
+    Status status = odbcError("cannot start ODBC 3", SQL_HANDLE_ENV, h.environment);
+    disconnect();
+    return status;
+  }
+  SQLHDBC connection = SQL_NULL_HDBC;
+  if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, h.environment, &connection))) {
+    Status status = odbcError("cannot start ODBC", SQL_HANDLE_ENV, h.environment);
+    disconnect();
+    return status;
+  }
+  // The server text, not the connection string, names the server in messages,
+  // and without any password it holds.
+  std::vector<std::string> secrets;
+  const std::string failure = "cannot connect to " + ServerForMessages(server_, &secrets);
+  SQLRETURN rc = SQLDriverConnect(
+      connection, nullptr, reinterpret_cast<SQLCHAR*>(connectionString.value().data()),
+      static_cast<SQLSMALLINT>(connectionString.value().size()), nullptr, 0, nullptr,
+      SQL_DRIVER_NOPROMPT);
+  if (!Succeeded(rc)) {
+    Status status = odbcError(failure, SQL_HANDLE_DBC, connection);
+    SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    disconnect();
+    return Status(StatusCode::kOpenFailed, status.message());
+  }
+  // Every statement commits as it executes; the program never commits.
+  rc = SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT,
+                         reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
+  if (!Succeeded(rc)) {
+    Status status = odbcError(failure + ": cannot turn autocommit on", SQL_HANDLE_DBC, connection);
+    SQLDisconnect(connection);
+    SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    disconnect();
+    return Status(StatusCode::kOpenFailed, status.message());
+  }
+  h.connection = connection;
+  return Status::Ok();
+}
+
+void OdbcSession::close() { handles_->freeStatement(); }
+
+void OdbcSession::clearSql() {
+  close();
+  sql_.clear();
+  parameters_.clear();
+}
+
 void OdbcSession::addSqlLine(std::string_view line) {
+  close();
   sql_ += line;
   sql_ += '\n';
 }
-void OdbcSession::setParameter(std::string_view, DbValue) {}
-Status OdbcSession::execute() { return Status(StatusCode::kInvalidArgument, "not connected"); }
+
+void OdbcSession::setParameter(std::string_view name, DbValue value) {
+  if (name.starts_with(':')) name.remove_prefix(1);
+  parameters_.insert_or_assign(std::string(name), std::move(value));
+}
+
+Status OdbcSession::prepare() {
+  Handles& h = *handles_;
+  std::string sql = OdbcPlaceholders(StatementText(sql_), &h.names);
+  if (sql.empty()) {
+    h.names.clear();
+    return Status(StatusCode::kInvalidArgument, "the SQL text holds no statement");
+  }
+  if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, h.connection, &h.statement))) {
+    h.statement = SQL_NULL_HSTMT;
+    Status status = odbcError("cannot make a statement", SQL_HANDLE_DBC, h.connection);
+    h.freeStatement();
+    return status;
+  }
+  if (!Succeeded(SQLPrepare(h.statement, reinterpret_cast<SQLCHAR*>(sql.data()),
+                            static_cast<SQLINTEGER>(sql.size())))) {
+    Status status = odbcError("cannot prepare the statement", SQL_HANDLE_STMT, h.statement);
+    h.freeStatement();
+    return status;
+  }
+  h.slots.assign(h.names.size(), Handles::Slot{});
+  return Status::Ok();
+}
+
+Status OdbcSession::bindParameters() {
+  Handles& h = *handles_;
+  for (const auto& entry : parameters_) {
+    bool used = false;
+    for (const std::string& name : h.names) used = used || name == entry.first;
+    if (!used) {
+      return Status(StatusCode::kInvalidArgument, "the statement has no parameter :" + entry.first);
+    }
+  }
+  static const DbValue kNull;
+  for (std::size_t i = 0; i < h.names.size(); ++i) {
+    auto found = parameters_.find(h.names[i]);
+    const DbValue& value = found == parameters_.end() ? kNull : found->second;
+    Handles::Slot& slot = h.slots[i];
+    const auto position = static_cast<SQLUSMALLINT>(i + 1);
+    SQLRETURN rc;
+    if (const auto* text = std::get_if<std::string>(&value)) {
+      // UTF-8 bytes with their byte length: no terminator needed, NULs kept.
+      slot.indicator = static_cast<SQLLEN>(text->size());
+      rc = SQLBindParameter(h.statement, position, SQL_PARAM_INPUT, SQL_C_CHAR,
+                            text->size() > kLongTextBytes ? SQL_LONGVARCHAR : SQL_VARCHAR,
+                            text->empty() ? 1 : text->size(), 0,
+                            const_cast<char*>(text->data()), slot.indicator, &slot.indicator);
+    } else if (const auto* real = std::get_if<double>(&value)) {
+      slot.real = *real;
+      slot.indicator = 0;
+      rc = SQLBindParameter(h.statement, position, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15,
+                            0, &slot.real, 0, &slot.indicator);
+    } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+      slot.integer = *integer;
+      slot.indicator = 0;
+      rc = SQLBindParameter(h.statement, position, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19,
+                            0, &slot.integer, 0, &slot.indicator);
+    } else {
+      slot.indicator = SQL_NULL_DATA;
+      rc = SQLBindParameter(h.statement, position, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0,
+                            nullptr, 0, &slot.indicator);
+    }
+    if (!Succeeded(rc)) {
+      return odbcError("cannot bind parameter :" + h.names[i], SQL_HANDLE_STMT, h.statement);
+    }
+  }
+  return Status::Ok();
+}
+
+Status OdbcSession::execute() {
+  if (!connected()) return Status(StatusCode::kInvalidArgument, "the session is not connected");
+  Handles& h = *handles_;
+  if (h.statement == SQL_NULL_HSTMT) {
+    if (Status status = prepare(); !status.ok()) return status;
+  }
+  if (Status status = bindParameters(); !status.ok()) return status;
+  SQLRETURN rc = SQLExecute(h.statement);
+  if (!Succeeded(rc) && rc != SQL_NO_DATA) {
+    Status status = odbcError("the statement failed", SQL_HANDLE_STMT, h.statement);
+    SQLFreeStmt(h.statement, SQL_CLOSE);
+    return status;
+  }
+  // Rows a statement returns are passed over; closing the cursor readies the
+  // prepared statement for the next execute.
+  SQLSMALLINT columns = 0;
+  if (Succeeded(SQLNumResultCols(h.statement, &columns)) && columns > 0) {
+    SQLFreeStmt(h.statement, SQL_CLOSE);
+  }
+  return Status::Ok();
+}
 
 }  // namespace kestrel

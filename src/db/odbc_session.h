@@ -4,6 +4,8 @@
 // markers, bound in order of appearance.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +19,9 @@ inline constexpr std::string_view kOdbcServerPrefix = "odbc:";
 
 // The connection string for a server text: "odbc:X" gives X as it stands;
 // "host:port:SID" gives DRIVER={driver};DBQ=//host:port/SID. A user name and
-// password, when given, are added as UID and PWD (braced, so a ';' or '}' in
-// them cannot add another attribute). Any other text is an error naming the
-// expected forms (and never the password).
+// password, when given, are added as UID and PWD (braced when they hold ';',
+// '{', '}' or end in blanks, so they cannot add another attribute). Any other
+// text is an error naming the expected forms (and never the password).
 Result<std::string> OdbcConnectionString(std::string_view server, std::string_view oracleDriver,
                                          std::string_view user, std::string_view password);
 
@@ -54,13 +56,21 @@ class OdbcSession : public DatabaseSession {
   Status execute() override;
 
  private:
-  struct Handles;
+  struct Handles;  // the ODBC handles, kept out of this header
+  void disconnect();
+  Status prepare();
+  Status bindParameters();
+  // The diagnostic records of a handle, with the password masked should a
+  // driver ever echo it.
+  Status odbcError(std::string_view what, short handleType, void* handle) const;
+
   std::string oracleDriver_;
   std::string server_;
   std::string user_;
   std::string password_;
   std::string sql_;
-  Handles* handles_;
+  std::map<std::string, DbValue, std::less<>> parameters_;  // keyed by name without ':'
+  std::unique_ptr<Handles> handles_;
 };
 
 }  // namespace kestrel
