@@ -1,0 +1,278 @@
+// The ODBC session: connection strings and placeholders as pure functions, then
+// against the PostgreSQL test server the program's own insert statements with
+// every kind of parameter, read back on a connection of their own.
+#include "db/odbc_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "db/postgres_fixture.h"
+
+namespace kestrel {
+namespace {
+
+using test_util::PostgresTestServer;
+
+std::string Hex(std::string_view bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+TEST(OdbcConnectionStringTest, BuildsOracleAndPassesOdbcThrough) {
+  struct Row {
+    const char* name;
+    const char* server;
+    const char* driver;
+    const char* user;
+    const char* password;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"oracle with login", "127.0.0.1:1521:orcl", "Oracle", "scott", "tiger",
+       "DRIVER={Oracle};DBQ=//127.0.0.1:1521/orcl;UID=scott;PWD=tiger;"},
+      {"oracle without login", "db.example.net:1522:PROD", "Oracle 19 ODBC driver", "", "",
+       "DRIVER={Oracle 19 ODBC driver};DBQ=//db.example.net:1522/PROD"},
+      {"split at the last two colons", "::1:1521:orcl", "Oracle", "", "",
+       "DRIVER={Oracle};DBQ=//::1:1521/orcl"},
+      {"odbc as it stands", "odbc:DSN=warehouse;Timeout=5;", "Oracle", "", "",
+       "DSN=warehouse;Timeout=5;"},
+      {"odbc with login braced where needed", "odbc:DSN=warehouse", "Oracle", "u;x", "p}w;UID=x",
+       "DSN=warehouse;UID={u;x};PWD={p}}w;UID=x};"},
+      {"blanks at the ends braced", "odbc:DSN=w;", "Oracle", "u", " pw", "DSN=w;UID=u;PWD={ pw};"},
+      {"user only", "odbc:DSN=w;", "Oracle", "u", "", "DSN=w;UID=u;"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Result<std::string> result =
+        OdbcConnectionString(row.server, row.driver, row.user, row.password);
+    ASSERT_TRUE(result.ok()) << result.status().message();
+    EXPECT_EQ(result.value(), row.expected);
+  }
+}
+
+TEST(OdbcConnectionStringTest, OtherServerTextsNameTheFormsAndNeverThePassword) {
+  for (const char* server :
+       {"", "orcl", "host:1521", "host:port:orcl", ":1521:orcl", "host:1521:", "odbc:"}) {
+    SCOPED_TRACE(server);
+    Result<std::string> result = OdbcConnectionString(server, "Oracle", "scott", "Sec#ret42");
+    ASSERT_FALSE(result.ok());
+    const std::string message = result.status().message();
+    EXPECT_EQ(message.find("Sec#ret42"), std::string::npos) << message;
+    if (std::string_view(server) != "odbc:") {
+      EXPECT_NE(message.find("host:port:SID"), std::string::npos) << message;
+      EXPECT_NE(message.find("odbc:"), std::string::npos) << message;
+    }
+  }
+}
+
+TEST(OdbcPlaceholdersTest, ReplacesNamesOutsideQuotesCommentsAndCasts) {
+  struct Row {
+    const char* name;
+    const char* sql;
+    const char* expected;
+    std::vector<std::string> names;
+  };
+  const Row rows[] = {
+      {"program insert",
+       " insert into T(A,B,C) values (:p0,to_date(:p1,'yyyy-mm-dd HH24:mi:ss'),hextoraw(:p2))",
+       " insert into T(A,B,C) values (?,to_date(?,'yyyy-mm-dd HH24:mi:ss'),hextoraw(?))",
+       {"p0", "p1", "p2"}},
+      {"quotes and repeated names", "select ':q', 'it''s :r', \"a:b\", :x from t where y = :x",
+       "select ':q', 'it''s :r', \"a:b\", ? from t where y = ?", {"x", "x"}},
+      {"postgres casts", "select x::text, :p10::int, y ::numeric",
+       "select x::text, ?::int, y ::numeric", {"p10"}},
+      {"comments", "select 1 -- :c\n, /* :d */ :e", "select 1 -- :c\n, /* :d */ ?", {"e"}},
+      {"dollar quotes", "create function f() as $$ select ':g', $1 $$; $t$ :h $t$ :i",
+       "create function f() as $$ select ':g', $1 $$; $t$ :h $t$ ?", {"i"}},
+      {"dollars inside names", "select COL$:a, V$X$ from t", "select COL$?, V$X$ from t", {"a"}},
+      {"assignment and lone colon", "begin x := 1; y : z; end", "begin x := 1; y : z; end", {}},
+      {"unterminated quote", "select ':a", "select ':a", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> names = {"stale"};
+    EXPECT_EQ(OdbcPlaceholders(row.sql, &names), row.expected);
+    EXPECT_EQ(names, row.names);
+  }
+}
+
+TEST(OdbcSessionTest, ExecuteNeedsAConnection) {
+  OdbcSession session("Oracle");
+  session.addSqlLine("select 1");
+  EXPECT_FALSE(session.execute().ok());
+  session.setServer("not a server");
+  EXPECT_FALSE(session.connect().ok());
+  EXPECT_FALSE(session.connected());
+}
+
+// A session connected to the test server, with a fresh schema of Oracle's
+// conversion functions first on its search path.
+class OdbcServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::optional<PostgresTestServer> server = test_util::PostgresTestServerFromEnvironment();
+    if (!server) GTEST_SKIP() << test_util::kNoPostgresServer;
+    server_ = *server;
+    session_.setServer(server_.server);
+    session_.setUser(server_.user);
+    session_.setPassword(server_.password);
+    Status connected = session_.connect();
+    ASSERT_TRUE(connected.ok()) << connected.message();
+    Result<std::string> schema = test_util::CreatePostgresTestSchema(session_);
+    ASSERT_TRUE(schema.ok()) << schema.status().message();
+    schema_ = schema.value();
+  }
+  void TearDown() override {
+    if (!schema_.empty()) {
+      EXPECT_TRUE(test_util::DropPostgresTestSchema(session_, schema_).ok());
+    }
+  }
+
+  void Run(const std::string& sql) {
+    Status status = test_util::ExecuteSql(session_, sql);
+    ASSERT_TRUE(status.ok()) << sql << ": " << status.message();
+  }
+  std::vector<std::string> Query(const std::string& sql) {
+    Result<std::vector<std::string>> rows = test_util::PostgresQueryRows(server_, sql);
+    EXPECT_TRUE(rows.ok()) << rows.status().message();
+    return rows.ok() ? rows.value() : std::vector<std::string>{};
+  }
+
+  PostgresTestServer server_;
+  OdbcSession session_{"Oracle"};
+  std::string schema_;
+};
+
+TEST_F(OdbcServerTest, WrongPasswordFailsWithoutShowingIt) {
+  const std::string wrong = "Wrong#" + server_.password;
+  OdbcSession session("Oracle");
+  session.setServer(server_.server);
+  session.setUser(server_.user);
+  session.setPassword(wrong);
+  Status status = session.connect();
+  ASSERT_FALSE(status.ok());
+  EXPECT_FALSE(session.connected());
+  EXPECT_NE(status.message().find("authentication failed"), std::string::npos)
+      << status.message();
+  EXPECT_EQ(status.message().find(wrong), std::string::npos) << status.message();
+  EXPECT_EQ(status.message().find("PWD"), std::string::npos) << status.message();
+
+  // A password inside the odbc: connection string is kept out of the message too.
+  OdbcSession inlineLogin("Oracle");
+  inlineLogin.setServer(server_.server + "UID=" + server_.user + ";PWD=" + wrong + ";");
+  status = inlineLogin.connect();
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.message().find(wrong), std::string::npos) << status.message();
+  EXPECT_NE(status.message().find("PWD=***"), std::string::npos) << status.message();
+
+  // The same session connects once the password is right.
+  session.setPassword(server_.password);
+  EXPECT_TRUE(session.connect().ok());
+  EXPECT_TRUE(session.connected());
+}
+
+TEST_F(OdbcServerTest, ProgramInsertLandsEveryKindOfValueExactly) {
+  Run("create table \"T\"(\"A\" text, \"B\" timestamp, \"C\" bytea, \"D\" numeric, "
+      "\"E\" timestamptz, \"F\" timestamp);\n");
+  session_.clearSql();
+  session_.addSqlLine(
+      " insert into \"T\"(\"A\",\"B\",\"C\",\"D\",\"E\",\"F\") values "
+      "(:p0,to_date(:p1,'yyyy-mm-dd HH24:mi:ss'),hextoraw(:p2),:p3,"
+      "to_timestamp_tz(:p4,'yyyy-mm-dd HH24:mi:ss.ff TZH:TZM'),"
+      "to_timestamp(:p5,'yyyy-mm-dd HH24:mi:ss.ff'))");
+
+  const std::string longText(3000, 'x');
+  const std::string longUnicode = longText + "ë北";  // past the long-text threshold in bytes
+  struct Row {
+    DbValue a, b, c, d, e, f;
+  };
+  const Row rows[] = {
+      {std::string("Zoë 北京"), std::string("2024-02-29 23:59:58"), std::string("00ff7A10"), 12.5,
+       std::string("2024-01-02 03:04:05.123456 +05:30"),
+       std::string("1999-12-31 00:00:00.000001")},
+      {std::string("it's \"quoted\"; :p1"), std::string(""), std::monostate{},
+       std::int64_t{9007199254740993}, std::monostate{}, std::monostate{}},
+      {std::string(""), std::monostate{}, std::string(""), std::monostate{},
+       std::string("1970-01-01 00:00:00 -08:00"), std::string("2000-01-01 12:00:00")},
+      {longUnicode + longUnicode, std::string("0001-01-01 00:00:00"), std::string("DEADBEEF"),
+       -0.001, std::string(""), std::string("")},
+  };
+  for (const Row& row : rows) {
+    session_.setParameter("p0", row.a);
+    session_.setParameter(":p1", row.b);
+    session_.setParameter("p2", row.c);
+    session_.setParameter("p3", row.d);
+    session_.setParameter("p4", row.e);
+    // The second row leaves p5 as the first row set it; every other row sets it.
+    if (&row != &rows[1]) session_.setParameter("p5", row.f);
+    Status status = session_.execute();
+    ASSERT_TRUE(status.ok()) << status.message();
+  }
+
+  const std::vector<std::string> expected = {
+      Hex(longUnicode + longUnicode) + "|0001-01-01 00:00:00|deadbeef|-0.001|NULL|NULL",
+      Hex("Zoë 北京") +
+          "|2024-02-29 23:59:58|00ff7a10|12.5|2024-01-01 21:34:05.123456|1999-12-31 00:00:00.000001",
+      Hex("it's \"quoted\"; :p1") + "|NULL|NULL|9007199254740993|NULL|1999-12-31 00:00:00.000001",
+      "|NULL|NULL|NULL|1970-01-01 08:00:00.000000|2000-01-01 12:00:00",
+  };
+  EXPECT_EQ(Query("select encode(convert_to(\"A\", 'UTF8'), 'hex'), \"B\"::text, "
+                  "encode(\"C\", 'hex'), \"D\"::text, "
+                  "to_char(\"E\" at time zone 'UTC', 'YYYY-MM-DD HH24:MI:SS.US'), \"F\"::text "
+                  "from " + schema_ + ".\"T\" order by \"D\" nulls last"),
+            expected);
+}
+
+TEST_F(OdbcServerTest, FailedInsertIsReportedAndTheNextRowStillGoesIn) {
+  Run("create table \"U\"(\"K\" text primary key, \"W\" timestamp)");
+  session_.clearSql();
+  session_.addSqlLine(" insert into \"U\"(\"K\",\"W\") values (:p0,to_date(:p1,'yyyy-mm-dd HH24:mi:ss'))");
+  auto insert = [&](const char* key, const char* when) {
+    session_.setString("p0", key);
+    session_.setString("p1", when);
+    return session_.execute();
+  };
+  ASSERT_TRUE(insert("k1", "2020-01-01 00:00:00").ok());
+  Status duplicate = insert("k1", "2020-01-02 00:00:00");
+  EXPECT_FALSE(duplicate.ok());
+  EXPECT_NE(duplicate.message().find("duplicate key"), std::string::npos) << duplicate.message();
+  Status badDate = insert("k2", "2020-13-45 00:00:00");
+  EXPECT_FALSE(badDate.ok());
+  EXPECT_NE(badDate.message().find("out of range"), std::string::npos) << badDate.message();
+  Status next = insert("k3", "2020-01-03 00:00:00");
+  ASSERT_TRUE(next.ok()) << next.message();
+
+  EXPECT_EQ(Query("select \"K\", \"W\"::text from " + schema_ + ".\"U\" order by \"K\""),
+            (std::vector<std::string>{"k1|2020-01-01 00:00:00", "k3|2020-01-03 00:00:00"}));
+}
+
+TEST_F(OdbcServerTest, ParametersAreFoundByName) {
+  Run("create table \"P\"(\"X\" text, \"Y\" text, \"Z\" text)");
+  session_.clearSql();
+  session_.addSqlLine("insert into \"P\" values (:a, :a || '!' || ':b', :c)");
+  session_.setString(":a", "v");  // :c is never set: NULL
+  ASSERT_TRUE(session_.execute().ok());
+
+  session_.setString("b", "w");
+  Status unknown = session_.execute();
+  EXPECT_FALSE(unknown.ok());
+  EXPECT_NE(unknown.message().find(":b"), std::string::npos) << unknown.message();
+
+  // clearSql drops the values with the text.
+  session_.clearSql();
+  session_.addSqlLine("insert into \"P\"(\"X\") values (:c)");
+  EXPECT_TRUE(session_.execute().ok());
+
+  EXPECT_EQ(Query("select * from " + schema_ + ".\"P\" order by \"X\" nulls last"),
+            (std::vector<std::string>{"v|v!:b|NULL", "NULL|NULL|NULL"}));
+}
+
+}  // namespace
+}  // namespace kestrel
