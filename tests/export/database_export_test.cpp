@@ -16,6 +16,7 @@
 #include "export/whole_run_export.h"
 #include "sample_export_fixture.h"
 #include "sqlite_reader.h"
+#include "stand_in_imp.h"
 
 namespace kestrel {
 namespace {
@@ -271,6 +272,29 @@ TEST_F(DatabaseExportTest, WholeRunIntoDumpFilesWritesOneFilePerTable) {
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"CL_DEPT.dmp", "CL_EMP.dmp", "COUNTRIES_IOT.dmp"}));
   EXPECT_EQ(ui_.connectDialogs, 0);
+}
+
+TEST_F(DatabaseExportTest, ImpToDbRunsTheImportToolOncePerDumpInTableOrder) {
+  test_util::StandInImp imp;
+  load();
+  select("HR", "CL_DEPT");
+  form_.CheckBox9 = true;
+  form_.Edit14 = "  scott/tiger@orcl ";
+  ui_.yesNoAnswers = {true, true};
+  ui_.folderAnswers = {out()};
+  Button11Click(ws_, form_, ui_);
+  const std::vector<std::string> parameterFiles = imp.parameterFiles();
+  ASSERT_EQ(parameterFiles.size(), 3u) << imp.record();
+  std::string expected;
+  const char* tables[] = {"CL_DEPT", "CL_EMP", "COUNTRIES_IOT"};
+  for (int k = 0; k < 3; ++k) {
+    expected += test_util::StandInImp::Run(parameterFiles[k], "scott/tiger@orcl",
+                                           out() + "/" + tables[k] + ".dmp");
+  }
+  EXPECT_EQ(imp.record(), expected);
+  EXPECT_TRUE(std::filesystem::is_empty(imp.tmpFolder())) << "parameter files left behind";
+  EXPECT_EQ(logText().find("scott/tiger"), std::string::npos) << "the connect string was logged";
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{"Prompt|import to table success "});
 }
 
 }  // namespace

@@ -3,22 +3,16 @@
 #include "export/import_tool.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "i18n/test_temp_dir.h"
+#include "stand_in_imp.h"
 
 namespace kestrel {
 namespace {
 
-using test_util::ReadBytes;
-using test_util::TempDir;
-using test_util::WriteBytes;
 
 TEST(ImportParameterText, FileTextAndRefusedInput) {
   auto good = ImportParameterText("scott/tiger@orcl", "/data/out dir/EMP.dmp");
@@ -88,58 +82,9 @@ TEST(RunHidden, ExitStatusesAndLargeOutput) {
   EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
 }
 
-// A folder with a stand-in `imp` put first on PATH; each run appends its
-// arguments, the parameter file's and its folder's modes and the file's text
-// to a record file.
 class ImportToolTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* path = std::getenv("PATH");
-    oldPath_ = path ? path : "";
-    const char* tmpdir = std::getenv("TMPDIR");
-    if (tmpdir) oldTmpdir_ = tmpdir;
-    record_ = bin_.file("record");
-    WriteBytes(bin_.file("imp"),
-               "#!/bin/sh\n"
-               "f=\"${1#parfile=}\"\n"
-               "{ echo \"ARGS $#:$*\"\n"
-               "  echo \"MODES $(stat -c %a \"$f\") $(stat -c %a \"$(dirname \"$f\")\")\"\n"
-               "  cat \"$f\"; } >> '" + record_ + "'\n"
-               "echo noise; echo noise >&2\n"
-               "exit 5\n");
-    ::chmod(bin_.file("imp").c_str(), 0755);
-    ::setenv("PATH", (bin_.dir() + ":" + oldPath_).c_str(), 1);
-    ::setenv("TMPDIR", tmpFolder().c_str(), 1);
-  }
-  void TearDown() override {
-    ::setenv("PATH", oldPath_.c_str(), 1);
-    if (oldTmpdir_) {
-      ::setenv("TMPDIR", oldTmpdir_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-
-  // The folder TMPDIR names during the test, without a trailing "/".
-  std::string tmpFolder() const { return tmp_.file("").substr(0, tmp_.file("").size() - 1); }
-
-  // The parameter file paths named in the record, in run order.
-  std::vector<std::string> RecordedParameterFiles() const {
-    std::vector<std::string> files;
-    const std::string text = ReadBytes(record_);
-    const std::string marker = "ARGS 1:parfile=";
-    for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
-      const auto start = at + marker.size();
-      files.push_back(text.substr(start, text.find('\n', start) - start));
-    }
-    return files;
-  }
-
-  TempDir bin_;
-  TempDir tmp_;
-  std::string record_;
-  std::string oldPath_;
-  std::optional<std::string> oldTmpdir_;
+  test_util::StandInImp imp_;
 };
 
 TEST_F(ImportToolTest, OneRunPerCallWithPrivateParameterFile) {
@@ -149,16 +94,14 @@ TEST_F(ImportToolTest, OneRunPerCallWithPrivateParameterFile) {
   ASSERT_TRUE(second.ok()) << second.status().message();
   EXPECT_EQ(first.value(), 5);
 
-  const auto files = RecordedParameterFiles();
+  const auto files = imp_.parameterFiles();
   ASSERT_EQ(files.size(), 2u);
-  const std::string text = ReadBytes(record_);
-  EXPECT_EQ(text, "ARGS 1:parfile=" + files[0] + "\nMODES 600 700\n" +
-                      "userid=scott/tiger@orcl\nfile=\"/out/EMP.dmp\"\nfull=y\n" +
-                      "ARGS 1:parfile=" + files[1] + "\nMODES 600 700\n" +
-                      "userid=scott/tiger@orcl\nfile=\"/out/DEPT.dmp\"\nfull=y\n");
+  EXPECT_EQ(imp_.record(),
+            test_util::StandInImp::Run(files[0], "scott/tiger@orcl", "/out/EMP.dmp") +
+                test_util::StandInImp::Run(files[1], "scott/tiger@orcl", "/out/DEPT.dmp"));
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
-    EXPECT_EQ(file.rfind(tmpFolder() + "/kestrel-imp-", 0), 0u) << "not under TMPDIR";
+    EXPECT_EQ(file.rfind(imp_.tmpFolder() + "/kestrel-imp-", 0), 0u) << "not under TMPDIR";
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(file).parent_path()));
   }
@@ -167,12 +110,12 @@ TEST_F(ImportToolTest, OneRunPerCallWithPrivateParameterFile) {
 TEST_F(ImportToolTest, RefusedPathsAndMissingToolLeaveNothing) {
   EXPECT_FALSE(RunImportTool("a/b", "/out/E\"MP.dmp").ok());
   EXPECT_FALSE(RunImportTool("a/b", "/out/EMP.dmp\nfull=n").ok());
-  EXPECT_FALSE(std::filesystem::exists(record_)) << "imp ran";
+  EXPECT_TRUE(imp_.record().empty()) << "imp ran";
 
   // No imp on PATH at all: an error, and the parameter folder is still removed.
   ::setenv("PATH", "/nonexistent-kestrel-bin", 1);
   EXPECT_FALSE(RunImportTool("a/b", "/out/EMP.dmp").ok());
-  EXPECT_TRUE(std::filesystem::is_empty(tmpFolder()));
+  EXPECT_TRUE(std::filesystem::is_empty(imp_.tmpFolder()));
 }
 
 }  // namespace
