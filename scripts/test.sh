@@ -7,6 +7,13 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 
+# The ODBC session tests run against a throwaway PostgreSQL server on loopback,
+# up for both test runs and removed on exit; the script fails if it cannot start.
+pg_dir=$(mktemp -d /tmp/kestrel-pg.XXXXXX)
+trap 'bash scripts/test-postgres.sh stop "$pg_dir"' EXIT
+bash scripts/test-postgres.sh start "$pg_dir" >/dev/null
+source "$pg_dir/env.sh"
+
 bash scripts/build.sh build -DKESTREL_BUILD_BENCH=ON
 (cd build && ctest --output-on-failure -j2)
 
