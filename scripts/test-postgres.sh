@@ -52,8 +52,11 @@ start() {
   local port started=""
   for port in $(seq 54329 54428); do
     port_in_use "$port" && continue
+    # A throwaway cluster needs no durability: without a disk flush per commit,
+    # one autocommitted insert per row runs at the speed of the client.
     if as_server_user "$pg_bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-        -o "-p $port -c listen_addresses=127.0.0.1 -k $dir" start >/dev/null 2>&1; then
+        -o "-p $port -c listen_addresses=127.0.0.1 -k $dir -c fsync=off \
+            -c synchronous_commit=off -c full_page_writes=off" start >/dev/null 2>&1; then
       started=$port
       break
     fi
