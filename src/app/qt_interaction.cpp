@@ -1,10 +1,13 @@
-// Message boxes and the open dialog for the core's commands.
+// Message boxes, file dialogs and the connection dialog for the core's commands.
 #include "app/qt_interaction.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <utility>
+
+#include "app/connect_dialog_window.h"
 
 #include "app/qt_text.h"
 
@@ -44,6 +47,15 @@ std::optional<std::string> QtInteraction::chooseFolder(const std::string& title)
   const QString path = QFileDialog::getExistingDirectory(parent_, ToQString(title));
   if (path.isEmpty()) return std::nullopt;
   return ToStdString(path);
+}
+
+void QtInteraction::showConnectDialog(ConnectDialog& dialog) {
+  Tfrmdbconnect window(dialog, parent_);
+  // The dialog stays on top of the main window: "connection failure" must be
+  // its child to be seen above it.
+  QWidget* const mainWindow = std::exchange(parent_, &window);
+  window.exec();
+  parent_ = mainWindow;
 }
 
 void QtInteraction::progress(int percent) {

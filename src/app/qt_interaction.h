@@ -1,5 +1,5 @@
-// The core's Interaction answered with real dialogs: message boxes, the open
-// dialog, and progress on the main window's gauge.
+// The core's Interaction answered with real dialogs: message boxes, the file
+// dialogs, the connection dialog, and progress on the main window's gauge.
 #pragma once
 
 #include "shell/interaction.h"
@@ -20,6 +20,9 @@ class QtInteraction : public Interaction {
   std::optional<std::string> chooseSaveFile(const std::string& title,
                                             const std::string& suggestedName) override;
   std::optional<std::string> chooseFolder(const std::string& title) override;
+  // A new Tfrmdbconnect over the main window each time, shown modally; the
+  // messages of its ok button come up over it.
+  void showConnectDialog(ConnectDialog& dialog) override;
   // Moves the gauge and lets the window repaint and take input.
   void progress(int percent) override;
 

@@ -7,7 +7,9 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include "app/connect_dialog_window.h"
 #include "app/main_window.h"
+#include "app/qt_interaction.h"
 #include "app/qt_text.h"
 #include "app/translate_window.h"
 #include "shell/main_form_actions.h"
@@ -98,6 +100,15 @@ int RunScreenshotTour(Workspace& ws, ChooserSetup setup, const QString& dir,
     }
   });
   form->BitBtn2Click();
+
+  // The connection dialog as the data export shows it, before anything is typed.
+  QtInteraction connectUi(form, nullptr);
+  ConnectDialog connectModel(ws, connectUi);
+  Tfrmdbconnect connectWindow(connectModel, form);
+  connectWindow.show();
+  ok &= Save(&connectWindow, dir + "/connect.png");
+  connectWindow.close();
+
   if (!datafiles.isEmpty()) ok &= ShowTable(form, datafiles, dir + "/main_table.png");
   return ok ? 0 : 1;
 }

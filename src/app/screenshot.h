@@ -1,7 +1,7 @@
 // --screenshot DIR [SYSTEM [USER...]]: shows the chooser, the translation
 // editor, the main window (before and after the professional panel is
-// revealed) and the About box, and saves each as a PNG in DIR, to check the
-// look on a machine with no one at it. Given datafiles, it also loads them and
+// revealed), the About box and the connection dialog, and saves each as a PNG
+// in DIR, to check the look on a machine with no one at it. Given datafiles, it also loads them and
 // pictures the window showing SCOTT.EMP (or the first table of the first user).
 #pragma once
 
