@@ -18,6 +18,7 @@
 #include "export/data_export.h"
 #include "export/stored_code.h"
 #include "export/table_script.h"
+#include "export/whole_run_export.h"
 #include "rows/table_view.h"
 #include "shell/gauge_interaction.h"
 #include "shell/main_form_actions.h"
@@ -127,8 +128,14 @@ void TForm1::Button3Click() {
   });
 }
 
-// The whole-run export arrives with its exporter.
-void TForm1::Button11Click() {}
+// The whole-run export reads table after table into dump files or the
+// database; the gauge moves and the other commands wait until the run ends.
+void TForm1::Button11Click() {
+  runLongCommand([this] {
+    GaugeInteraction ui(*ui_, form_);
+    kestrel::Button11Click(ws_, form_, ui);
+  });
+}
 
 void TForm1::TreeView1MouseDown(bool rightButton) {
   kestrel::TreeView1MouseDown(form_, rightButton);
