@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/trim.h"
 #include "common/locale_decimal_point.h"
 #include "export/database_import.h"
 #include "export/dump_export.h"
@@ -37,12 +38,6 @@ class CountingInteraction : public ForwardingInteraction {
  private:
   int shown_ = 0;
 };
-
-std::string_view TrimControls(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
-  return text;
-}
 
 // A whole decimal number with an optional sign, blanks around it allowed.
 std::optional<std::int32_t> IntegerText(std::string_view text) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "common/trim.h"
 #include "common/locale_decimal_point.h"
 #include "export/oracle_identifier.h"
 #include "export/table_script.h"
@@ -17,12 +18,6 @@ constexpr std::string_view kNullMarker = "<NULL>";
 constexpr std::string_view kUnsupportedMarker = "type not support";
 // Significant digits a double always gives back exactly.
 constexpr int kExactDoubleDigits = 15;
-
-std::string_view TrimControls(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
-  return text;
-}
 
 std::string QuotedUpperName(std::string_view name) {
   return QuoteIdentifier(UpperAscii(std::string(TrimControls(name))));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/trim.h"
 #include "export/oracle_identifier.h"
 #include "export/table_script.h"
 
@@ -49,19 +50,13 @@ std::uint32_t ColumnCount(const std::vector<Trdsyscolumns>& columns) {
 
 }  // namespace
 
-std::string_view TrimControlAndBlank(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
-  return text;
-}
-
 std::string DumpInsertStatement(std::string_view tableName,
                                 const std::vector<Trdsyscolumns>& columns,
                                 DumpSectionNotes* notes) {
   std::string statement = "insert into \"" + SafeName(tableName, notes) + "\" (\"";
   for (std::size_t k = 0; k < columns.size(); ++k) {
     if (k > 0) statement += "\", \"";
-    statement += SafeName(TrimControlAndBlank(columns[k].name), notes);
+    statement += SafeName(TrimControls(columns[k].name), notes);
   }
   statement += "\") values (";
   for (std::size_t k = 0; k < columns.size(); ++k) {
@@ -95,7 +90,7 @@ std::vector<std::uint8_t> DumpLobList(const std::vector<Trdsyscolumns>& columns)
   PutLittleEndian(out, ColumnCount(columns));
   for (const Trdsyscolumns& column : columns) {
     if (!IsLob(column)) continue;
-    std::string name = UpperAscii(SanitizeIdentifier(TrimControlAndBlank(column.name)));
+    std::string name = UpperAscii(SanitizeIdentifier(TrimControls(column.name)));
     if (name.size() > 0xFFFF) name.resize(0xFFFF);
     out.insert(out.end(), 4, 0x00);
     PutBigEndian(out, static_cast<std::uint32_t>(name.size()));
@@ -111,7 +106,7 @@ std::vector<std::uint8_t> DumpTableSection(std::string_view tableName,
                                            DumpSectionNotes* notes) {
   std::vector<std::uint8_t> out;
   // Completes the header's last line, TABLE "...
-  PutText(out, SafeName(TrimControlAndBlank(tableName), nullptr));
+  PutText(out, SafeName(TrimControls(tableName), nullptr));
   PutText(out, "\"\n");
   PutText(out, createTable);
   PutText(out, "  \n");

@@ -42,7 +42,4 @@ std::vector<std::uint8_t> DumpTableSection(std::string_view tableName,
                                            const std::vector<Trdsyscolumns>& columns,
                                            DumpSectionNotes* notes = nullptr);
 
-// tableName without the bytes up to 32 at either end.
-std::string_view TrimControlAndBlank(std::string_view text);
-
 }  // namespace kestrel

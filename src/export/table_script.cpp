@@ -1,6 +1,7 @@
 // The CREATE TABLE text of both forms and the "5 export table script" command.
 #include "export/table_script.h"
 
+#include "common/trim.h"
 #include "export/oracle_identifier.h"
 #include "export/text_file.h"
 
@@ -16,12 +17,6 @@ std::int32_t NationalChars(std::int32_t length) {
   std::int32_t chars = length / 2;
   if (length % 2 != 0 && chars % 2 != 0) chars += length > 0 ? 1 : -1;
   return chars;
-}
-
-std::string_view TrimControls(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
-  return text;
 }
 
 // Type text without the file form's " null" (the script form adds its own

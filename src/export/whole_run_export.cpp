@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/trim.h"
 #include "export/data_export.h"
 #include "export/dump_export.h"
 #include "export/import_tool.h"
@@ -14,12 +15,6 @@
 
 namespace kestrel {
 namespace {
-
-std::string TrimControls(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
-  return std::string(text);
-}
 
 // The selected node and its later siblings, in tree order; empty when nothing
 // is selected or the selection has no parent.
@@ -39,7 +34,7 @@ std::vector<NodeId> NodesFromSelection(const ObjectTree& tree) {
 
 // Runs the import tool once per dump file, each after the one before ended.
 void RunImports(Workspace& ws, MainFormModel& form, const std::vector<std::string>& captions) {
-  const std::string connect = TrimControls(form.Edit14);
+  const std::string connect(TrimControls(form.Edit14));
   for (const std::string& caption : captions) {
     form.Label8 = caption;
     ws.dumpFileName = ws.exportDir + "/" + DumpFileNameFor(caption);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/trim.h"
 #include "datafile/block_checks.h"
 #include "rows/row_values.h"
 
@@ -81,17 +82,9 @@ const std::string& Message(const WalkContext& context, Msg k) {
   return MessageText(context.messages ? *context.messages : english, k);
 }
 
-std::string Trimmed(const std::string& text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
-  return text.substr(first, last - first);
-}
-
 bool JumpsBlock(const WalkContext& context, std::int64_t blockIndex) {
   if (!context.jumpPages) return false;
-  return Trimmed(context.jumpList).find("|" + std::to_string(blockIndex) + "|") !=
+  return TrimControls(context.jumpList).find("|" + std::to_string(blockIndex) + "|") !=
          std::string::npos;
 }
 

@@ -1,28 +1,18 @@
 // Connecting the workspace's database session from the dialog's boxes.
 #include "shell/connect_dialog.h"
 
+#include "common/trim.h"
+
 namespace kestrel {
-namespace {
-
-std::string TrimControls(const std::string& text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
-  return text.substr(first, last - first);
-}
-
-}  // namespace
-
 void Interaction::showConnectDialog(ConnectDialog& dialog) { dialog.bt2Click(); }
 
 void ConnectDialog::bt1Click() {
   DatabaseSession& session = *ws_.session;
-  const std::string server = TrimControls(Edit1);
-  const std::string user = TrimControls(Edit2);
+  const std::string server(TrimControls(Edit1));
+  const std::string user(TrimControls(Edit2));
   session.setServer(server);
   session.setUser(user);
-  session.setPassword(TrimControls(Edit3));
+  session.setPassword(std::string(TrimControls(Edit3)));
   const Status status = session.connect();
   if (status.ok()) {
     ws_.dbConnectOk = true;
