@@ -8,7 +8,9 @@
 #include "cli/decode_command.h"
 #include "cli/dump_command.h"
 #include "cli/export_commands.h"
+#include "cli/load_command.h"
 #include "cli/walk_block_command.h"
+#include "cli/whole_run_commands.h"
 
 namespace {
 
@@ -30,6 +32,16 @@ constexpr const char* kUsage =
     "          the source of a procedure, function or trigger, in line order\n"
     "  dump    (database options) USER.TABLE|--obj N [--dropped] --dir DIR\n"
     "          the table's export dump file DIR/TABLE.dmp; prints its path\n"
+    "  load    (database options) USER.TABLE|--obj N [--dropped] --db SERVER [--db-user U]\n"
+    "          [--password-file F] [--filter-col N --filter VALUE [--filter-date]]\n"
+    "          [--skip-empty] [--log-detail]   the table's rows inserted into SERVER\n"
+    "          (sqlite:PATH, odbc:CONNECTION or HOST:PORT:SID); the password is the first\n"
+    "          line of F, else $KESTREL_DB_PASSWORD; prints what was inserted\n"
+    "  load-all  (load's options)   that table and every later table of its user, into SERVER\n"
+    "  dump-all  (database options) USER.TABLE|--obj N [--dropped] --dir DIR\n"
+    "          [--imp-file F | --imp CONNECT]   DIR/TABLE.dmp for that table and every\n"
+    "          later table of its user; then imp once per file with the connect string\n"
+    "          on F's first line (--imp puts the password on the command line)\n"
     "  extents --system FILE [--user FILE ...] [--full-scan] [--file-assm FILE#=0|1]\n"
     "          FILE# BLOCK#   the extents of the segment whose header is at FILE# BLOCK#\n"
     "  walk-block --block-size N [--big-endian] [--assm] [--iot] [--table-index I]\n"
@@ -64,6 +76,9 @@ int main(int argc, char** argv) {
       {"objects", RunObjects, ObjectsArgSpec},
       {"rows", RunRows, RowsArgSpec},
       {"dump", RunDump, DumpArgSpec},
+      {"load", RunLoad, LoadArgSpec},
+      {"load-all", RunLoadAll, LoadAllArgSpec},
+      {"dump-all", RunDumpAll, DumpAllArgSpec},
       {"script", RunScript, ScriptArgSpec},
       {"source", RunSource, SourceArgSpec},
       {"decode", RunDecode, DecodeArgSpec},

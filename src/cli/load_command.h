@@ -1,0 +1,33 @@
+// kestrel-cli load USER.TABLE --db SERVER: the window's "6 export data" into
+// a database, with the connection dialog answered from the options and the
+// row filter and check boxes set from them.
+#pragma once
+
+#include <string>
+
+#include "cli/cli_args.h"
+#include "shell/main_form_model.h"
+
+namespace kestrel::cli {
+
+// The options of load (load-all takes them too): the database options,
+// USER.TABLE|--obj N, --db, --db-user, --password-file, --filter-col,
+// --filter, --filter-date, --skip-empty, --log-detail.
+ArgSpec LoadArgSpec();
+
+// Sets the controls the database export reads: Edit12 (--filter-col, "1"),
+// Edit13 (--filter, "0"), CheckBox6 (--filter-date), CheckBox5
+// (--skip-empty), logdetail (--log-detail). False (why set) when
+// --filter-col is not a whole number.
+bool ApplyLoadOptions(const Args& args, MainFormModel& form, std::string& why);
+
+// The lines of the usage text that explain the connection options.
+extern const char* const kConnectionUsage;
+
+// Inserts the table's rows into SERVER and prints "USER.TABLE: N rows
+// inserted, F failed, S left out by the filter". Exit 1 when the connection
+// failed, the export stopped early or any row could not be inserted (those
+// rows are in the event log); 2 for wrong usage.
+int RunLoad(const Args& args);
+
+}  // namespace kestrel::cli

@@ -1,0 +1,46 @@
+// Naming a table on the command line (USER.TABLE and/or --obj N) and finding
+// and selecting its node in the object tree the way the window's clicks do;
+// shared by every command that works on one table.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cli/cli_args.h"
+#include "cli/cli_interaction.h"
+#include "dictionary/object_tree.h"
+#include "shell/main_form_model.h"
+#include "shell/workspace.h"
+
+namespace kestrel::cli {
+
+struct TableTarget {
+  std::optional<std::string> qualified;  // "USER.TABLE"
+  std::optional<std::int32_t> objNo;     // --obj N
+};
+
+// The table the arguments name: at most one positional USER.TABLE (with a
+// dot) and/or --obj N, at least one of them. nullopt (why set) on misuse.
+std::optional<TableTarget> TableTargetFromArgs(const Args& args, std::string& why);
+
+// The user node named name: the exact name, else the one name that matches
+// without regard to case (Oracle keeps unquoted names in upper case).
+std::optional<NodeId> FindUserNode(const ObjectTree& tree, const std::string& name);
+
+// Opens user and its category of the given type as clicks do; the category node.
+std::optional<NodeId> OpenCategory(const Workspace& ws, MainFormModel& form, NodeId user,
+                                   std::int32_t type);
+
+// The table node target names, opening its user and TABLE category on the
+// way; why says what was missing or ambiguous when there is none.
+std::optional<NodeId> FindTableNode(const Workspace& ws, MainFormModel& form,
+                                    const TableTarget& target, std::string& why);
+
+// Loads the database, finds the table and selects it as a click does
+// (TreeView1Change: Label8, the columns and the first page of rows). Returns
+// the node, or nullopt with the reason printed on stderr.
+std::optional<NodeId> LoadAndSelectTable(Workspace& ws, MainFormModel& form, CliInteraction& ui,
+                                         const TableTarget& target);
+
+}  // namespace kestrel::cli

@@ -1,0 +1,120 @@
+// load-all and dump-all: load the database, select the first table of the run
+// as a click does, and run Button11Click with Yes to "begin from table …",
+// then No (database) or Yes (dump files into --dir).
+#include "cli/whole_run_commands.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "cli/database_session.h"
+#include "cli/export_answers.h"
+#include "cli/load_command.h"
+#include "cli/table_selection.h"
+#include "export/charset_table.h"
+#include "export/whole_run_export.h"
+
+namespace kestrel::cli {
+namespace {
+
+constexpr const char* kLoadAllUsage =
+    "usage: kestrel-cli load-all --system FILE [--user FILE ...] [--full-scan] "
+    "[--skip-free-blocks]\n"
+    "       USER.TABLE|--obj N [--dropped] --db SERVER [--db-user U] [--password-file F]\n"
+    "       [--filter-col N --filter VALUE [--filter-date]] [--skip-empty] [--log-detail]\n";
+constexpr const char* kDumpAllUsage =
+    "usage: kestrel-cli dump-all --system FILE [--user FILE ...] [--full-scan] "
+    "[--skip-free-blocks]\n"
+    "       USER.TABLE|--obj N [--dropped] --dir DIR [--imp-file F | --imp CONNECT]\n"
+    "  --imp-file F   run imp for each dump file with the connect string on F's first line\n"
+    "  --imp CONNECT  the same with the connect string given here (it holds the password,\n"
+    "                 which every local user can then read: prefer --imp-file)\n";
+
+// Runs the whole-run export from the selected table; exit status from what
+// it reported.
+int RunWholeRun(Workspace& ws, MainFormModel& form, ExportAnswers& ui, const TableTarget& target) {
+  if (!LoadAndSelectTable(ws, form, ui, target)) return kExitFailed;
+  Button11Click(ws, form, ui);
+  return ui.succeeded() && !ui.reportedFailure() ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+ArgSpec LoadAllArgSpec() { return LoadArgSpec(); }
+
+ArgSpec DumpAllArgSpec() {
+  ArgSpec spec = DatabaseArgSpec();
+  spec.valueOptions.insert({"--obj", "--dir", "--imp", "--imp-file"});
+  spec.flags.insert("--dropped");
+  return spec;
+}
+
+int RunLoadAll(const Args& args) {
+  std::string why;
+  const auto target = TableTargetFromArgs(args, why);
+  if (!target || !args.value("--system") || !args.value("--db")) {
+    if (!target) PrintError(why);
+    std::fprintf(stderr, "%s%s", kLoadAllUsage, kConnectionUsage);
+    return kExitUsage;
+  }
+  Workspace ws;
+  MainFormModel form = FormFromArgs(args);
+  if (!ApplyLoadOptions(args, form, why)) {
+    PrintError(why);
+    return kExitUsage;
+  }
+  const auto connect = ConnectAnswerFromArgs(args, why);
+  if (!connect) {
+    PrintError(why);
+    return kExitFailed;
+  }
+  // Yes to "be sure begin from table …", No (the database) to the destination.
+  ExportAnswers ui({true, false}, std::nullopt, connect, true);
+  const int status = RunWholeRun(ws, form, ui, *target);
+  if (ui.connectFailed()) {
+    PrintError("not connected to " + connect->server + "; the reason is in the event log in " +
+               ws.log.folder());
+  }
+  return status;
+}
+
+int RunDumpAll(const Args& args) {
+  std::string why;
+  const auto target = TableTargetFromArgs(args, why);
+  const auto dir = args.value("--dir");
+  if (!target || !args.value("--system") || !dir ||
+      (args.value("--imp") && args.value("--imp-file"))) {
+    if (!target) PrintError(why);
+    std::fputs(kDumpAllUsage, stderr);
+    return kExitUsage;
+  }
+  std::error_code error;
+  if (!std::filesystem::is_directory(*dir, error)) {
+    PrintError("no folder " + *dir);
+    return kExitFailed;
+  }
+  Workspace ws;
+  MainFormModel form = FormFromArgs(args);
+  form.CheckBox12 = args.flag("--dropped");
+  if (auto file = args.value("--imp-file")) {
+    const auto connect = FirstLineOf(*file);
+    if (!connect) {
+      PrintError("cannot read the connect string file " + *file);
+      return kExitFailed;
+    }
+    form.CheckBox9 = true;
+    form.Edit14 = *connect;
+  } else if (auto connect = args.value("--imp")) {
+    form.CheckBox9 = true;
+    form.Edit14 = *connect;
+  }
+  if (const Status loaded = LoadCharsetTable(ws); !loaded.ok()) {
+    PrintError("warning: " + loaded.message() + "; the dumps get character-set IDs 0");
+  }
+  // Yes to "be sure begin from table …", Yes (dump files) and DIR as the folder.
+  ExportAnswers ui({true, true}, *dir, std::nullopt, true);
+  return RunWholeRun(ws, form, ui, *target);
+}
+
+}  // namespace kestrel::cli

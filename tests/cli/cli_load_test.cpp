@@ -1,0 +1,214 @@
+// kestrel-cli load, load-all and dump-all on the sample database: rows read
+// back from an SQLite target, the run from the named table to its user's last
+// table, a stand-in imp once per dump file, and failures and misuse.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "command_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using kestrel::cli_test::CommandRun;
+using kestrel::cli_test::Quote;
+using kestrel::cli_test::RunCommand;
+
+// The row count of each table in an SQLite file (-1: no such table).
+std::map<std::string, long long> CountRows(const fs::path& file,
+                                           const std::vector<std::string>& tables) {
+  std::map<std::string, long long> counts;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return counts;
+  }
+  for (const std::string& table : tables) {
+    sqlite3_stmt* statement = nullptr;
+    const std::string sql = "select count(*) from \"" + table + "\"";
+    long long count = -1;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      count = sqlite3_column_int64(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    counts[table] = count;
+  }
+  sqlite3_close(db);
+  return counts;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// One sample database for the suite; each test writes into a folder of its own.
+class CliLoad : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::temp_directory_path() / ("kestrel-cli-load-test-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const CommandRun made = RunCommand(std::string(ORAGEN_PATH) + " sample " +
+                                           Quote((dir_ / "db").string()),
+                                       dir_ / "oragen.txt");
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+
+  void SetUp() override {
+    work_ = dir_ / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(work_ / "out");
+  }
+
+  // kestrel-cli COMMAND on the sample, its log kept in the test's folder.
+  CommandRun Run(const std::string& command, const std::string& rest,
+                 const std::string& environment = "") const {
+    const fs::path db = dir_ / "db";
+    return RunCommand(environment + " KESTREL_LOG_DIR=" + Quote((work_ / "log").string()) + " " +
+                          KESTREL_CLI_PATH + " " + command + " --system " +
+                          Quote((db / "system01.dbf").string()) + " --user " +
+                          Quote((db / "users01.dbf").string()) + " --user " +
+                          Quote((db / "users02.dbf").string()) + " " + rest,
+                      work_ / "stderr.txt");
+  }
+
+  std::string Sqlite(const std::string& name) const {
+    return Quote("sqlite:" + (work_ / name).string());
+  }
+
+  static fs::path dir_;
+  fs::path work_;
+};
+
+fs::path CliLoad::dir_;
+
+TEST_F(CliLoad, LoadInsertsRowsThatReadBack) {
+  struct Case {
+    const char* name;
+    const char* options;
+    const char* summary;
+    long long rows;
+  };
+  const Case cases[] = {
+      {"whole table", "", "SCOTT.EMP: 14 rows inserted, 0 failed, 0 left out by the filter\n", 14},
+      // EMPNO > 7800: 6 of the 14 employees.
+      {"integer filter on the first column", "--filter-col 1 --filter 7800",
+       "SCOTT.EMP: 6 rows inserted, 0 failed, 8 left out by the filter\n", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = std::string(c.name) + ".db";
+    const CommandRun run = Run("load", "SCOTT.EMP --db " + Sqlite(file) + " " + c.options);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, c.summary);
+    EXPECT_EQ(CountRows(work_ / file, {"EMP"}).at("EMP"), c.rows);
+  }
+}
+
+TEST_F(CliLoad, LoadFailuresAndMisuse) {
+  const std::string target = " --db " + Sqlite("out.db");
+  struct Case {
+    const char* name;
+    std::string rest;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"server that cannot be opened", "SCOTT.EMP --db 'sqlite:/nonexistent-kestrel/out.db'", 1},
+      {"unreadable password file", "SCOTT.EMP --password-file /nonexistent-kestrel" + target, 1},
+      {"no such table", "SCOTT.NOSUCH" + target, 1},
+      {"no --db", "SCOTT.EMP", 2},
+      {"no table", target, 2},
+      {"password on the command line", "SCOTT.EMP --password secret" + target, 2},
+      {"filter column not a number", "SCOTT.EMP --filter-col x --filter 1" + target, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandRun run = Run("load", c.rest);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(run.err.empty());
+  }
+  const CommandRun refused = Run("load", "SCOTT.EMP --db 'sqlite:/nonexistent-kestrel/out.db'");
+  EXPECT_NE(refused.err.find("connection failure"), std::string::npos) << refused.err;
+}
+
+// The sample's SCOTT tables in tree order are BONUS, DEPT, EMP, SALGRADE: a
+// run from DEPT takes the last three.
+TEST_F(CliLoad, LoadAllFromTheNamedTableToTheLast) {
+  const CommandRun run = Run("load-all", "SCOTT.DEPT --db " + Sqlite("all.db"));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "import to table success \n");
+  const std::map<std::string, long long> expected = {
+      {"BONUS", -1}, {"DEPT", 4}, {"EMP", 14}, {"SALGRADE", 5}};
+  EXPECT_EQ(CountRows(work_ / "all.db", {"BONUS", "DEPT", "EMP", "SALGRADE"}), expected);
+
+  // One connection attempt for the whole run, not one per table.
+  const CommandRun refused =
+      Run("load-all", "SCOTT.DEPT --db 'sqlite:/nonexistent-kestrel/out.db'");
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.out, "");
+  std::size_t failures = 0;
+  for (auto at = refused.err.find("connection failure"); at != std::string::npos;
+       at = refused.err.find("connection failure", at + 1)) {
+    ++failures;
+  }
+  EXPECT_EQ(failures, 1u) << refused.err;
+}
+
+TEST_F(CliLoad, DumpAllWritesFromTheNamedTableToTheLast) {
+  const CommandRun run = Run("dump-all", "SCOTT.DEPT --dir " + Quote((work_ / "out").string()));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "import to table success \n");
+  std::set<std::string> written;
+  for (const auto& entry : fs::directory_iterator(work_ / "out")) {
+    written.insert(entry.path().filename().string());
+    EXPECT_GT(entry.file_size(), 0u) << entry.path();
+  }
+  EXPECT_EQ(written, (std::set<std::string>{"DEPT.dmp", "EMP.dmp", "SALGRADE.dmp"}));
+
+  EXPECT_EQ(Run("dump-all", "SCOTT.DEPT --dir " + Quote((work_ / "missing").string())).exitCode,
+            1);
+  EXPECT_EQ(Run("dump-all", "SCOTT.DEPT").exitCode, 2);
+  EXPECT_EQ(Run("dump-all", "SCOTT.DEPT --dir " + Quote((work_ / "out").string()) +
+                                " --imp a/b --imp-file /dev/null")
+                .exitCode,
+            2);
+}
+
+// A stand-in imp on PATH records its arguments and parameter file per run.
+TEST_F(CliLoad, DumpAllRunsImpOncePerFileInOrder) {
+  const fs::path bin = work_ / "bin";
+  fs::create_directories(bin);
+  const fs::path record = work_ / "imp-runs.txt";
+  std::ofstream(bin / "imp") << "#!/bin/sh\n"
+                             << "echo \"run $#: ${1%%=*}\" >> " << Quote(record.string()) << "\n"
+                             << "cat \"${1#parfile=}\" >> " << Quote(record.string()) << "\n";
+  fs::permissions(bin / "imp", fs::perms::owner_all);
+  std::ofstream(work_ / "connect.txt") << "scott/tiger@orcl\n";
+
+  const fs::path out = work_ / "out";
+  const CommandRun run =
+      Run("dump-all",
+          "SCOTT.DEPT --dir " + Quote(out.string()) + " --imp-file " +
+              Quote((work_ / "connect.txt").string()),
+          "PATH=" + Quote(bin.string()) + ":\"$PATH\"");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::string expected;
+  for (const char* table : {"DEPT", "EMP", "SALGRADE"}) {
+    expected += "run 1: parfile\nuserid=scott/tiger@orcl\nfile=\"" +
+                (out / (std::string(table) + ".dmp")).string() + "\"\nfull=y\n";
+  }
+  EXPECT_EQ(ReadFile(record), expected);
+}
+
+}  // namespace
