@@ -59,12 +59,19 @@ inline Result<std::string> CreatePostgresTestSchema(DatabaseSession& session) {
   const std::string statements[] = {
       "CREATE SCHEMA " + schema,
       "SET search_path TO " + schema + ", pg_catalog",
+      // Oracle's interval texts carry one sign for every field ("-1 02:03:04"
+      // is minus one day and two hours…), as the SQL standard reads them.
+      "SET IntervalStyle TO sql_standard",
+      // Date and time read apart: PostgreSQL reads a year of one or two
+      // digits in a whole timestamp text as 20xx, while year 1 is year 1 here.
       "CREATE FUNCTION " + schema +
           ".to_date(text, text) RETURNS timestamp LANGUAGE sql IMMUTABLE AS "
-          "$$ SELECT nullif($1, '')::timestamp $$",
+          "$$ SELECT CASE WHEN $1 <> '' THEN pg_catalog.to_date(split_part($1, ' ', 1), "
+          "'YYYY-MM-DD') + coalesce(nullif(split_part($1, ' ', 2), ''), '00:00')::time END $$",
       "CREATE FUNCTION " + schema +
           ".to_timestamp(text, text) RETURNS timestamp LANGUAGE sql IMMUTABLE AS "
-          "$$ SELECT nullif($1, '')::timestamp $$",
+          "$$ SELECT CASE WHEN $1 <> '' THEN pg_catalog.to_date(split_part($1, ' ', 1), "
+          "'YYYY-MM-DD') + coalesce(nullif(split_part($1, ' ', 2), ''), '00:00')::time END $$",
       "CREATE FUNCTION " + schema +
           ".to_timestamp_tz(text, text) RETURNS timestamptz LANGUAGE sql IMMUTABLE AS "
           "$$ SELECT nullif($1, '')::timestamptz $$",
