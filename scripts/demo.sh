@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds KESTREL, makes the bundled sample database
 # with the project's datafile builder and reads it with kestrel-cli: the users,
-# SCOTT's tables and the rows of SCOTT.EMP.
+# SCOTT's tables and the rows of SCOTT.EMP, then SCOTT's tables loaded into a
+# SQLite file and written as export dump files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -24,6 +25,14 @@ echo "== SCOTT's tables"
 echo
 echo "== rows of SCOTT.EMP"
 "$cli" rows SCOTT.EMP "${files[@]}"
+echo
+echo "== SCOTT.EMP into the SQLite file $sample/scott.db"
+"$cli" load SCOTT.EMP "${files[@]}" --db "sqlite:$sample/scott.db"
+echo
+echo "== SCOTT's tables from BONUS on as export dump files in $sample/dmp/"
+mkdir -p "$sample/dmp"
+"$cli" dump-all SCOTT.BONUS "${files[@]}" --dir "$sample/dmp"
+ls "$sample/dmp"
 echo
 echo "To open the same files in the window: ./build/src/app/kestrel"
 echo "  choose ENGLISH, press KESTREL, then \"1 open normal or damaged system01 file\" ->"
