@@ -61,33 +61,45 @@ bool ApplyLoadOptions(const Args& args, MainFormModel& form, std::string& why) {
   return true;
 }
 
-int RunLoad(const Args& args) {
+std::optional<LoadRequest> ReadLoadRequest(const Args& args, const char* usage, int& exitStatus) {
   std::string why;
   const auto target = TableTargetFromArgs(args, why);
   if (!target || !args.value("--system") || !args.value("--db")) {
     if (!target) PrintError(why);
-    std::fprintf(stderr, "%s%s", kLoadUsage, kConnectionUsage);
-    return kExitUsage;
+    std::fprintf(stderr, "%s%s", usage, kConnectionUsage);
+    exitStatus = kExitUsage;
+    return std::nullopt;
   }
-  Workspace ws;
   MainFormModel form = FormFromArgs(args);
   if (!ApplyLoadOptions(args, form, why)) {
     PrintError(why);
-    return kExitUsage;
+    exitStatus = kExitUsage;
+    return std::nullopt;
   }
-  const auto connect = ConnectAnswerFromArgs(args, why);
+  auto connect = ConnectAnswerFromArgs(args, why);
   if (!connect) {
     PrintError(why);
-    return kExitFailed;
+    exitStatus = kExitFailed;
+    return std::nullopt;
   }
+  return LoadRequest{*target, std::move(form), std::move(*connect)};
+}
+
+int RunLoad(const Args& args) {
+  int exitStatus = kExitOk;
+  auto request = ReadLoadRequest(args, kLoadUsage, exitStatus);
+  if (!request) return exitStatus;
+  Workspace ws;
+  MainFormModel& form = request->form;
+  const ConnectAnswer& connect = request->connect;
   // No to "dump file?" chooses the database; the summary replaces the success box.
   ExportAnswers ui({false}, std::nullopt, connect, false);
-  const auto table = LoadAndSelectTable(ws, form, ui, *target);
+  const auto table = LoadAndSelectTable(ws, form, ui, request->target);
   if (!table) return kExitFailed;
 
   const ExportOutcome outcome = ExportTableData(ws, form, ui);
   if (!ws.dbConnectOk) {
-    PrintError("not connected to " + connect->server + "; the reason is in the event log in " +
+    PrintError("not connected to " + connect.server + "; the reason is in the event log in " +
                ws.log.folder());
     return kExitFailed;
   }

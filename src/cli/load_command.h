@@ -3,9 +3,12 @@
 // row filter and check boxes set from them.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "cli/cli_args.h"
+#include "cli/export_answers.h"
+#include "cli/table_selection.h"
 #include "shell/main_form_model.h"
 
 namespace kestrel::cli {
@@ -23,6 +26,18 @@ bool ApplyLoadOptions(const Args& args, MainFormModel& form, std::string& why);
 
 // The lines of the usage text that explain the connection options.
 extern const char* const kConnectionUsage;
+
+// What load and load-all read from their options before anything runs: the
+// table, the window's controls and the connection dialog's answer.
+struct LoadRequest {
+  TableTarget target;
+  MainFormModel form;
+  ConnectAnswer connect;
+};
+
+// Reads the request; on wrong options prints why (and usage, then the
+// connection options) and sets exitStatus.
+std::optional<LoadRequest> ReadLoadRequest(const Args& args, const char* usage, int& exitStatus);
 
 // Inserts the table's rows into SERVER and prints "USER.TABLE: N rows
 // inserted, F failed, S left out by the filter". Exit 1 when the connection

@@ -51,29 +51,17 @@ ArgSpec DumpAllArgSpec() {
 }
 
 int RunLoadAll(const Args& args) {
-  std::string why;
-  const auto target = TableTargetFromArgs(args, why);
-  if (!target || !args.value("--system") || !args.value("--db")) {
-    if (!target) PrintError(why);
-    std::fprintf(stderr, "%s%s", kLoadAllUsage, kConnectionUsage);
-    return kExitUsage;
-  }
+  int exitStatus = kExitOk;
+  auto request = ReadLoadRequest(args, kLoadAllUsage, exitStatus);
+  if (!request) return exitStatus;
   Workspace ws;
-  MainFormModel form = FormFromArgs(args);
-  if (!ApplyLoadOptions(args, form, why)) {
-    PrintError(why);
-    return kExitUsage;
-  }
-  const auto connect = ConnectAnswerFromArgs(args, why);
-  if (!connect) {
-    PrintError(why);
-    return kExitFailed;
-  }
+  MainFormModel& form = request->form;
+  const ConnectAnswer& connect = request->connect;
   // Yes to "be sure begin from table …", No (the database) to the destination.
   ExportAnswers ui({true, false}, std::nullopt, connect, true);
-  const int status = RunWholeRun(ws, form, ui, *target);
+  const int status = RunWholeRun(ws, form, ui, request->target);
   if (ui.connectFailed()) {
-    PrintError("not connected to " + connect->server + "; the reason is in the event log in " +
+    PrintError("not connected to " + connect.server + "; the reason is in the event log in " +
                ws.log.folder());
   }
   return status;
