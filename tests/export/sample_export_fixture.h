@@ -58,11 +58,15 @@ class SampleExportTest : public ::testing::Test {
     return -1;
   }
 
-  // Selects the table as a click does.
-  void select(const std::string& user, const std::string& table) {
-    const NodeId node = child(child(child(form_.TreeView1.Root(), user), "TABLE"), table);
+  // Selects USER / CATEGORY / NAME in the tree as a click does.
+  void selectObject(const std::string& user, const std::string& category,
+                    const std::string& name) {
+    const NodeId node = child(child(child(form_.TreeView1.Root(), user), category), name);
     form_.TreeView1.selected = node;
     TreeView1Change(ws_, form_, ui_, node);
+  }
+  void select(const std::string& user, const std::string& table) {
+    selectObject(user, "TABLE", table);
   }
 
   static inline datafile_test::TempDir* sampleDir_ = nullptr;

@@ -10,20 +10,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "datafile/datafile_fixture.h"
-#include "dictionary/load_dictionary.h"
-#include "dictionary/object_tree_fill.h"
-#include "i18n/message_table.h"
-#include "oragen/sample_database.h"
-#include "rows/table_view.h"
-#include "shell/main_form_actions.h"
-#include "shell/scripted_interaction.h"
+#include "sample_export_fixture.h"
 
 namespace kestrel {
 namespace {
-
-using datafile_test::TempDir;
-using test_util::ScriptedInteraction;
 
 // A hidden grid as the fetch leaves it: header row, one row per (line, text), one empty row.
 StringGrid SourceGrid(const std::vector<std::pair<std::string, std::string>>& lines) {
@@ -81,50 +71,15 @@ std::string ReadFile(const std::string& path) {
 }
 
 // The sample database loaded once; each test works on its own workspace.
-class StoredCodeSample : public ::testing::Test {
+class StoredCodeSample : public test_util::SampleExportTest {
  protected:
-  static void SetUpTestSuite() {
-    sampleDir_ = new TempDir;
-    paths_ = oragen::WriteSampleDatabase(sampleDir_->file("sample"), 8192, false).paths;
-  }
-  static void TearDownTestSuite() {
-    delete sampleDir_;
-    sampleDir_ = nullptr;
-  }
-
-  StoredCodeSample() : ws_(EventLog(dir_.file("log")), Settings{}) {
-    ws_.englishMessages = BuildEnglishMessages();
-    ws_.messages = ws_.englishMessages;
-    CreateMainForm(ws_, form_, ui_);
-    form_.Edit1 = paths_.at(0);
-    form_.ListBox1.assign(paths_.begin() + 1, paths_.end());
-    LoadDictionary(ws_, form_, ui_);
+  StoredCodeSample() {
+    load();
     ui_.messages.clear();
   }
-
-  NodeId child(NodeId node, const std::string& text) {
-    ObjectTree& tree = form_.TreeView1;
-    TreeView1Click(ws_.dictionary, tree, node, false);
-    for (NodeId c : tree.Node(node).children) {
-      if (tree.Node(c).text == text) return c;
-    }
-    ADD_FAILURE() << "no node " << text;
-    return tree.Root();
-  }
-  // Selects USER / CATEGORY / NAME in the tree, as a left click does.
   void select(const std::string& user, const std::string& category, const std::string& name) {
-    ObjectTree& tree = form_.TreeView1;
-    const NodeId object = child(child(child(tree.Root(), user), category), name);
-    tree.selected = object;
-    TreeView1Change(ws_, form_, ui_, object);
+    selectObject(user, category, name);
   }
-
-  static inline TempDir* sampleDir_ = nullptr;
-  static inline std::vector<std::string> paths_;
-  TempDir dir_;
-  Workspace ws_;
-  MainFormModel form_;
-  ScriptedInteraction ui_;
 };
 
 TEST_F(StoredCodeSample, ExportsEachKindOfCodeInLineOrder) {
