@@ -1,5 +1,7 @@
-// The ODBC connection string for the connection dialog's server text: an
-// Oracle "host:port:SID" through the named driver, or "odbc:…" as it stands.
+// The ODBC connection string for the connection dialog's server text (an
+// Oracle "host:port:SID" through the named driver, or "odbc:…" as it stands),
+// and the server text as messages may show it.
+#include <algorithm>
 #include <string>
 
 #include "db/odbc_session.h"
@@ -21,6 +23,14 @@ std::string Braced(std::string_view value) {
   }
   out += '}';
   return out;
+}
+
+bool IsPasswordKey(std::string_view key) {
+  while (!key.empty() && key.front() == ' ') key.remove_prefix(1);
+  while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+  std::string upper;
+  for (char c : key) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return upper == "PWD" || upper == "PASSWORD";
 }
 
 bool IsDigits(std::string_view text) {
@@ -61,6 +71,44 @@ Result<std::string> OdbcConnectionString(std::string_view server, std::string_vi
     if (!password.empty()) result += "PWD=" + Braced(password) + ";";
   }
   return result;
+}
+
+std::string ServerTextForMessages(std::string_view server, std::vector<std::string>* secrets) {
+  if (!server.starts_with(kOdbcServerPrefix)) return std::string(server);
+  std::string out;
+  std::size_t i = 0;
+  while (i < server.size()) {
+    const std::size_t equals = server.find('=', i);
+    if (equals == std::string_view::npos) {
+      out.append(server.substr(i));
+      break;
+    }
+    std::size_t end = equals + 1;
+    if (end < server.size() && server[end] == '{') {
+      // A braced value ends at a '}' that is not doubled.
+      for (++end; end < server.size(); ++end) {
+        if (server[end] == '}') {
+          if (end + 1 < server.size() && server[end + 1] == '}') {
+            ++end;
+          } else {
+            ++end;
+            break;
+          }
+        }
+      }
+    }
+    end = std::min(server.find(';', end), server.size());
+    out.append(server.substr(i, equals + 1 - i));
+    if (IsPasswordKey(server.substr(i, equals - i))) {
+      if (secrets != nullptr) secrets->emplace_back(server.substr(equals + 1, end - equals - 1));
+      out += "***";
+    } else {
+      out.append(server.substr(equals + 1, end - equals - 1));
+    }
+    if (end < server.size()) out += ';';
+    i = end + 1;
+  }
+  return out;
 }
 
 }  // namespace kestrel

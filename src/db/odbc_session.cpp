@@ -24,55 +24,6 @@ std::string_view StatementText(std::string_view sql) {
   return end == std::string_view::npos ? std::string_view() : sql.substr(0, end + 1);
 }
 
-bool IsPasswordKey(std::string_view key) {
-  while (!key.empty() && key.front() == ' ') key.remove_prefix(1);
-  while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
-  std::string upper;
-  for (char c : key) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return upper == "PWD" || upper == "PASSWORD";
-}
-
-// The server text for messages: an "odbc:" connection string with the value of
-// every PWD or PASSWORD attribute replaced by "***"; each replaced value is
-// added to *secrets so diagnostics that echo it can be masked too.
-std::string ServerForMessages(std::string_view server, std::vector<std::string>* secrets) {
-  if (!server.starts_with(kOdbcServerPrefix)) return std::string(server);
-  std::string out;
-  std::size_t i = 0;
-  while (i < server.size()) {
-    const std::size_t equals = server.find('=', i);
-    if (equals == std::string_view::npos) {
-      out.append(server.substr(i));
-      break;
-    }
-    std::size_t end = equals + 1;
-    if (end < server.size() && server[end] == '{') {
-      // A braced value ends at a '}' that is not doubled.
-      for (++end; end < server.size(); ++end) {
-        if (server[end] == '}') {
-          if (end + 1 < server.size() && server[end + 1] == '}') {
-            ++end;
-          } else {
-            ++end;
-            break;
-          }
-        }
-      }
-    }
-    end = std::min(server.find(';', end), server.size());
-    out.append(server.substr(i, equals + 1 - i));
-    if (IsPasswordKey(server.substr(i, equals - i))) {
-      secrets->emplace_back(server.substr(equals + 1, end - equals - 1));
-      out += "***";
-    } else {
-      out.append(server.substr(equals + 1, end - equals - 1));
-    }
-    if (end < server.size()) out += ';';
-    i = end + 1;
-  }
-  return out;
-}
-
 }  // namespace
 
 struct OdbcSession::Handles {
@@ -123,7 +74,7 @@ Status OdbcSession::odbcError(std::string_view what, short handleType, void* han
   }
   if (!any) message += ": no diagnostics from the driver";
   std::vector<std::string> secrets;
-  ServerForMessages(server_, &secrets);
+  ServerTextForMessages(server_, &secrets);
   secrets.push_back(password_);
   for (const std::string& secret : secrets) {
     if (secret.empty()) continue;
@@ -174,7 +125,7 @@ Status OdbcSession::connect() {
   // The server text, not the connection string, names the server in messages,
   // and without any password it holds.
   std::vector<std::string> secrets;
-  const std::string failure = "cannot connect to " + ServerForMessages(server_, &secrets);
+  const std::string failure = "cannot connect to " + ServerTextForMessages(server_, &secrets);
   SQLRETURN rc = SQLDriverConnect(
       connection, nullptr, reinterpret_cast<SQLCHAR*>(connectionString.value().data()),
       static_cast<SQLSMALLINT>(connectionString.value().size()), nullptr, 0, nullptr,

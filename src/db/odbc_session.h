@@ -25,6 +25,13 @@ inline constexpr std::string_view kOdbcServerPrefix = "odbc:";
 Result<std::string> OdbcConnectionString(std::string_view server, std::string_view oracleDriver,
                                          std::string_view user, std::string_view password);
 
+// The server text for messages and the log: an "odbc:" connection string with
+// the value of every PWD or PASSWORD attribute replaced by "***" (each value
+// replaced is added to *secrets, when given, so diagnostics that echo it can
+// be masked too); any other server text as it stands.
+std::string ServerTextForMessages(std::string_view server,
+                                  std::vector<std::string>* secrets = nullptr);
+
 // The SQL text with every named parameter (":name" outside quotes) replaced by
 // "?", and the names ("name", in order of appearance; a name used twice
 // appears twice) in *names.

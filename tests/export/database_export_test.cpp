@@ -211,15 +211,21 @@ TEST_F(DatabaseExportTest, ConnectionFailureKeepsTheDialogForAnotherTry) {
   load();
   select("SCOTT", "DEPT");
   ui_.yesNoAnswers = {false};
-  ui_.connectAnswers = {"sqlite:" + dir_.file("no-such-folder/x.db"), server()};
+  ui_.connectAnswers = {"sqlite:" + dir_.file("no-such-folder/x.db"),
+                        "odbc:Driver=kestrel-no-such-driver;PWD=in-string-pw", server()};
   ui_.connectPassword = "s3cret-pw";
   Button3Enter(ws_);
   ExportTableData(ws_, form_, ui_);
   EXPECT_EQ(ui_.connectDialogs, 1);
-  EXPECT_EQ(ui_.messages, (std::vector<std::string>{"connection failure",
-                                                    "Prompt|import to table success DEPT"}));
+  EXPECT_EQ(ui_.messages,
+            (std::vector<std::string>{"connection failure", "connection failure",
+                                      "Prompt|import to table success DEPT"}));
   EXPECT_EQ(count("DEPT"), "4");
-  EXPECT_EQ(logText().find("s3cret-pw"), std::string::npos) << "the password was logged";
+  const std::string log = logText();
+  EXPECT_NE(log.find("kestrel-no-such-driver"), std::string::npos) << "the reason is logged";
+  for (const char* secret : {"s3cret-pw", "in-string-pw"}) {
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret << " was logged";
+  }
 
   // Cancelling the dialog ends the command without a message.
   ws_.session = std::make_unique<ServerSession>("Oracle");
