@@ -57,10 +57,23 @@ Result<std::string> OdbcConnectionString(std::string_view server, std::string_vi
                     "server '" + std::string(server) +
                         "' is neither host:port:SID, odbc:CONNECTION-STRING nor sqlite:PATH");
     }
-    result = "DRIVER={" + std::string(oracleDriver) + "};DBQ=//" +
-             std::string(server.substr(0, portColon)) + ":" +
-             std::string(server.substr(portColon + 1, sidColon - portColon - 1)) + "/" +
-             std::string(server.substr(sidColon + 1));
+    const std::string_view host = server.substr(0, portColon);
+    const std::string_view port = server.substr(portColon + 1, sidColon - portColon - 1);
+    const std::string_view sid = server.substr(sidColon + 1);
+    // Host and SID go into the descriptor as they stand: characters that
+    // would close or add a part of it (or of the connection string) are refused.
+    constexpr std::string_view kDescriptorSyntax = "()=;{} \t";
+    if (host.find_first_of(kDescriptorSyntax) != std::string_view::npos ||
+        sid.find_first_of(kDescriptorSyntax) != std::string_view::npos) {
+      return Status(StatusCode::kInvalidArgument,
+                    "server '" + std::string(server) +
+                        "': host and SID cannot hold blanks or any of ( ) = ; { }");
+    }
+    // A connect descriptor naming the SID (an Easy Connect "//host:port/name"
+    // would take it for a service name, which need not be the same).
+    result = "DRIVER={" + std::string(oracleDriver) +
+             "};DBQ=(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=" + std::string(host) +
+             ")(PORT=" + std::string(port) + "))(CONNECT_DATA=(SID=" + std::string(sid) + ")))";
   }
   if (result.empty()) {
     return Status(StatusCode::kInvalidArgument, "server 'odbc:' has no connection string");

@@ -18,7 +18,8 @@ namespace kestrel {
 inline constexpr std::string_view kOdbcServerPrefix = "odbc:";
 
 // The connection string for a server text: "odbc:X" gives X as it stands;
-// "host:port:SID" gives DRIVER={driver};DBQ=//host:port/SID. A user name and
+// "host:port:SID" gives DRIVER={driver};DBQ= a connect descriptor with that
+// host, port and SID (host and SID may not hold blanks or "()=;{}"). A user name and
 // password, when given, are added as UID and PWD (braced when they hold ';',
 // '{', '}' or end in blanks, so they cannot add another attribute). Any other
 // text is an error naming the expected forms (and never the password).

@@ -36,11 +36,14 @@ TEST(OdbcConnectionStringTest, BuildsOracleAndPassesOdbcThrough) {
   };
   const Row rows[] = {
       {"oracle with login", "127.0.0.1:1521:orcl", "Oracle", "scott", "tiger",
-       "DRIVER={Oracle};DBQ=//127.0.0.1:1521/orcl;UID=scott;PWD=tiger;"},
+       "DRIVER={Oracle};DBQ=(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=127.0.0.1)(PORT=1521))"
+       "(CONNECT_DATA=(SID=orcl)));UID=scott;PWD=tiger;"},
       {"oracle without login", "db.example.net:1522:PROD", "Oracle 19 ODBC driver", "", "",
-       "DRIVER={Oracle 19 ODBC driver};DBQ=//db.example.net:1522/PROD"},
+       "DRIVER={Oracle 19 ODBC driver};DBQ=(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)"
+       "(HOST=db.example.net)(PORT=1522))(CONNECT_DATA=(SID=PROD)))"},
       {"split at the last two colons", "::1:1521:orcl", "Oracle", "", "",
-       "DRIVER={Oracle};DBQ=//::1:1521/orcl"},
+       "DRIVER={Oracle};DBQ=(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=::1)(PORT=1521))"
+       "(CONNECT_DATA=(SID=orcl)))"},
       {"odbc as it stands", "odbc:DSN=warehouse;Timeout=5;", "Oracle", "", "",
        "DSN=warehouse;Timeout=5;"},
       {"odbc with login braced where needed", "odbc:DSN=warehouse", "Oracle", "u;x", "p}w;UID=x",
@@ -69,6 +72,12 @@ TEST(OdbcConnectionStringTest, OtherServerTextsNameTheFormsAndNeverThePassword) 
       EXPECT_NE(message.find("host:port:SID"), std::string::npos) << message;
       EXPECT_NE(message.find("odbc:"), std::string::npos) << message;
     }
+  }
+  // Text that would close the descriptor or add to it is refused.
+  for (const char* server : {"db)(PORT=1:1521:orcl", "db:1521:orcl)(SID=x", "db x:1521:orcl",
+                             "db:1521:or;PWD=x"}) {
+    SCOPED_TRACE(server);
+    EXPECT_FALSE(OdbcConnectionString(server, "Oracle", "", "").ok());
   }
 }
 
