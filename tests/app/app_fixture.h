@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/language_window.h"
 #include "app/main_window.h"
@@ -79,6 +81,32 @@ class SampleDatabaseTest : public AppTest {
     form.syncFromModel();
     form.Button1->click();
     ASSERT_TRUE(form.Button2->isEnabled());
+  }
+
+  // Opens the nodes on path below "USERS" one after the other, as clicks do;
+  // returns the last one.
+  static NodeId openPath(TForm1& form, const std::vector<std::string>& path) {
+    NodeId node = form.model().TreeView1.Root();
+    for (const std::string& text : path) {
+      NodeId next = -1;
+      for (NodeId child : form.model().TreeView1.Node(node).children) {
+        if (form.model().TreeView1.Node(child).text == text) next = child;
+      }
+      EXPECT_GE(next, 0) << text;
+      if (next < 0) return node;
+      form.openTreeNode(next);
+      node = next;
+    }
+    return node;
+  }
+
+  // The texts of a tree node's children, in tree order.
+  static std::vector<std::string> childTexts(TForm1& form, NodeId node) {
+    std::vector<std::string> texts;
+    for (NodeId child : form.model().TreeView1.Node(node).children) {
+      texts.push_back(form.model().TreeView1.Node(child).text);
+    }
+    return texts;
   }
 
   static inline test_util::TempDir* sample_ = nullptr;

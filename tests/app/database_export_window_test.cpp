@@ -3,13 +3,9 @@
 // good one; the open session reused; the close box cancelling), and "import
 // all" from the third table of a user into dump files and into a database.
 
-#include <sqlite3.h>
-
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <deque>
 #include <filesystem>
 #include <optional>
@@ -17,42 +13,26 @@
 #include "app/connect_dialog_window.h"
 #include "app/main_window.h"
 #include "app_fixture.h"
+#include "export/sqlite_reader.h"
+#include "modal_answerer.h"
 
 namespace kestrel::app {
 namespace {
 
-// The user tables of a SQLite file, in name order; empty when it cannot be read.
+// The user tables of a SQLite file, in name order.
 std::vector<std::string> SqliteTables(const std::string& path) {
   std::vector<std::string> names;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* query = nullptr;
-    sqlite3_prepare_v2(db, "select name from sqlite_master where type='table' order by name", -1,
-                       &query, nullptr);
-    while (query && sqlite3_step(query) == SQLITE_ROW) {
-      names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
-    }
-    sqlite3_finalize(query);
+  for (const auto& row : test_util::QuerySqlite(
+           path, "select name from sqlite_master where type='table' order by name")) {
+    names.push_back(row.at(0));
   }
-  sqlite3_close(db);
   return names;
 }
 
-// Rows in one table of a SQLite file; -1 when it cannot be read.
+// Rows in one table of a SQLite file.
 int SqliteRowCount(const std::string& path, const std::string& table) {
-  int rows = -1;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* query = nullptr;
-    const std::string sql = "select count(*) from \"" + table + "\"";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &query, nullptr) == SQLITE_OK &&
-        sqlite3_step(query) == SQLITE_ROW) {
-      rows = sqlite3_column_int(query, 0);
-    }
-    sqlite3_finalize(query);
-  }
-  sqlite3_close(db);
-  return rows;
+  const auto rows = test_util::QuerySqlite(path, "select count(*) from \"" + table + "\"");
+  return rows.empty() ? -1 : std::stoi(rows.at(0).at(0));
 }
 
 // What the connection dialog is answered with: a server (and password) typed
@@ -64,43 +44,16 @@ struct ConnectAnswer {
 
 class DatabaseExportWindowTest : public SampleDatabaseTest {
  protected:
-  void SetUp() override {
-    answerer_.callOnTimeout([this] { answer(); });
-    answerer_.start(20);
-  }
-
-  void answer() {
-    QWidget* modal = QApplication::activeModalWidget();
-    // A window is answered once it has been up for a whole tick, so its own
-    // start-up is over.
-    if (modal != seen_) {
-      seen_ = modal;
-      return;
-    }
-    seen_ = nullptr;
-    if (auto* connect = qobject_cast<Tfrmdbconnect*>(modal)) {
-      answerConnect(*connect);
-    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-      if (folders_.empty()) return dialog->reject();
-      // The name box takes a whole path; it wins over a remembered folder.
-      const QString path = QString::fromStdString(folders_.front());
-      folders_.pop_front();
-      if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(path);
-      dialog->selectFile(path);
-      QMetaObject::invokeMethod(dialog, "accept");
-    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      messages_ += box->text() + "\n";
+  DatabaseExportWindowTest() {
+    modals_.other = [this](QWidget* modal) {
+      if (auto* connect = qobject_cast<Tfrmdbconnect*>(modal)) answerConnect(*connect);
+    };
+    modals_.onMessageBox = [](QMessageBox* box) {
       // The dialog stays on top: its failure message must be its child to show above it.
       if (box->text() == "connection failure") {
         EXPECT_NE(qobject_cast<Tfrmdbconnect*>(box->parentWidget()), nullptr);
       }
-      if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
-        const bool sayYes = !answers_.empty() && answers_.front();
-        if (!answers_.empty()) answers_.pop_front();
-        return (sayYes ? yes : box->button(QMessageBox::No))->click();
-      }
-      box->accept();
-    }
+    };
   }
 
   void answerConnect(Tfrmdbconnect& dialog) {
@@ -129,32 +82,6 @@ class DatabaseExportWindowTest : public SampleDatabaseTest {
     QMetaObject::invokeMethod(dialog.bt1, "click", Qt::QueuedConnection);
   }
 
-  // The texts of a tree node's children, in tree order.
-  static std::vector<std::string> childTexts(TForm1& form, NodeId node) {
-    std::vector<std::string> texts;
-    for (NodeId child : form.model().TreeView1.Node(node).children) {
-      texts.push_back(form.model().TreeView1.Node(child).text);
-    }
-    return texts;
-  }
-
-  // Opens the nodes on path below the root one after the other, as clicks do;
-  // returns the last one.
-  static NodeId openPath(TForm1& form, const std::vector<std::string>& path) {
-    NodeId node = form.model().TreeView1.Root();
-    for (const std::string& text : path) {
-      NodeId next = -1;
-      for (NodeId child : form.model().TreeView1.Node(node).children) {
-        if (form.model().TreeView1.Node(child).text == text) next = child;
-      }
-      EXPECT_GE(next, 0) << text;
-      if (next < 0) return node;
-      form.openTreeNode(next);
-      node = next;
-    }
-    return node;
-  }
-
   // SCOTT's tables in tree order, with the third one selected.
   std::vector<std::string> selectThirdScottTable(TForm1& form) {
     const NodeId tables = openPath(form, {"SCOTT", "TABLE"});
@@ -172,14 +99,11 @@ class DatabaseExportWindowTest : public SampleDatabaseTest {
     return text;
   }
 
-  QTimer answerer_;
-  QWidget* seen_ = nullptr;
-  std::deque<bool> answers_;  // Yes/No questions, in order
-  std::deque<std::string> folders_;
+  // Questions run out as No; folders come from modals_.paths.
+  ModalAnswerer modals_{false};
   std::deque<ConnectAnswer> connects_;
   int connectDialogsShown_ = 0;
   QString passwordLeftOnClose_;
-  QString messages_;
 };
 
 TEST_F(DatabaseExportWindowTest, ConnectionDialogRetriesAfterAFailureAndIsNotShownOnceConnected) {
@@ -189,21 +113,21 @@ TEST_F(DatabaseExportWindowTest, ConnectionDialogRetriesAfterAFailureAndIsNotSho
   const std::string database = out.file("out.db");
   openPath(form, {"SCOTT", "TABLE", "EMP"});
 
-  answers_ = {false};  // No: into a database
+  modals_.answers = {false};  // No: into a database
   connects_ = {{"sqlite:/nonexistent-folder/x.db", "first-secret"},
                {"sqlite:" + database, "second-secret"}};
   form.Button3->click();
   EXPECT_EQ(connectDialogsShown_, 1);
   EXPECT_TRUE(connects_.empty()) << "the dialog closed before the good server was typed";
-  EXPECT_TRUE(messages_.contains("connection failure")) << messages_.toStdString();
+  EXPECT_TRUE(modals_.messages.contains("connection failure")) << modals_.messages.toStdString();
   EXPECT_TRUE(passwordLeftOnClose_.isEmpty());
-  EXPECT_EQ(SqliteRowCount(database, "EMP"), 14) << messages_.toStdString();
+  EXPECT_EQ(SqliteRowCount(database, "EMP"), 14) << modals_.messages.toStdString();
 
   // The open session serves the next export without asking again.
-  answers_ = {false};
+  modals_.answers = {false};
   form.Button3->click();
   EXPECT_EQ(connectDialogsShown_, 1);
-  EXPECT_EQ(SqliteRowCount(database, "EMP"), 28) << messages_.toStdString();
+  EXPECT_EQ(SqliteRowCount(database, "EMP"), 28) << modals_.messages.toStdString();
   EXPECT_TRUE(form.Button3->isEnabled());
 
   const std::string log = logText();
@@ -218,18 +142,18 @@ TEST_F(DatabaseExportWindowTest, ImportAllFromTheThirdTableIntoDumpFiles) {
   const std::vector<std::string> tables = selectThirdScottTable(form);
   ASSERT_GE(tables.size(), 3u);
 
-  answers_ = {true, true};  // begin from this table; Yes: dump files
-  folders_ = {out.dir()};
+  modals_.answers = {true, true};  // begin from this table; Yes: dump files
+  modals_.paths = {out.dir()};
   form.Button11->click();
-  EXPECT_TRUE(messages_.contains(QString::fromStdString(tables[2]))) << messages_.toStdString();
-  EXPECT_TRUE(messages_.contains("import to table success")) << messages_.toStdString();
+  EXPECT_TRUE(modals_.messages.contains(QString::fromStdString(tables[2]))) << modals_.messages.toStdString();
+  EXPECT_TRUE(modals_.messages.contains("import to table success")) << modals_.messages.toStdString();
   for (std::size_t i = 0; i < tables.size(); ++i) {
     SCOPED_TRACE(tables[i]);
     const std::string dump = test_util::ReadBytes(out.file(tables[i] + ".dmp"));
     if (i < 2) {
       EXPECT_FALSE(std::filesystem::exists(out.file(tables[i] + ".dmp")));
     } else {
-      ASSERT_FALSE(dump.empty()) << messages_.toStdString();
+      ASSERT_FALSE(dump.empty()) << modals_.messages.toStdString();
       EXPECT_EQ(static_cast<unsigned char>(dump[0]), 0x03);
       EXPECT_NE(dump.find("CREATE TABLE \"" + tables[i] + "\""), std::string::npos);
     }
@@ -246,21 +170,21 @@ TEST_F(DatabaseExportWindowTest, ImportAllIntoADatabaseConnectsOnceForTheWholeRu
   ASSERT_GE(tables.size(), 3u);
 
   // Cancelled by the close box, the dialog comes back for every table of the run.
-  answers_ = {true, false};  // begin from this table; No: a database
+  modals_.answers = {true, false};  // begin from this table; No: a database
   for (std::size_t i = 2; i < tables.size(); ++i) connects_.push_back({});
   form.Button11->click();
   EXPECT_EQ(connectDialogsShown_, static_cast<int>(tables.size()) - 2);
   EXPECT_FALSE(std::filesystem::exists(database));
 
   connectDialogsShown_ = 0;
-  answers_ = {true, false};
+  modals_.answers = {true, false};
   connects_ = {{"sqlite:" + database, ""}};
   form.Button11->click();
   EXPECT_EQ(connectDialogsShown_, 1);
   const std::vector<std::string> expected(tables.begin() + 2, tables.end());
-  EXPECT_EQ(SqliteTables(database), expected) << messages_.toStdString();
+  EXPECT_EQ(SqliteTables(database), expected) << modals_.messages.toStdString();
   EXPECT_EQ(SqliteRowCount(database, "EMP"), 14);
-  EXPECT_TRUE(messages_.contains("import to table success")) << messages_.toStdString();
+  EXPECT_TRUE(modals_.messages.contains("import to table success")) << modals_.messages.toStdString();
 }
 
 }  // namespace
