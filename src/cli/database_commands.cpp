@@ -1,3 +1,4 @@
+// The commands over a loaded dictionary: users, objects and rows.
 #include "cli/database_commands.h"
 
 #include <cstdio>

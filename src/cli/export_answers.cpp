@@ -1,3 +1,5 @@
+// The CLI's scripted answers: the connection from --db, --db-user and the
+// password file, Yes/No in order, the folder, and the success box.
 #include "cli/export_answers.h"
 
 #include <cstdio>

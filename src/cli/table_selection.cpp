@@ -1,3 +1,5 @@
+// Finding a table named on the command line in the object tree and selecting
+// it as a click does.
 #include "cli/table_selection.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+// Settings from the environment, each over its documented default.
 #include "shell/settings.h"
 
 #include <cstdlib>
