@@ -33,7 +33,11 @@ std::vector<NodeId> NodesFromSelection(const ObjectTree& tree) {
 }
 
 // Runs the import tool once per dump file, each after the one before ended.
-void RunImports(Workspace& ws, MainFormModel& form, const std::vector<std::string>& captions) {
+// Its exit status is logged and not judged (imp reports its own errors); a
+// file imp could not be started for is added to *problems, so the run does
+// not end with a success it did not have.
+void RunImports(Workspace& ws, MainFormModel& form, const std::vector<std::string>& captions,
+                std::vector<std::string>* problems) {
   const std::string connect(TrimControls(form.Edit14));
   for (const std::string& caption : captions) {
     form.Label8 = caption;
@@ -44,6 +48,7 @@ void RunImports(Workspace& ws, MainFormModel& form, const std::vector<std::strin
                    std::to_string(run.value()));
     } else {
       ws.log.write("imp not run for " + ws.dumpFileName + ": " + run.status().message());
+      problems->push_back(caption + ": the import tool was not run: " + run.status().message());
     }
   }
 }
@@ -100,7 +105,7 @@ void Button11Click(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
       }
     }
   }
-  if (toDumpFiles && form.CheckBox9) RunImports(ws, form, written);
+  if (toDumpFiles && form.CheckBox9) RunImports(ws, form, written, &problems);
   ws.dumpMode = false;
   ws.batchExport = false;
   if (run.empty() || (!toDumpFiles && !anyConnected)) return;

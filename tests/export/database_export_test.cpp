@@ -303,5 +303,22 @@ TEST_F(DatabaseExportTest, ImpToDbRunsTheImportToolOncePerDumpInTableOrder) {
   EXPECT_EQ(ui_.messages, std::vector<std::string>{"Prompt|import to table success "});
 }
 
+TEST_F(DatabaseExportTest, ImpThatCannotStartIsReportedNotCalledASuccess) {
+  test_util::StandInImp imp;  // restores PATH afterwards
+  ::setenv("PATH", dir_.file("no-such-bin").c_str(), 1);
+  load();
+  select("HR", "COUNTRIES_IOT");
+  form_.CheckBox9 = true;
+  form_.Edit14 = "scott/tiger@orcl";
+  ui_.yesNoAnswers = {true, true};
+  ui_.folderAnswers = {out()};
+  Button11Click(ws_, form_, ui_);
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_NE(ui_.messages[0].find("COUNTRIES_IOT: the import tool was not run"), std::string::npos)
+      << ui_.messages[0];
+  EXPECT_EQ(ui_.messages[0].find("scott/tiger"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(out() + "/COUNTRIES_IOT.dmp"));
+}
+
 }  // namespace
 }  // namespace kestrel
