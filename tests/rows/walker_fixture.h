@@ -4,10 +4,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "block_formats.h"
+#include "datafile/datafile_fixture.h"
 #include "datafile/datafile_set.h"
 #include "oragen/datafile_image.h"
 #include "oragen/row_blocks.h"
@@ -52,25 +51,7 @@ inline constexpr std::int32_t kVarchar = 1;
 inline constexpr std::int32_t kNumber = 2;
 inline constexpr std::int32_t kRaw = 23;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "kestrel-walker-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempDir() {
-    std::error_code error;
-    if (!path_.empty()) std::filesystem::remove_all(path_, error);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using datafile_test::TempDir;
 
 // Writes the images and opens them as one set, in order, with the block size,
 // byte order and ASSM flags of their specs (the first image's for the set).

@@ -108,7 +108,7 @@ TEST_F(WalkerSinks, DictionaryStoreOnlyForDictionaryObjectsInDictionaryMode) {
 
 TEST_F(WalkerSinks, LogLinesNameBlockAndUntakenRows) {
   TempDir logDir;
-  const EventLog log(logDir.path());
+  const EventLog log(logDir.dir());
   Walk run = walk();
   run.context.log = &log;
   ReadTableBlockRows(run.context, 5000, 4242, 2, 0);
@@ -142,7 +142,7 @@ TEST_F(WalkerSinks, LogLinesNameBlockAndUntakenRows) {
 
 TEST_F(WalkerSinks, JumpListPassesOverListedBlocksButStillLogsThem) {
   TempDir logDir;
-  const EventLog log(logDir.path());
+  const EventLog log(logDir.dir());
   struct Case {
     const char* name;
     bool jumpPages;
