@@ -5,13 +5,13 @@
 // usage: bench_block_map_scan DIR [SIZE_MIB]   (default 2048; the files are
 // built with the datafile builder on the first run and reused afterwards)
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "datafile/block_map_scan.h"
 #include "datafile/datafile_set.h"
 #include "datafile/read_only_file.h"
@@ -19,12 +19,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Seconds;
 constexpr int kRounds = 3;
-
-double Seconds(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Reads the whole file in 1 MiB pieces; the checksum keeps the reads honest.
 unsigned PlainRead(const std::string& path) {

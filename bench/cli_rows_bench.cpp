@@ -5,12 +5,12 @@
 // usage: bench_cli_rows DIR [SIZE_MIB]   (the database is built once and reused)
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "bench_clock.h"
 #include "mixed_rows.h"
 #include "oragen/database_builder.h"
 
@@ -65,14 +65,13 @@ int main(int argc, char** argv) {
                               dir + "/system01.dbf' --user '" + dir + "/bench01.dbf' > /dev/null";
   double best = 1e9;
   for (int round = 0; round < 3; ++round) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = bench::Clock::now();
     const int status = std::system(command.c_str());
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       std::fprintf(stderr, "kestrel-cli failed\n");
       return 1;
     }
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                              .count());
+    best = std::min(best, bench::Seconds(start));
   }
   std::printf("kestrel-cli rows --all: %.0f MiB table, %llu rows in %.2f s: %.0f MiB/s, %.2f "
               "million rows/s (best of 3, output to /dev/null)\n",

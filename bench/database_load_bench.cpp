@@ -4,12 +4,12 @@
 // server's connection is in the environment (scripts/test-postgres.sh start).
 //
 // usage: bench_database_load DIR   (the sample and the SQLite files go to DIR)
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "bench_clock.h"
 #include "db/postgres_fixture.h"
 #include "dictionary/load_dictionary.h"
 #include "dictionary/object_tree_fill.h"
@@ -22,7 +22,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Seconds;
 constexpr int kRounds = 3;
 
 // Answers No (the database) and connects the dialog to one server.
@@ -73,7 +74,7 @@ bool RunOnce(const std::vector<std::string>& paths, const std::string& dir, Benc
   kestrel::Button3Enter(ws);
   const auto start = Clock::now();
   const kestrel::ExportOutcome outcome = kestrel::ExportTableData(ws, form, ui);
-  *seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  *seconds = Seconds(start);
   *rows = outcome.rowsInserted;
   return outcome.completed && outcome.rowsFailed == 0;
 }

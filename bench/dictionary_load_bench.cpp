@@ -8,12 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "bench_clock.h"
 #include "dictionary/load_dictionary.h"
 #include "i18n/message_table.h"
 #include "oragen/sample_database.h"
@@ -75,10 +75,9 @@ int main(int argc, char** argv) {
     kestrel::CreateMainForm(ws, form, ui);
     form.Edit1 = system;
     form.chkseghead = fromSegmentHeaders;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = bench::Clock::now();
     kestrel::LoadDictionary(ws, form, ui);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = bench::Seconds(start);
     std::printf("\"2 tables\" (%s): %.2f s, %zu objects, %zu columns loaded%s\n",
                 fromSegmentHeaders ? "segment headers" : "full scan", seconds,
                 ws.dictionary.sysObjects.size(), ws.dictionary.sysColumns.size(),

@@ -6,13 +6,13 @@
 // usage: bench_dump DIR [SIZE_MIB]   (default 1024 MiB; the table is built once
 // and reused; the dump is written to DIR/T.dmp)
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "datafile/datafile_set.h"
 #include "export/dump_file.h"
 #include "export/dump_writer.h"
@@ -23,14 +23,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Seconds;
 constexpr std::uint32_t kDataObject = bench::kMixedTableDataObject;
 constexpr std::uint32_t kFirstDataBlock = bench::kMixedTableFirstBlock;
 constexpr int kRounds = 3;
-
-double Seconds(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 class CountingSink : public kestrel::RowSink {
  public:

@@ -3,10 +3,10 @@
 // (model reset, layout and one paint), under the offscreen platform.
 #include <QApplication>
 #include <QTableView>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench_clock.h"
 #include "app/string_grid_model.h"
 #include "rows/table_view.h"
 #include "shell/main_form_model.h"
@@ -15,7 +15,7 @@
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
-  using Clock = std::chrono::steady_clock;
+  using bench::Clock;
 
   constexpr int kColumns = 20;
   constexpr int kRows = 5000;
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     model.refresh();
     view.repaint();
     QApplication::processEvents();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    best = std::min(best, bench::Seconds(start));
   }
   std::printf("grid page of %d rows x %d columns: %.3f s (fill + show, best of 5)\n", kRows,
               kColumns, best);

@@ -6,7 +6,6 @@
 // usage: bench_row_walk DIR [SIZE_MIB] [--log]   (default 1024 MiB; the file is
 // built once and reused; --log writes the per-block log line to DIR/log)
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "datafile/datafile_set.h"
 #include "datafile/read_only_file.h"
 #include "i18n/message_table.h"
@@ -23,14 +23,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Seconds;
 constexpr std::uint32_t kDataObject = bench::kMixedTableDataObject;
 constexpr std::uint32_t kFirstDataBlock = bench::kMixedTableFirstBlock;
 constexpr int kRounds = 3;
-
-double Seconds(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 class CountingSink : public kestrel::RowSink {
  public:
