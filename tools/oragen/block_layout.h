@@ -68,7 +68,8 @@ inline constexpr std::size_t kExtentCount = 0;
 inline constexpr std::size_t kNextMapRdba = 4;
 inline constexpr std::size_t kSegmentDataObject = 8;
 inline constexpr std::size_t kFirstExtent = 16;
-inline constexpr std::size_t kExtentEntryBytes = 8;
+inline constexpr std::size_t kExtentEntryBytes = 8;  // first-block RDBA, then length
+inline constexpr std::size_t kExtentLength = 4;      // within an entry
 
 inline constexpr std::size_t ExtentMapBase(bool assm) {
   return assm ? kExtentMapBaseAssm : kExtentMapBaseMssm;
@@ -80,7 +81,8 @@ inline constexpr std::uint32_t Rdba(std::uint32_t fileNo, std::uint32_t blockNo)
   return (fileNo << 22) | (blockNo & 0x3FFFFF);
 }
 
-// The size code of a block size (0x62, 0x82, 0xA2, 0xC2); 0 for any other size.
+// The size code of a block size (0x62, 0x82, 0xA2, 0xC2, 0xE2 for 2K to 32K);
+// 0 for any other size.
 inline constexpr std::uint8_t BlockSizeCode(std::uint32_t blockSize) {
   switch (blockSize) {
     case 2048:
@@ -91,12 +93,15 @@ inline constexpr std::uint8_t BlockSizeCode(std::uint32_t blockSize) {
       return 0xA2;
     case 16384:
       return 0xC2;
+    case 32768:
+      return 0xE2;
     default:
       return 0;
   }
 }
 
-// Blocks covered by one bit of a file-space bitmap: round(65536 / blockSize).
+// Blocks covered by one bit of a file-space bitmap: round(65536 / blockSize),
+// so 32 blocks of 2K down to 2 blocks of 32K.
 inline constexpr std::uint32_t BlocksPerBitmapUnit(std::uint32_t blockSize) {
   return (kBitmapUnitBytes + blockSize / 2) / blockSize;
 }

@@ -80,7 +80,7 @@ std::uint32_t BlockSizeOption(const Options& options, std::optional<std::uint32_
   if (!size && !fallback) throw UsageError{"--block-size is required"};
   const std::uint32_t blockSize = size.value_or(fallback.value_or(0));
   if (layout::BlockSizeCode(blockSize) == 0) {
-    throw UsageError{"--block-size must be 2048, 4096, 8192 or 16384"};
+    throw UsageError{"--block-size must be 2048, 4096, 8192, 16384 or 32768"};
   }
   return blockSize;
 }

@@ -8,8 +8,9 @@ namespace oragen {
 
 void ValidateSpec(const DatafileSpec& spec) {
   if (layout::BlockSizeCode(spec.blockSize) == 0) {
-    throw std::invalid_argument("oragen: block size must be 2048, 4096, 8192 or 16384, not " +
-                                std::to_string(spec.blockSize));
+    throw std::invalid_argument(
+        "oragen: block size must be 2048, 4096, 8192, 16384 or 32768, not " +
+        std::to_string(spec.blockSize));
   }
   if (spec.fileNo < 1 || spec.fileNo > 1023) {
     throw std::invalid_argument("oragen: file number must be 1..1023, not " +

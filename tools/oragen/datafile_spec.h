@@ -14,7 +14,7 @@
 namespace oragen {
 
 struct DatafileSpec {
-  std::uint32_t blockSize = 8192;  // 2048, 4096, 8192 or 16384
+  std::uint32_t blockSize = 8192;  // 2048, 4096, 8192, 16384 or 32768
   bool bigEndian = false;
   std::uint32_t fileNo = 1;       // Oracle file number (1..1023)
   std::uint32_t blockCount = 64;  // blocks in the file, block 0 included
