@@ -48,6 +48,8 @@ struct TableModel {
   bool dropped = false;
   bool withSegment = true;
   bool dictionary = false;
+  std::uint32_t extentBlocks = 0;
+  std::uint32_t extentsPerMapBlock = 0;
   std::uint64_t rowCount = 0;
   std::function<RowValues(std::uint64_t)> row;
 };
@@ -83,6 +85,8 @@ struct SegmentJob {
   std::vector<std::int32_t> objects;  // whose header this is (tables, cluster, index)
   std::function<std::uint32_t(const DatafileSpec&)> measure;
   std::function<std::uint32_t(DatafileImage&, std::uint32_t firstBlock)> write;
+  std::uint32_t extentBlocks = 0;        // 0: ExtentBlocksFor
+  std::uint32_t extentsPerMapBlock = 0;  // 0: as many as a block holds
   std::uint32_t reserved = 0;
   PlacedSegment placed;
   std::size_t fileIndex = 0;
@@ -388,6 +392,8 @@ void AddUserObjects(BuildState& s) {
     t.columns = def.columns;
     t.dropped = def.dropped;
     t.withSegment = def.withSegment;
+    t.extentBlocks = def.extentBlocks;
+    t.extentsPerMapBlock = def.extentsPerMapBlock;
     const TableDef* source = &def;
     if (def.makeRow) {
       t.rowCount = def.generatedRows;
@@ -635,12 +641,18 @@ std::vector<SegmentJob> UserJobs(const BuildState& s) {
   }
   for (const TableModel& t : s.tables) {
     if (t.dictionary || !t.withSegment) continue;
+    SegmentJob job;
     if (t.kind == TableKind::kHeap) {
-      jobs.push_back(HeapJob(
-          t.tsNo, t.objNo, [count = t.rowCount] { return count; }, t.row));
+      job = HeapJob(
+          t.tsNo, t.objNo, [count = t.rowCount] { return count; }, t.row);
     } else if (t.kind == TableKind::kIndexOrganized) {
-      jobs.push_back(IotJob(t));
+      job = IotJob(t);
+    } else {
+      continue;
     }
+    job.extentBlocks = t.extentBlocks;
+    job.extentsPerMapBlock = t.extentsPerMapBlock;
+    jobs.push_back(std::move(job));
   }
   return jobs;
 }
@@ -663,6 +675,20 @@ std::uint32_t ExtentBlocksFor(const DatafileSpec& spec, std::uint32_t blocks) {
   const std::uint32_t capacity = ExtentsPerMapBlock(spec) - 1;
   const std::uint32_t perExtent = (blocks + capacity - 1) / capacity;
   return std::max<std::uint32_t>(8, (perExtent + 7) / 8 * 8);
+}
+
+// The placement of a measured segment in a file laid out like spec.
+SegmentPlan PlanFor(const SegmentJob& job, const DatafileSpec& spec) {
+  SegmentPlan plan;
+  plan.dataObject = static_cast<std::uint32_t>(job.dataObject);
+  plan.dataBlocks = job.reserved;
+  plan.extentBlocks = job.extentBlocks != 0
+                          ? job.extentBlocks
+                          : ExtentBlocksFor(spec, (spec.assm ? 3 : 1) + job.reserved);
+  plan.dataKind = job.dataKind;
+  plan.streamDataBlocks = true;
+  plan.extentsPerMapBlock = job.extentsPerMapBlock;
+  return plan;
 }
 
 }  // namespace
@@ -697,9 +723,7 @@ BuiltDatabase BuildDatabase(DatabaseDef def) {
     DatafileSpec spec{s.def.blockSize, s.def.bigEndian, s.files[job.fileIndex].first, 0x3FFFFF,
                       TablespaceAssm(s, job.tsNo)};
     job.reserved = std::max<std::uint32_t>(1, job.measure(spec));
-    const std::uint32_t overhead = spec.assm ? 3 : 1;
-    const std::uint32_t extent = ExtentBlocksFor(spec, overhead + job.reserved);
-    fileBlocks[job.fileIndex] += (overhead + job.reserved + extent - 1) / extent * extent;
+    fileBlocks[job.fileIndex] += SegmentBlocks(spec, PlanFor(job, spec));
   }
 
   BuiltDatabase built{DatafileSetBuilder(s.def.blockSize, s.def.bigEndian), 0, {}, state};
@@ -717,13 +741,7 @@ BuiltDatabase BuildDatabase(DatabaseDef def) {
   // real places.
   for (SegmentJob& job : jobs) {
     TablespaceFile& file = built.files.file(job.fileIndex);
-    SegmentPlan plan;
-    plan.dataObject = static_cast<std::uint32_t>(job.dataObject);
-    plan.dataBlocks = job.reserved;
-    plan.extentBlocks = ExtentBlocksFor(file.spec(), (file.spec().assm ? 3 : 1) + job.reserved);
-    plan.dataKind = job.dataKind;
-    plan.streamDataBlocks = true;
-    job.placed = file.addSegment(plan);
+    job.placed = file.addSegment(PlanFor(job, file.spec()));
     for (std::int32_t objNo : job.objects) {
       s.placements[objNo] = {file.spec().fileNo, job.placed.headerBlock};
     }

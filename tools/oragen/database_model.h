@@ -82,6 +82,14 @@ struct TableDef {
   bool dropped = false;     // in the recycle bin: OBJ$ flags 128
   bool withSegment = true;  // false: described in the dictionary only
   std::int32_t objNo = 0;   // 0: the builder numbers it
+  // The extents of the table's own segment (a heap table's; the primary-key
+  // index of an index-organized one; clustered tables ignore both): blocks
+  // per extent, and extent entries per extent-map block. 0 leaves each to the
+  // builder, whose extents are large enough for the header to hold the whole
+  // map. When the header holds fewer entries than there are extents, the
+  // rest go to continuation blocks placed right after it.
+  std::uint32_t extentBlocks = 0;
+  std::uint32_t extentsPerMapBlock = 0;
 };
 
 // A cluster: its member tables name it; the key is the first keyColumns

@@ -2,12 +2,54 @@
 #include "oragen/tablespace_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
 #include "oragen/block_images.h"
 
 namespace oragen {
+namespace {
+
+// How a segment fills its place.
+struct SegmentShape {
+  std::uint32_t overhead = 0;      // bitmap blocks and the header
+  std::uint32_t continuation = 0;  // extent-map continuation blocks
+  std::uint64_t wanted = 0;        // blocks the segment formats or reserves
+  std::uint64_t span = 0;          // blocks its extents cover: wanted in whole extents, cut at room
+};
+
+// room is the number of blocks left in the file; when wanted exceeds it the
+// shape is returned as far as it got and the caller refuses the segment.
+SegmentShape ShapeOf(const DatafileSpec& spec, const SegmentPlan& plan, std::uint64_t room) {
+  if (plan.extentBlocks == 0) throw std::invalid_argument("oragen: extents need at least 1 block");
+  const std::uint64_t capacity = ExtentsPerMapBlock(spec);
+  const std::uint64_t perBlock = plan.extentsPerMapBlock == 0
+                                     ? capacity
+                                     : std::min<std::uint64_t>(plan.extentsPerMapBlock, capacity);
+  SegmentShape shape;
+  shape.overhead = spec.assm ? 3 : 1;
+  // A continuation block lengthens the segment, which may take one more
+  // extent and so one more map block: repeat until the count stands. The
+  // count only grows, so this ends.
+  for (;;) {
+    shape.wanted = std::uint64_t{shape.overhead} + shape.continuation + plan.dataBlocks;
+    const std::uint64_t rounded =
+        (shape.wanted + plan.extentBlocks - 1) / plan.extentBlocks * plan.extentBlocks;
+    shape.span = std::min(rounded, room);
+    if (shape.wanted > room) return shape;
+    const std::uint64_t extents = (shape.span + plan.extentBlocks - 1) / plan.extentBlocks;
+    const std::uint64_t needed = (extents + perBlock - 1) / perBlock - 1;
+    if (needed <= shape.continuation) return shape;
+    shape.continuation = static_cast<std::uint32_t>(needed);
+  }
+}
+
+}  // namespace
+
+std::uint64_t SegmentBlocks(const DatafileSpec& spec, const SegmentPlan& plan) {
+  return ShapeOf(spec, plan, UINT64_MAX).span;
+}
 
 TablespaceFile::TablespaceFile(DatafileSpec spec, std::uint32_t dataAreaStart)
     : image_(spec), nextFree_(dataAreaStart) {
@@ -53,23 +95,22 @@ void TablespaceFile::skipBlocks(std::uint32_t count) {
 
 PlacedSegment TablespaceFile::addSegment(const SegmentPlan& plan) {
   const DatafileSpec& fileSpec = spec();
-  if (plan.extentBlocks == 0) throw std::invalid_argument("oragen: extents need at least 1 block");
-  const std::uint32_t overhead = fileSpec.assm ? 3 : 1;  // bitmap blocks + header
-  const std::uint64_t wanted = std::uint64_t{overhead} + plan.dataBlocks;
-  const std::uint64_t rounded =
-      (wanted + plan.extentBlocks - 1) / plan.extentBlocks * plan.extentBlocks;
   const std::uint64_t room = fileSpec.blockCount - nextFree_;
-  if (wanted > room) {
-    throw std::invalid_argument("oragen: a segment of " + std::to_string(wanted) +
+  const SegmentShape shape = ShapeOf(fileSpec, plan, room);
+  if (shape.wanted > room) {
+    throw std::invalid_argument("oragen: a segment of " + std::to_string(shape.wanted) +
                                 " blocks does not fit the " + std::to_string(room) +
                                 " free blocks of file " + std::to_string(fileSpec.fileNo));
   }
 
   PlacedSegment placed;
   placed.firstBlock = nextFree_;
-  placed.endBlock = static_cast<std::uint32_t>(nextFree_ + std::min(rounded, room));
-  placed.headerBlock = nextFree_ + overhead - 1;
-  placed.firstDataBlock = nextFree_ + overhead;
+  placed.endBlock = static_cast<std::uint32_t>(nextFree_ + shape.span);
+  placed.headerBlock = nextFree_ + shape.overhead - 1;
+  for (std::uint32_t c = 1; c <= shape.continuation; ++c) {
+    placed.continuationBlocks.push_back(placed.headerBlock + c);
+  }
+  placed.firstDataBlock = placed.headerBlock + 1 + shape.continuation;
   placed.dataBlocks = plan.dataBlocks;
   for (std::uint32_t b = placed.firstBlock; b < placed.endBlock; b += plan.extentBlocks) {
     placed.extents.push_back(
@@ -85,6 +126,8 @@ PlacedSegment TablespaceFile::addSegment(const SegmentPlan& plan) {
   header.blockNo = placed.headerBlock;
   header.dataObject = plan.dataObject;
   header.extents = placed.extents;
+  header.continuationBlocks = placed.continuationBlocks;
+  header.extentsPerBlock = plan.extentsPerMapBlock;
   image_.putSegmentHeader(header);
 
   DataBlockSpec data;

@@ -18,6 +18,10 @@ struct SegmentPlan {
   // Generate the data blocks while the file is written instead of holding
   // them (for large files).
   bool streamDataBlocks = false;
+  // Extent entries per extent-map block (0: as many as a block holds). When
+  // the segment header cannot take them all, continuation blocks (type 17)
+  // follow the header, before the data blocks, chained in block order.
+  std::uint32_t extentsPerMapBlock = 0;
 };
 
 struct PlacedSegment {
@@ -27,7 +31,12 @@ struct PlacedSegment {
   std::uint32_t firstDataBlock = 0;
   std::uint32_t dataBlocks = 0;
   std::vector<Extent> extents;
+  std::vector<std::uint32_t> continuationBlocks;  // of the extent map, in chain order
 };
+
+// Blocks a segment's extents take when the file has room for all of them:
+// bitmap, header, continuation and data blocks, rounded up to whole extents.
+std::uint64_t SegmentBlocks(const DatafileSpec& spec, const SegmentPlan& plan);
 
 class TablespaceFile {
  public:
@@ -45,9 +54,9 @@ class TablespaceFile {
 
   // Places a segment at the next free block: in an ASSM file a first-level
   // and a second-level bitmap block come before the segment header (type
-  // 35); otherwise the header (type 16) comes first. Data blocks follow.
-  // The extents cover the whole segment. Throws when the file is too small
-  // or the extents do not fit the header block.
+  // 35); otherwise the header (type 16) comes first. The extent map's
+  // continuation blocks, if any, and the data blocks follow. The extents
+  // cover the whole segment. Throws when the file is too small.
   PlacedSegment addSegment(const SegmentPlan& plan);
 
   // Skips blocks (left unformatted and free) before the next segment.
