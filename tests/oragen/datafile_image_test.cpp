@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,10 +32,10 @@ std::uint16_t StoredChecksum(const Bytes& block) {
 
 class TempFile {
  public:
-  TempFile()
+  explicit TempFile(const std::string& suffix = "")
       : path_((std::filesystem::temp_directory_path() /
                ("oragen-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + suffix))
                   .string()) {}
   ~TempFile() {
     std::error_code error;
@@ -56,7 +57,8 @@ TEST(DatafileImage, HeaderBlocksCarrySizeCodeByteOrderAndFileNumber) {
   const Case cases[] = {{2048, false, 0x62, {0x01, 0x00, 0x40, 0x01}},
                         {4096, true, 0x82, {0x01, 0x40, 0x00, 0x01}},
                         {8192, false, 0xA2, {0x01, 0x00, 0x40, 0x01}},
-                        {16384, true, 0xC2, {0x01, 0x40, 0x00, 0x01}}};
+                        {16384, true, 0xC2, {0x01, 0x40, 0x00, 0x01}},
+                        {32768, false, 0xE2, {0x01, 0x00, 0x40, 0x01}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.blockSize);
     const DatafileImage image({c.blockSize, c.bigEndian, 5, 16, false});
@@ -127,6 +129,8 @@ TEST(SpaceBitmapSpec, MarksEveryUnitASpanTouches) {
   EXPECT_EQ(bitmap.bits, (Bytes{0x05}));
   bitmap.markUsed(2048, 128 + 32 * 9, 128 + 32 * 9 + 1);
   EXPECT_EQ(bitmap.bits, (Bytes{0x05, 0x02}));
+  bitmap.markUsed(32768, 128 + 2 * 10, 128 + 2 * 10 + 1);  // 32K blocks: 2-block units
+  EXPECT_EQ(bitmap.bits, (Bytes{0x05, 0x06}));
 }
 
 TEST(TablespaceFile, PlacesSegmentsBackToBackAndKeepsTheBitmap) {
@@ -218,6 +222,108 @@ TEST(FileSurgery, EditsBytesAndChecksumsInPlace) {
   TruncateFile(file.path(), 100);
   EXPECT_EQ(FileSize(file.path()), 100u);
   EXPECT_THROW(FlipFileByte(file.path(), 100), std::runtime_error);
+}
+
+// Two files of one big-endian set, written afresh for every case: file 4
+// (MSSM) with data object 70 in extents of 2 blocks from block 8 (header 8,
+// data 9-14), file 6 (ASSM) with data object 80 in extents of 4 (bitmaps 8
+// and 9, header 10, data 11-15).
+class BlockSurgery : public ::testing::Test {
+ protected:
+  static constexpr std::uint32_t kBlockSize = 2048;
+
+  void writeFiles() {
+    TablespaceFile mssm({kBlockSize, true, 4, 48, false});
+    mssm.addSegment({.dataObject = 70, .dataBlocks = 6, .extentBlocks = 2});
+    TablespaceFile assm({kBlockSize, true, 6, 48, true});
+    assm.addSegment({.dataObject = 80, .dataBlocks = 5, .extentBlocks = 4});
+    mssm.image().writeTo(mssm_.path());
+    assm.image().writeTo(assm_.path());
+  }
+  Bytes block(const std::string& path, std::uint32_t blockNo) const {
+    return ReadFileBytes(path, std::uint64_t{blockNo} * kBlockSize, kBlockSize);
+  }
+
+  TempFile mssm_;
+  TempFile assm_{"-assm"};
+};
+
+TEST_F(BlockSurgery, EachHelperChangesOnlyItsFieldAndLeavesAValidChecksum) {
+  const std::string& mssm = mssm_.path();
+  const std::string& assm = assm_.path();
+  constexpr Endian kBig = Endian::kBig;
+  struct Where {
+    const std::string* path;
+    std::uint32_t blockNo;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> apply;
+    Where changed;
+    Where reference;     // the changed block before the change, or the block copied over it
+    std::size_t offset;  // the only bytes besides the checksum that should differ
+    Bytes expected;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"zero the file header", [&] { ZeroFileBlock(mssm, kBlockSize, 1); },
+       {&mssm, 1}, {&mssm, 1}, 0, Bytes(kBlockSize, 0)},
+      {"another file's block", [&] { CopyBlockInto(assm, 11, mssm, 12, kBlockSize, kBig); },
+       {&mssm, 12}, {&assm, 11}, 4, {0x01, 0x00, 0x00, 0x0C}},
+      {"block moved inside its file", [&] { CopyBlockInto(mssm, 9, mssm, 13, kBlockSize, kBig); },
+       {&mssm, 13}, {&mssm, 9}, 4, {0x01, 0x00, 0x00, 0x0D}},
+      {"file number given, file header wiped", [&] {
+         ZeroFileBlock(mssm, kBlockSize, 1);
+         CopyBlockInto(assm, 11, mssm, 12, kBlockSize, kBig, 7);
+       },
+       {&mssm, 12}, {&assm, 11}, 4, {0x01, 0xC0, 0x00, 0x0C}},
+      {"data object", [&] { SetBlockDataObject(mssm, kBlockSize, 9, 0x00ABCDEF, kBig); },
+       {&mssm, 9}, {&mssm, 9}, 24, {0x00, 0xAB, 0xCD, 0xEF}},
+      {"MSSM extent 3 length", [&] { SetExtentLength(mssm, kBlockSize, kBig, 8, false, 3, 1000); },
+       {&mssm, 8}, {&mssm, 8}, 92 + 20 + 3 * 8, {0x00, 0x00, 0x03, 0xE8}},
+      {"ASSM extent 1 length", [&] { SetExtentLength(assm, kBlockSize, kBig, 10, true, 1, 5); },
+       {&assm, 10}, {&assm, 10}, 264 + 20 + 8, {0x00, 0x00, 0x00, 0x05}},
+      {"ASSM extent count", [&] { SetExtentCount(assm, kBlockSize, kBig, 10, true, 40); },
+       {&assm, 10}, {&assm, 10}, 264, {0x00, 0x00, 0x00, 0x28}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFiles();
+    const Bytes reference = block(*c.reference.path, c.reference.blockNo);
+    ASSERT_NE(Slice(reference, c.offset, c.expected.size()), c.expected);
+    c.apply();
+    const Bytes after = block(*c.changed.path, c.changed.blockNo);
+    ASSERT_EQ(after.size(), kBlockSize);
+    EXPECT_EQ(Slice(after, c.offset, c.expected.size()), c.expected);
+    EXPECT_EQ(StoredChecksum(after), BlockChecksum(after));
+    for (std::size_t i = 0; i < kBlockSize; ++i) {
+      const bool mayDiffer =
+          (i >= c.offset && i < c.offset + c.expected.size()) || i == 16 || i == 17;
+      if (!mayDiffer) {
+        ASSERT_EQ(after[i], reference[i]) << "byte " << i;
+      }
+    }
+    EXPECT_EQ(FileSize(mssm), 48u * kBlockSize);
+  }
+}
+
+TEST_F(BlockSurgery, RefusesWhatTheFilesDoNotHold) {
+  writeFiles();
+  const std::string& mssm = mssm_.path();
+  // The last whole entry before the block tail can be set; one further cannot.
+  const std::uint32_t lastEntry = (kBlockSize - 4 - 92 - 16) / 8 - 1;
+  SetExtentLength(mssm, kBlockSize, Endian::kBig, 8, false, lastEntry, 1);
+  EXPECT_THROW(SetExtentLength(mssm, kBlockSize, Endian::kBig, 8, false, lastEntry + 1, 1),
+               std::out_of_range);
+  EXPECT_THROW(ZeroFileBlock(mssm, kBlockSize, 48), std::runtime_error);
+  EXPECT_THROW(CopyBlockInto(assm_.path(), 48, mssm, 12, kBlockSize, Endian::kBig),
+               std::runtime_error);
+  ZeroFileBlock(mssm, kBlockSize, 1);
+  EXPECT_THROW(CopyBlockInto(assm_.path(), 11, mssm, 12, kBlockSize, Endian::kBig),
+               std::runtime_error)
+      << "no file number to address the copy with";
+  EXPECT_EQ(FileSize(mssm), 48u * kBlockSize);
 }
 
 }  // namespace

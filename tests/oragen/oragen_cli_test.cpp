@@ -10,6 +10,7 @@
 #include "datafile/datafile_set.h"
 #include "datafile/segment_header.h"
 #include "oragen/cli.h"
+#include "oragen/file_surgery.h"
 
 namespace oragen {
 namespace {
@@ -118,6 +119,17 @@ TEST_F(OragenCli, SampleAndDictionaryWriteASystemFileWithItsBootstrapHeader) {
   ASSERT_EQ(run({"dictionary", path("d"), "--objects", "50", "--columns", "500"}), 0) << err_.str();
   EXPECT_TRUE(std::filesystem::exists(path("d/system01.dbf")));
   EXPECT_FALSE(std::filesystem::exists(path("d/users01.dbf")));
+}
+
+TEST_F(OragenCli, SampleWith32KBlocksCarriesTheirSizeCode) {
+  ASSERT_EQ(run({"sample", path("s"), "--block-size", "32768", "--big-endian"}), 0) << err_.str();
+  for (const char* name : {"system01.dbf", "users01.dbf", "users02.dbf"}) {
+    SCOPED_TRACE(name);
+    const std::string file = path(std::string("s/") + name);
+    EXPECT_EQ(FileSize(file) % 32768, 0u);
+    EXPECT_EQ(ReadFileBytes(file, 1, 1), std::vector<std::uint8_t>{0xE2});          // block 0
+    EXPECT_EQ(ReadFileBytes(file, 32768 + 1, 1), std::vector<std::uint8_t>{0xE2});  // block 1
+  }
 }
 
 }  // namespace
