@@ -13,6 +13,7 @@ std::int32_t BlockSizeFromCode(std::uint8_t code) {
     case 0x82: return 4096;
     case 0xA2: return 8192;
     case 0xC2: return 16384;
+    case 0xE2: return 32768;
     default: return -1;
   }
 }
@@ -23,6 +24,7 @@ std::uint8_t BlockSizeCode(std::int32_t blockSize) {
     case 4096: return 0x82;
     case 8192: return 0xA2;
     case 16384: return 0xC2;
+    case 32768: return 0xE2;
     default: return 0;
   }
 }

@@ -7,7 +7,8 @@
 
 namespace kestrel {
 
-// 2048, 4096, 8192 or 16384 for the codes 0x62, 0x82, 0xA2, 0xC2; -1 otherwise.
+// 2048, 4096, 8192, 16384 or 32768 for the codes 0x62, 0x82, 0xA2, 0xC2, 0xE2;
+// -1 otherwise.
 std::int32_t BlockSizeFromCode(std::uint8_t code);
 
 // The size code Oracle writes for a block size; 0 for a size that has none.

@@ -18,13 +18,14 @@
 namespace kestrel {
 namespace {
 
-TEST(BlockSizeCode, MapsTheFourCodesAndRejectsEverythingElse) {
+TEST(BlockSizeCode, MapsTheFiveCodesAndRejectsEverythingElse) {
   struct Case {
     std::uint8_t code;
     std::int32_t size;
   };
-  const Case cases[] = {{0x62, 2048}, {0x82, 4096}, {0xA2, 8192}, {0xC2, 16384}, {0x00, -1},
-                        {0xA1, -1},   {0xA3, -1},   {0x42, -1},   {0xE2, -1},    {0xFF, -1}};
+  const Case cases[] = {{0x62, 2048},  {0x82, 4096}, {0xA2, 8192}, {0xC2, 16384},
+                        {0xE2, 32768}, {0x00, -1},   {0xA1, -1},   {0xA3, -1},
+                        {0x42, -1},    {0xE3, -1},   {0x02, -1},   {0xFF, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.code));
     EXPECT_EQ(BlockSizeFromCode(c.code), c.size);
@@ -33,6 +34,7 @@ TEST(BlockSizeCode, MapsTheFourCodesAndRejectsEverythingElse) {
     }
   }
   EXPECT_EQ(BlockSizeCode(1024), 0);
+  EXPECT_EQ(BlockSizeCode(65536), 0);
 }
 
 TEST(Rdba, SplitsFileAndBlockInEitherByteOrder) {
