@@ -1,6 +1,7 @@
 #include "datafile/block_map_scan.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "datafile/block_checks.h"
@@ -54,9 +55,10 @@ std::int32_t ReadSpaceBitmap(std::span<const std::uint8_t> blockImage, Trddatafi
   return 0;
 }
 
-void ScanBlockMap(DatafileSet& set, std::size_t fileIndex, bool isSystem,
-                  const ScanOptions& options, const ScanEvents& events) {
-  if (fileIndex >= set.dataFiles.size() || set.blockSize <= 0) return;
+DatafileNotes ScanBlockMap(DatafileSet& set, std::size_t fileIndex, bool isSystem,
+                           const ScanOptions& options, const ScanEvents& events) {
+  DatafileNotes notes;
+  if (fileIndex >= set.dataFiles.size() || set.blockSize <= 0) return notes;
   Trddatafile& file = set.dataFiles[fileIndex];
   if (!isSystem) {
     file.blockCount = BlockCountFor(file.stream.size(), set.blockSize);
@@ -71,6 +73,7 @@ void ScanBlockMap(DatafileSet& set, std::size_t fileIndex, bool isSystem,
   std::vector<std::uint8_t> chunk(blocksPerChunk * blockSize);
   ProgressReporter progress(events.progress);
   const ByteOrder order = set.order();
+  FileNumberVote fileNumber;
 
   for (std::int64_t first = 0; first < file.blockCount;
        first += static_cast<std::int64_t>(blocksPerChunk)) {
@@ -94,7 +97,11 @@ void ScanBlockMap(DatafileSet& set, std::size_t fileIndex, bool isSystem,
         }
         Trdblockinfo& entry = file.blockMap[static_cast<std::size_t>(n)];
         FillEntry(entry, image);
-        if (n == 1) file.fileNo = RdbaFile(entry.rdba, order);
+        if (n == 1) {
+          fileNumber.blockOne(RdbaValue(entry.rdba, order));
+        } else {
+          fileNumber.block(n, RdbaValue(entry.rdba, order));
+        }
         if (options.markUsedFromBitmaps && type == block::kTypeFileSpaceBitmap &&
             InBitmapRange(entry.rdba, order)) {
           if (ReadSpaceBitmap(image, file, set.blockSize, order) == 1 && events.bitmapFailed) {
@@ -105,6 +112,9 @@ void ScanBlockMap(DatafileSet& set, std::size_t fileIndex, bool isSystem,
       progress.update(n + 1, file.blockCount);
     }
   }
+  file.fileNo = fileNumber.fileNo();
+  if (auto note = fileNumber.note(file.stream.path())) notes.push_back(std::move(*note));
+  return notes;
 }
 
 bool BlockMapEntryMatches(const Trdblockinfo& entry, const std::array<std::uint8_t, 4>& dataObj,

@@ -26,9 +26,11 @@ struct ScanEvents {
 // Fills dataFiles[fileIndex].blockMap, one entry per block. For a user datafile
 // also sets blockCount and clears assm first; for the SYSTEM datafile sets assm
 // to 1 when a checksum-valid first-level bitmap block (type 32) is met. The
-// file number is taken from the RDBA of block 1. Short blocks are skipped.
-void ScanBlockMap(DatafileSet& set, std::size_t fileIndex, bool isSystem,
-                  const ScanOptions& options, const ScanEvents& events);
+// file number comes from block 1, or, when block 1 cannot give it, from the
+// addresses of all the other blocks (FileNumberVote); the returned notes say
+// when that happened, for the log. Short blocks are skipped.
+DatafileNotes ScanBlockMap(DatafileSet& set, std::size_t fileIndex, bool isSystem,
+                           const ScanOptions& options, const ScanEvents& events);
 
 // True when the block number of a stored RDBA is 3..127: only file-space
 // bitmap blocks in that range are applied.

@@ -30,7 +30,7 @@ static_assert(sizeof(Trdblockinfo) == 11, "the block map must stay at 11 bytes a
 
 // One open datafile.
 struct Trddatafile {
-  std::int32_t fileNo = 0;      // Oracle file number, from the RDBA of block 1 (0 until known)
+  std::int32_t fileNo = 0;      // Oracle file number (0 until known); see FileNumberVote
   ReadOnlyFile stream;          // the datafile, read-only
   std::uint8_t assm = 0;        // 1 = automatic segment space management
   std::int64_t blockCount = 0;  // file size / block size, rounded half to even
@@ -66,25 +66,85 @@ std::optional<BlockLocation> LocateBlock(const DatafileSet& set, std::int64_t gl
 // The first datafile whose fileNo is fileNo.
 std::optional<std::size_t> FindFileByNumber(const DatafileSet& set, std::int32_t fileNo);
 
+// Things the datafile layer noticed that do not stop a run. This layer has no
+// log: it hands each up as one complete line that names the file by its path
+// and says what was seen, and the caller writes it to the event log.
+using DatafileNotes = std::vector<std::string>;
+
+// Finds a datafile's Oracle file number from the RDBAs its blocks carry.
+// Block 1, the file header, decides when its RDBA names block 1 of a file
+// other than 0. When it cannot (unreadable, blank, or an address that is not
+// its own), the file number most other blocks carry in a self-consistent
+// address (block part = the block's own position in the file) is taken;
+// file number 0 never counts, and block 0 is not offered (its bytes 4-7 are
+// not an address).
+class FileNumberVote {
+ public:
+  // Block 1 as read: nullopt when it could not be read in full.
+  void blockOne(std::optional<std::uint32_t> rdba);
+  // Any block from 2 on that was read in full, with its RDBA value.
+  void block(std::int64_t blockNo, std::uint32_t rdba);
+
+  // The file number found; 0 when there is none.
+  std::int32_t fileNo() const;
+  // True when block 1 gave the file number and no other block is needed.
+  bool decidedByBlockOne() const { return blockOne_ == BlockOne::kDecides; }
+  // When block 1 did not decide: a line for the log about how the file
+  // number was found (or that none was), naming path. nullopt otherwise.
+  std::optional<std::string> note(const std::string& path) const;
+
+ private:
+  enum class BlockOne { kUnread, kBlank, kNotItsOwn, kDecides };
+  BlockOne blockOne_ = BlockOne::kUnread;
+  std::uint32_t blockOneRdba_ = 0;
+  std::array<std::int64_t, 1024> votes_{};  // by file number (10 bits)
+  std::int64_t voters_ = 0;
+};
+
 // Outcome of the opening steps; the caller turns it into the user's message.
 enum class OpenOutcome { kOk, kOpenFailed, kBadBlockSize };
 
 struct OpenResult {
   OpenOutcome outcome = OpenOutcome::kOk;
-  std::string failedPath;  // the file that could not be opened
-  std::string detail;      // the system's reason, for the log
+  std::string failedPath;  // the file that was refused
+  // Why, in words, without the path: "does not exist", "empty (0 bytes)",
+  // "not a regular file (a FIFO)", "the same file as /x/users01.dbf", ...
+  std::string detail;
+  // Problems that do not stop the run (a partial last block, a blank block
+  // 0 of a user datafile), one line each, for the event log.
+  DatafileNotes warnings;
 };
+
+// "<failedPath>: <detail>": what the caller puts after the program's message
+// ("file open error,..." or "get pagesize error").
+std::string FileProblemText(const OpenResult& result);
 
 // First step of every "2 tables" run: closes the files of an earlier run,
 // opens the SYSTEM datafile read-only, detects block size and byte order from
-// its first 512 bytes (a shorter file keeps 8192; its byte 4, if present, still
-// gives the byte order) and sets
-// its block count. On kBadBlockSize the file stays open in element 0.
+// its first 512 bytes (a shorter file keeps 8192; its byte 4, if present,
+// still gives the byte order) and sets its block count. Refuses (kOpenFailed)
+// a path that cannot be opened, is not a regular file or is empty, and
+// (kBadBlockSize) a block 0 with an unknown block-size code; on kBadBlockSize
+// the file stays open in element 0. A length that is not a whole number of
+// blocks is a warning.
 OpenResult OpenSystemFile(DatafileSet& set, const std::string& path);
 
-// Opens each user datafile read-only after the SYSTEM datafile, in list order.
-// Stops at the first that fails; earlier ones stay open. Block counts, file
-// numbers and the ASSM flag are filled by the scans that follow.
+// Opens each user datafile read-only after the SYSTEM datafile, in list order,
+// and stops at the first it refuses (earlier ones stay open): one that cannot
+// be opened, is not a regular file, is empty, is a file already open under
+// another name (same device and inode), is not a datafile (unknown
+// block-size code in block 0), or has another block size than the SYSTEM
+// datafile. A block 0 that is entirely zero is damage, not another kind of
+// file: the file is taken with the SYSTEM datafile's block size and a
+// warning. Block counts, file numbers and the ASSM flag are filled by the
+// scans that follow.
 OpenResult OpenUserFiles(DatafileSet& set, const std::vector<std::string>& paths);
+
+// Once the scans or the probe have found the file numbers: refuses the first
+// datafile whose file number (other than 0) an earlier one already carries,
+// naming both paths, since an address with that number could mean either. The
+// refused file and those after it are closed and dropped, so the set ends as
+// OpenUserFiles leaves one it stopped in.
+OpenResult RefuseSharedFileNumbers(DatafileSet& set);
 
 }  // namespace kestrel

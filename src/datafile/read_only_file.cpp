@@ -9,40 +9,96 @@
 #include <utility>
 
 namespace kestrel {
+namespace {
+
+// Why a path that exists is not a file the program reads as a datafile.
+const char* NotRegularReason(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder, not a file";
+  if (S_ISFIFO(mode)) return "not a regular file (a FIFO)";
+  if (S_ISCHR(mode)) return "not a regular file (a character device)";
+  if (S_ISBLK(mode)) return "not a regular file (a block device)";
+  if (S_ISSOCK(mode)) return "not a regular file (a socket)";
+  return "not a regular file";
+}
+
+std::string ErrnoReason(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return "does not exist";
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    default:
+      return std::strerror(error);
+  }
+}
+
+Status OpenFailure(std::string reason) {
+  return Status(StatusCode::kOpenFailed, std::move(reason));
+}
+
+}  // namespace
 
 ReadOnlyFile::~ReadOnlyFile() { close(); }
 
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      device_(other.device_),
+      inode_(other.inode_) {}
 
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
   if (this != &other) {
     close();
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
+    device_ = other.device_;
+    inode_ = other.inode_;
   }
   return *this;
 }
 
 Result<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return Status(StatusCode::kOpenFailed, "cannot open " + path + ": " + std::strerror(errno));
-  }
+  // Look before opening: open() on a FIFO without a writer would wait, and
+  // opening a device or socket is no business of a datafile reader.
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::stat(path.c_str(), &st) != 0) return OpenFailure(ErrnoReason(errno));
+  if (!S_ISREG(st.st_mode)) return OpenFailure(NotRegularReason(st.st_mode));
+
+  // The path may have been replaced between stat and open; O_NONBLOCK keeps
+  // a FIFO put there from blocking, and fstat checks what was really opened.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return OpenFailure(ErrnoReason(errno));
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
     ::close(fd);
-    return Status(StatusCode::kOpenFailed, "cannot open " + path + ": not a regular file");
+    return OpenFailure(ErrnoReason(error));
   }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return OpenFailure(NotRegularReason(st.st_mode));
+  }
+  // Regular files ignore O_NONBLOCK; it is cleared so reads keep their
+  // ordinary meaning whatever the file system.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+
   ReadOnlyFile file;
   file.fd_ = fd;
   file.path_ = path;
+  file.device_ = static_cast<std::uint64_t>(st.st_dev);
+  file.inode_ = static_cast<std::uint64_t>(st.st_ino);
   return file;
 }
 
 void ReadOnlyFile::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+}
+
+bool ReadOnlyFile::isSameFile(const ReadOnlyFile& other) const {
+  return isOpen() && other.isOpen() && device_ == other.device_ && inode_ == other.inode_;
 }
 
 std::int64_t ReadOnlyFile::size() const {

@@ -12,14 +12,18 @@
 
 namespace kestrel {
 
-// For every datafile: sets blockCount, takes fileNo from the RDBA of block 1
-// and, for the SYSTEM datafile only, decides assm from the first
-// checksum-valid space-management block (type 32 -> 1, type 16 -> 0; 1 when
-// none decides). User datafiles start with assm 1 until the dictionary says.
-void ProbeFileHeaders(DatafileSet& set, const ProgressCallback& progress = {});
+// For every datafile: sets blockCount, finds fileNo (from block 1 or, when
+// block 1 cannot give it, from at most a few hundred of the file's other
+// blocks; see FileNumberVote) and, for the SYSTEM datafile only, decides assm
+// from the first checksum-valid space-management block (type 32 -> 1, type
+// 16 -> 0; 1 when none decides). User datafiles start with assm 1 until the
+// dictionary says. Returns a note for each file whose number did not come
+// from block 1, for the log.
+DatafileNotes ProbeFileHeaders(DatafileSet& set, const ProgressCallback& progress = {});
 
 // The block number in the SYSTEM datafile of the segment header (type 16 or
-// 35) whose data object number is 2; nullopt when there is none.
+// 35) whose data object number is 2; nullopt when there is none. The data
+// object number is read where the block's own type puts the extent map.
 std::optional<std::int64_t> FindBootstrapSegmentHeader(const DatafileSet& set);
 
 struct Extent {
@@ -37,11 +41,17 @@ std::string ExtentLine(const Extent& extent);
 // be read in full (extents found before stay in out). An extent count that
 // runs past the block stops at the block's end; a chain that comes back to a
 // block already read stops there.
+//
+// The map sits at the offset the block's own type gives: 92 in a type-16
+// segment header, 264 in a type-35 one, whatever the file's assm flag says;
+// any other block (a continuation) is read at the offset of its file's flag.
+// When a segment header's type and its file's flag disagree, a line naming
+// the file and block is appended to notes (when given) for the caller to log.
 std::int32_t ReadSegmentExtents(const DatafileSet& set, std::int32_t fileNo, std::int64_t blockNo,
-                                std::vector<Extent>& out);
+                                std::vector<Extent>& out, DatafileNotes* notes = nullptr);
 
 // The same, as text lines in ExtentLine form.
 std::int32_t ReadSegmentExtents(const DatafileSet& set, std::int32_t fileNo, std::int64_t blockNo,
-                                std::vector<std::string>& lines);
+                                std::vector<std::string>& lines, DatafileNotes* notes = nullptr);
 
 }  // namespace kestrel

@@ -23,10 +23,15 @@ struct OpenRequest {
 // user with the program's message.
 enum class OpenStage {
   kNothingOpened,   // the SYSTEM datafile could not be opened or its block size is unknown
-  kBlockSizeKnown,  // the SYSTEM datafile is open, a user datafile failed
+  kBlockSizeKnown,  // the SYSTEM datafile is open, a user datafile was refused
   kComplete,
 };
 
+// Resets the per-table reading state of an earlier read (iotMode, blockList,
+// nextBlockIndex, segHeaderFile/segHeaderBlock), opens the files, maps or
+// probes them and refuses two files with one file number. A refused file is
+// shown as the program's message followed by "<path>: <reason>"; warnings and
+// notes of the datafile layer go to the event log.
 OpenStage OpenAndMapDatafiles(Workspace& ws, const OpenRequest& request, Interaction& ui);
 
 }  // namespace kestrel

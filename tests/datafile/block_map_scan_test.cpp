@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "datafile/segment_header.h"
 #include "datafile_fixture.h"
 #include "oragen/block_images.h"
 #include "oragen/sample_sets.h"
@@ -211,6 +212,41 @@ TEST(ScanBlockMap, AppliesTypeThirtyBlocksOnlyAtBlocks3To127) {
         ASSERT_EQ(set.dataFiles[0].blockMap[n].used, c.applied ? 1 : 0) << n;
       }
     }
+  }
+}
+
+// 32 KiB blocks (code 0xE2) through every step of the datafile layer: the
+// full scan with bitmap units of 2 blocks, the probe, the bootstrap search and
+// the extent map.
+TEST(ThirtyTwoKilobyteBlocks, EveryStepReadsThem) {
+  for (const bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian ? "big" : "little");
+    TempDir dir;
+    const oragen::SmallSet small = oragen::MakeSmallSet(32768, bigEndian, false);
+    DatafileSet set = OpenSmallSet(dir, small);
+    ASSERT_EQ(set.blockSize, 32768);
+    ScanAll(set, true);
+    const std::int32_t fileNumbers[] = {1, 4, 5};
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(set.dataFiles[i].fileNo, fileNumbers[i]);
+      EXPECT_EQ(set.dataFiles[i].blockCount, 64);
+    }
+    EXPECT_EQ(CountMatching(set.dataFiles[2], 70004, bigEndian, 1, true), 20u);
+    // Units of 2 blocks from block 8: the last segment's last unit is used,
+    // the first unit wholly past it is free.
+    const std::uint32_t end = small.users02.back().endBlock;
+    EXPECT_EQ(set.dataFiles[2].blockMap[end - 1].used, 1);
+    EXPECT_EQ(set.dataFiles[2].blockMap[(end + 1) / 2 * 2].used, 0);
+
+    DatafileSet probed = OpenSmallSet(dir, small);
+    EXPECT_TRUE(ProbeFileHeaders(probed).empty());
+    EXPECT_EQ(probed.dataFiles[2].fileNo, 5);
+    const auto bootstrap = FindBootstrapSegmentHeader(probed);
+    ASSERT_EQ(bootstrap, small.bootstrap.headerBlock);
+    std::vector<Extent> extents;
+    EXPECT_EQ(ReadSegmentExtents(probed, 1, *bootstrap, extents), 0);
+    ASSERT_EQ(extents.size(), small.bootstrap.extents.size());
+    EXPECT_EQ(extents[0].firstBlock, static_cast<std::int32_t>(small.bootstrap.firstBlock));
   }
 }
 

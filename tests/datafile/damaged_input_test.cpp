@@ -3,6 +3,7 @@
 // every block: no crash, no hang, no read outside a buffer, results in bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -139,16 +140,26 @@ class DamagedInput {
   static void read(const std::vector<std::string>& paths, bool userFilesAssm) {
     DatafileSet set;
     if (OpenSystemFile(set, paths[0]).outcome != OpenOutcome::kOk) return;
-    ASSERT_EQ(OpenUserFiles(set, {paths.begin() + 1, paths.end()}).outcome, OpenOutcome::kOk);
+    // A damaged block 0 or a cut file may be refused, with a reason; the
+    // files opened before it are read all the same.
+    const OpenResult users = OpenUserFiles(set, {paths.begin() + 1, paths.end()});
+    if (users.outcome != OpenOutcome::kOk) {
+      EXPECT_NE(std::find(paths.begin() + 1, paths.end(), users.failedPath), paths.end());
+      EXPECT_FALSE(users.detail.empty());
+    }
 
     std::int64_t totalBlocks = 0;
     for (std::size_t i = 0; i < set.dataFiles.size(); ++i) {
-      ScanBlockMap(set, i, i == 0, {true}, {});
+      (void)ScanBlockMap(set, i, i == 0, {true}, {});
       ASSERT_EQ(static_cast<std::int64_t>(set.dataFiles[i].blockMap.size()),
                 set.dataFiles[i].blockCount);
       totalBlocks += set.dataFiles[i].blockCount;
     }
-    ProbeFileHeaders(set);
+    (void)ProbeFileHeaders(set);
+    for (const Trddatafile& file : set.dataFiles) {
+      ASSERT_GE(file.fileNo, 0);
+      ASSERT_LT(file.fileNo, 1024);
+    }
     for (std::size_t i = 1; i < set.dataFiles.size(); ++i) {
       set.dataFiles[i].assm = userFilesAssm ? 1 : 0;
     }
@@ -162,11 +173,17 @@ class DamagedInput {
     for (const Trddatafile& file : set.dataFiles) {
       for (std::int64_t n = 0; n <= file.blockCount; ++n) {
         std::vector<std::string> lines;
-        const std::int32_t result = ReadSegmentExtents(set, file.fileNo, n, lines);
+        DatafileNotes notes;
+        const std::int32_t result = ReadSegmentExtents(set, file.fileNo, n, lines, &notes);
         ASSERT_TRUE(result == 0 || result == 1);
         ASSERT_LE(lines.size(), maxLines);
+        ASSERT_LE(notes.size(), static_cast<std::size_t>(totalBlocks + 1));
       }
     }
+    // Two files left with one number by the damage: the later is refused.
+    const std::size_t before = set.dataFiles.size();
+    const OpenResult numbers = RefuseSharedFileNumbers(set);
+    EXPECT_EQ(numbers.outcome == OpenOutcome::kOk, set.dataFiles.size() == before);
   }
 
   Config config_;
@@ -203,8 +220,8 @@ TEST(DamagedInput, SystemFileCutAtEveryLengthOfItsFirstBlocks) {
     image.writeTo(path);
     DatafileSet set;
     if (OpenSystemFile(set, path).outcome != OpenOutcome::kOk) continue;
-    ScanBlockMap(set, 0, true, {true}, {});
-    ProbeFileHeaders(set);
+    (void)ScanBlockMap(set, 0, true, {true}, {});
+    (void)ProbeFileHeaders(set);
     const auto bootstrap = FindBootstrapSegmentHeader(set);
     EXPECT_EQ(bootstrap.has_value(), size >= 4 * 2048 && set.blockSize == 2048);
     std::vector<std::string> lines;

@@ -105,7 +105,7 @@ TEST(ProbeFileHeaders, UserFileWithUnreadableBlockOneKeepsFileNumberZero) {
   EXPECT_EQ(set.dataFiles[0].fileNo, 1);
 }
 
-TEST(FindBootstrapSegmentHeader, FindsDataObjectTwoAtEitherOffset) {
+TEST(FindBootstrapSegmentHeader, FindsDataObjectTwoWhereTheHeadersTypePutsIt) {
   for (const Format& format : datafile_test::AllFormats()) {
     for (const bool systemAssm : {false, true}) {
       SCOPED_TRACE(FormatName(format) + (systemAssm ? ", ASSM SYSTEM" : ", MSSM SYSTEM"));
@@ -118,10 +118,10 @@ TEST(FindBootstrapSegmentHeader, FindsDataObjectTwoAtEitherOffset) {
       ASSERT_TRUE(found.has_value());
       EXPECT_EQ(*found, small.bootstrap.headerBlock);
 
-      // The offset follows the SYSTEM file's flag: read the other way, the
-      // data object number is not where the search looks.
+      // The offset follows the header's own type, so a wrong flag on the
+      // SYSTEM file does not hide it.
       set.dataFiles[0].assm = systemAssm ? 0 : 1;
-      EXPECT_FALSE(FindBootstrapSegmentHeader(set).has_value());
+      EXPECT_EQ(FindBootstrapSegmentHeader(set), small.bootstrap.headerBlock);
     }
   }
 }
@@ -140,11 +140,15 @@ TEST(FindBootstrapSegmentHeader, OnlySegmentHeadersCount) {
       DatafileSet set = OpenFiles(path);
       EXPECT_FALSE(FindBootstrapSegmentHeader(set).has_value());
     }
-    image.putSegmentHeader({30, 2, {{1, 30, 8}}});  // type 16
-    image.putExtentMapBlock(20, {35, 2, {}});       // type 35 comes first
+    image.putSegmentHeader({30, 2, {{1, 30, 8}}});  // type 16, map at 92
+    // Type 35 comes first, but with 2 where a type-16 map would keep it.
+    image.putExtentMapBlock(20, {35, 2, {}});
     WriteImage(dir, image, "system01.dbf");
-    DatafileSet set = OpenFiles(path);
-    EXPECT_EQ(FindBootstrapSegmentHeader(set), 20);
+    EXPECT_EQ(FindBootstrapSegmentHeader(OpenFiles(path)), 30);
+    // With 2 where its own type puts the map (264 + 8), it is the one.
+    image.formatBlock(20, 35).u32(272, 2);
+    WriteImage(dir, image, "system01.dbf");
+    EXPECT_EQ(FindBootstrapSegmentHeader(OpenFiles(path)), 20);
   }
 }
 
@@ -222,6 +226,60 @@ TEST(ReadSegmentExtents, FollowsContinuationBlocksInOrder) {
         EXPECT_EQ(ReadSegmentExtents(files.open(dir), 4, 12, lines), 0);
         EXPECT_EQ(lines, expected);
       }
+    }
+  }
+}
+
+// A segment header's type says how its segment is managed; the file's flag
+// (from the dictionary, or a default) can be wrong. The header is read by its
+// type and the disagreement noted; a continuation block has no such type and
+// follows its file's flag.
+TEST(ReadSegmentExtents, ASegmentHeadersOwnTypeBeatsItsFilesFlag) {
+  const std::vector<oragen::Extent> five = {
+      {4, 10, 8}, {4, 18, 8}, {4, 26, 4}, {5, 8, 16}, {5, 24, 8}};
+  const Lines all = {"4|10|8|", "4|18|8|", "4|26|4|", "5|8|16|", "5|24|8|"};
+  const Lines headerOnly = {"4|10|8|", "4|18|8|", "4|26|4|"};
+  struct Case {
+    const char* name;
+    bool writtenAssm;  // file 4 as the builder lays it out (type 35 or 16 header)
+    std::uint8_t flag4;
+    std::uint8_t flag5;  // file 5 holds a continuation block at its MSSM offset
+    Lines lines;
+    std::vector<std::string> notedBlocks;
+  };
+  const Case cases[] = {
+      {"flags agree, MSSM", false, 0, 0, all, {}},
+      {"flags agree, ASSM", true, 1, 0, all, {}},
+      {"type 35 header in a file taken as MSSM", true, 0, 0, all, {"users01.dbf: block 12"}},
+      {"type 16 header in a file taken as ASSM", false, 1, 0, all, {"users01.dbf: block 12"}},
+      {"continuation read at its file's wrong flag", false, 0, 1, headerOnly, {}},
+  };
+  for (const bool bigEndian : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (bigEndian ? ", big" : ", little"));
+      TempDir dir;
+      ThreeFiles files(4096, bigEndian, c.writtenAssm);
+      files.users4.putSegmentHeader(
+          {12, 70001, {five.begin(), five.begin() + 3}, {}, 0, files.users5.rdba(33)});
+      files.users5.putExtentMapBlock(33, {17, 70001, {five.begin() + 3, five.end()}});
+      DatafileSet set = files.open(dir);
+      set.dataFiles[1].assm = c.flag4;
+      set.dataFiles[2].assm = c.flag5;
+
+      Lines lines;
+      DatafileNotes notes;
+      EXPECT_EQ(ReadSegmentExtents(set, 4, 12, lines, &notes), 0);
+      EXPECT_EQ(lines, c.lines);
+      ASSERT_EQ(notes.size(), c.notedBlocks.size());
+      for (std::size_t k = 0; k < notes.size(); ++k) {
+        EXPECT_NE(notes[k].find(c.notedBlocks[k]), std::string::npos) << notes[k];
+        EXPECT_NE(notes[k].find(c.writtenAssm ? "offset 264" : "offset 92"), std::string::npos)
+            << notes[k];
+      }
+      // Without a place for notes the extents are the same.
+      std::vector<Extent> extents;
+      EXPECT_EQ(ReadSegmentExtents(set, 4, 12, extents), 0);
+      EXPECT_EQ(extents.size(), c.lines.size());
     }
   }
 }

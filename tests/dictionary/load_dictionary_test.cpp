@@ -4,12 +4,17 @@
 #include "dictionary/load_dictionary.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "datafile/datafile_fixture.h"
 #include "i18n/message_table.h"
+#include "oragen/file_surgery.h"
 #include "oragen/sample_sets.h"
 #include "shell/main_form_actions.h"
 #include "shell/scripted_interaction.h"
@@ -99,14 +104,42 @@ TEST_F(LoadDictionaryTest, StopsWithTheProgramsMessages) {
     std::string message;
     bool systemChoiceLocked;
   };
+  const std::string fifo = dir_.file("pipe.dbf");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string smaller = dir_.file("small/users03.dbf");
+  oragen::MakeSmallSet(4096, false, false).files.writeTo(dir_.file("small"));
+  std::filesystem::rename(dir_.file("small/users01.dbf"), smaller);
   const Case cases[] = {
-      {"missing SYSTEM datafile", dir_.file("nothere.dbf"), {}, openError, false},
-      {"SYSTEM path is a folder", dir_.dir(), {}, openError, false},
-      {"unknown block-size code", badHeader, {}, "get pagesize error", false},
+      {"missing SYSTEM datafile",
+       dir_.file("nothere.dbf"),
+       {},
+       openError + dir_.file("nothere.dbf") + ": does not exist",
+       false},
+      {"SYSTEM path is a folder",
+       dir_.dir(),
+       {},
+       openError + dir_.dir() + ": a folder, not a file",
+       false},
+      {"SYSTEM path is a FIFO",
+       fifo,
+       {},
+       openError + fifo + ": not a regular file (a FIFO)",
+       false},
+      {"unknown block-size code",
+       badHeader,
+       {},
+       "get pagesize error" + badHeader +
+           ": not a datafile: unknown block-size code 0x00 in block 0",
+       false},
       {"missing user datafile",
        form_.Edit1,
        {form_.ListBox1[0], dir_.file("gone.dbf")},
-       openError + dir_.file("gone.dbf"),
+       openError + dir_.file("gone.dbf") + ": does not exist",
+       true},
+      {"user datafile of another block size",
+       form_.Edit1,
+       {smaller},
+       openError + smaller + ": block size 4096 differs from the SYSTEM datafile's block size 8192",
        true},
   };
   for (const Case& c : cases) {
@@ -120,6 +153,85 @@ TEST_F(LoadDictionaryTest, StopsWithTheProgramsMessages) {
     EXPECT_EQ(ui.messages[0], c.message);
     EXPECT_EQ(form.BitBtn1Enabled, !c.systemChoiceLocked);
     EXPECT_FALSE(form.Button2Enabled);
+  }
+}
+
+TEST_F(LoadDictionaryTest, OneFileTwiceOrTwoFilesOfOneNumberAreRefusedNamingBoth) {
+  useSmallSet();
+  const std::string system = form_.Edit1;
+  const std::string users01 = form_.ListBox1[0];
+  const std::string users02 = form_.ListBox1[1];
+  const std::string link = dir_.file("link.dbf");
+  std::filesystem::create_symlink(users01, link);
+  const std::string copy = dir_.file("copy.dbf");
+  std::filesystem::copy_file(users01, copy);
+  const std::string openError = MessageText(ws_.messages, Msg::kFileOpenError);
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> userPaths;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"the same path twice",
+       {users01, users02, users01},
+       openError + users01 + ": the same file as " + users01 + ", which is already open"},
+      {"a symbolic link",
+       {users01, link},
+       openError + link + ": the same file as " + users01 + ", which is already open"},
+      {"a copy",
+       {users01, users02, copy},
+       openError + copy + ": file number 4, the same as " + users01},
+  };
+  for (const bool fromSegmentHeaders : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (fromSegmentHeaders ? ", segment headers" : ", full scan"));
+      ScriptedInteraction ui;
+      MainFormModel form;
+      form.Edit1 = system;
+      form.ListBox1 = c.userPaths;
+      form.chkseghead = fromSegmentHeaders;
+      LoadDictionary(ws_, form, ui);
+      EXPECT_EQ(ui.messages, std::vector<std::string>{c.message});
+      EXPECT_FALSE(form.Button2Enabled);
+      EXPECT_LT(ws_.files.dataFiles.size(), 1 + c.userPaths.size());
+    }
+  }
+}
+
+// What does not stop a run goes to the event log: a partial last block, a
+// blank block 0 of a user datafile, a file number found without block 1.
+TEST_F(LoadDictionaryTest, WarningsAndNotesOfTheOpeningStepsAreLogged) {
+  useSmallSet();
+  const std::string users01 = form_.ListBox1[0];
+  const std::string users02 = form_.ListBox1[1];
+  oragen::TruncateFile(users01, 64 * 8192 - 1000);
+  oragen::ZeroFileBlock(users01, 8192, 0);
+  oragen::ZeroFileBlock(users02, 8192, 1);
+  for (const bool fromSegmentHeaders : {true, false}) {
+    SCOPED_TRACE(fromSegmentHeaders ? "segment headers" : "full scan");
+    std::filesystem::remove_all(dir_.file("log"));
+    form_.chkseghead = fromSegmentHeaders;
+    ui_.messages.clear();
+    LoadDictionary(ws_, form_, ui_);
+    ASSERT_EQ(ws_.files.dataFiles.size(), 3u);
+    EXPECT_EQ(ws_.files.dataFiles[1].fileNo, 4);
+    EXPECT_EQ(ws_.files.dataFiles[2].fileNo, 5);
+
+    std::string log;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.file("log"))) {
+      std::ifstream in(entry.path());
+      log += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    for (const std::string& line :
+         {users01 + ": length 523288 bytes is not a whole number of 8192-byte blocks",
+          users01 +
+              ": block 0 is blank (all zeros); read with the SYSTEM datafile's block size 8192",
+          users02 + ": block 1 is blank (its address 0x00000000 has file number 0); file number 5 "
+                    "taken from "}) {
+      EXPECT_NE(log.find(line), std::string::npos) << line << "\nnot in\n" << log;
+    }
   }
 }
 

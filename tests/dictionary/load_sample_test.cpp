@@ -128,6 +128,33 @@ TEST_F(LoadSampleTest, LoadsTheWholeDictionary) {
   }
 }
 
+// Reading an index-organized table leaves the workspace in its index-block
+// mode; the next "2 tables" must start from a clean reading state, or the
+// dictionary tables' blocks are looked for among index blocks.
+TEST_F(LoadSampleTest, ASecondRunAfterAnIndexOrganizedTableLoadsTheDictionaryAgain) {
+  const auto sample = oragen::WriteSampleDatabase(dir_.dir());
+  for (bool fromSegmentHeaders : {false, true}) {
+    SCOPED_TRACE(fromSegmentHeaders ? "segment headers" : "full scan");
+    name(sample.paths);
+    form_.chkseghead = fromSegmentHeaders;
+    LoadDictionary(ws_, form_, ui_);
+    ObjectTree& tree = form_.TreeView1;
+    const NodeId hr = child(tree.Root(), "HR");
+    TreeView1Click(ws_.dictionary, tree, hr, false);
+    const NodeId tables = child(hr, "TABLE");
+    TreeView1Click(ws_.dictionary, tree, tables, false);
+    TreeView1Change(ws_, form_, ui_, child(tables, "COUNTRIES_IOT"));
+    ASSERT_TRUE(ws_.iotMode);
+    ASSERT_FALSE(ws_.blockList.empty());
+
+    LoadDictionary(ws_, form_, ui_);
+    EXPECT_TRUE(ui_.messages.empty()) << ui_.messages.front();
+    EXPECT_FALSE(ws_.iotMode);
+    EXPECT_EQ(ws_.dictionary.sysUsers.size(), 4u);
+    EXPECT_EQ(tree.Node(tree.Root()).children.size(), 4u);
+  }
+}
+
 TEST_F(LoadSampleTest, WithoutPropsTheRunEndsWithEmptyNlsValues) {
   const auto sample = oragen::WriteSampleDatabase(dir_.dir());
   // Rename every "PROPS$" of the SYSTEM datafile, then mend the checksums.
