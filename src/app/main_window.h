@@ -98,6 +98,7 @@ class TForm1 : public QMainWindow {
   QCheckBox* CheckBox8;
   QLineEdit* Edit11;
   QCheckBox* logdetail;
+  QCheckBox* chksalvage;
 
  public slots:
   void BitBtn1Click();

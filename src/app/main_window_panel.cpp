@@ -47,6 +47,9 @@ void TForm1::createProfessionalPanel() {
   CheckBox8 = check("CheckBox8", "jump pageid");
   Edit11 = edit("Edit11");
   logdetail = check("logdetail", "log detail");
+  chksalvage = check("chksalvage", "salvage");
+  chksalvage->setToolTip(QStringLiteral(
+      "Take the whole, decodable rows of blocks whose checksum fails (counted as salvaged)"));
 
   auto* grid = new QGridLayout(g);
   grid->addWidget(chkseghead, 0, 0);
@@ -68,6 +71,7 @@ void TForm1::createProfessionalPanel() {
   grid->addWidget(CheckBox8, 3, 0);
   grid->addWidget(Edit11, 3, 1);
   grid->addWidget(logdetail, 3, 2);
+  grid->addWidget(chksalvage, 3, 3);
   grid->setColumnStretch(7, 1);
 }
 

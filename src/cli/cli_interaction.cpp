@@ -22,6 +22,11 @@ void CliInteraction::showMessage(const std::string& text) {
   ++messages_;
 }
 
+void CliInteraction::showReadLoss(const std::string& text) {
+  endProgressLine();
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 void CliInteraction::showMessageBox(const std::string& caption, const std::string& text) {
   endProgressLine();
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());

@@ -13,6 +13,8 @@ class CliInteraction : public Interaction {
 
   void showMessage(const std::string& text) override;
   void showMessageBox(const std::string& caption, const std::string& text) override;
+  // Printed like a message; the exit status comes from the read's report.
+  void showReadLoss(const std::string& text) override;
   std::vector<std::string> chooseOpenFiles(const std::string& title) override;
   void progress(int percent) override;
 

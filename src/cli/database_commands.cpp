@@ -9,6 +9,7 @@
 
 #include "cli/cli_interaction.h"
 #include "cli/database_session.h"
+#include "cli/read_reports.h"
 #include "cli/row_output.h"
 #include "cli/table_selection.h"
 #include "dictionary/object_tree_fill.h"
@@ -76,7 +77,7 @@ void WriteLine(const std::string& line) { std::fwrite(line.data(), 1, line.size(
 ArgSpec UsersArgSpec() { return DatabaseArgSpec(); }
 ArgSpec ObjectsArgSpec() { return WithDatabaseOptions({"--type"}, {"--dropped"}); }
 ArgSpec RowsArgSpec() {
-  return WithDatabaseOptions({"--page", "--format", "--obj"}, {"--all", "--dropped"});
+  return WithDatabaseOptions({"--page", "--format", "--obj", "--report"}, {"--all", "--dropped"});
 }
 
 int RunUsers(const Args& args) {
@@ -152,9 +153,9 @@ int RunRows(const Args& args) {
     Button4Click(s.ws, s.form, s.ui);
     WritePageRows(grid, format, stdout);
   }
-  // A block that could not be read ended the walk with a message: the rows
-  // printed are not the whole page.
-  return s.ui.reportedFailure() ? kExitFailed : kExitOk;
+  std::fflush(stdout);
+  // Every row that could be read is out; the report says what could not.
+  return FinishWithReports(s.ws, args, s.ui.reportedFailure() ? kExitFailed : kExitOk);
 }
 
 }  // namespace kestrel::cli

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
+#include "cli/read_reports.h"
 #include "dictionary/load_dictionary.h"
 
 namespace kestrel::cli {
 
 ArgSpec DatabaseArgSpec() {
-  return {{"--system", "--user", "--file-assm"}, {"--full-scan", "--skip-free-blocks"}};
+  return {{"--system", "--user", "--file-assm"},
+          {"--full-scan", "--skip-free-blocks", "--salvage"}};
 }
 
 void PrintError(const std::string& text) {
@@ -34,12 +36,14 @@ MainFormModel FormFromArgs(const Args& args) {
   form.ListBox1 = request.userPaths;
   form.chkseghead = request.options.fromSegmentHeaders;
   form.CheckBox4 = request.options.skipFreeBlocks;
+  form.chksalvage = args.flag("--salvage");
   return form;
 }
 
 bool LoadDatabase(Workspace& ws, MainFormModel& form, CliInteraction& ui) {
   UseEnglishMessages(ws);
   LoadDictionary(ws, form, ui);
+  WarnDictionaryLosses(ws);
   // A load that stopped early leaves dictionaryMode set and has said why.
   if (ws.dictionaryMode && !ui.reportedFailure()) PrintError("the dictionary was not loaded");
   return !ws.dictionaryMode && !ui.reportedFailure();

@@ -10,6 +10,7 @@
 
 #include "cli/database_session.h"
 #include "cli/export_answers.h"
+#include "cli/read_reports.h"
 #include "cli/table_selection.h"
 #include "export/charset_table.h"
 #include "export/data_export.h"
@@ -25,7 +26,7 @@ constexpr const char* kDumpUsage =
 
 ArgSpec DumpArgSpec() {
   ArgSpec spec = DatabaseArgSpec();
-  spec.valueOptions.insert({"--dir", "--obj"});
+  spec.valueOptions.insert({"--dir", "--obj", "--report"});
   spec.flags.insert("--dropped");
   return spec;
 }
@@ -57,10 +58,14 @@ int RunDump(const Args& args) {
     PrintError("warning: " + loaded.message() + "; the dump gets character-set IDs 0");
   }
   if (!LoadAndSelectTable(ws, form, ui, *target)) return kExitFailed;
+  const std::size_t firstReport = ws.finishedReports.size();
   ExportTableData(ws, form, ui);
-  if (!ui.succeeded() || ui.reportedFailure()) return kExitFailed;
+  if (!ui.succeeded() || ui.reportedFailure()) {
+    return FinishWithReports(ws, args, kExitFailed, firstReport);
+  }
   std::printf("%s\n", ws.dumpFileName.c_str());
-  return kExitOk;
+  std::fflush(stdout);
+  return FinishWithReports(ws, args, kExitOk, firstReport);
 }
 
 }  // namespace kestrel::cli

@@ -8,6 +8,7 @@
 
 #include "cli/database_session.h"
 #include "cli/export_answers.h"
+#include "cli/read_reports.h"
 #include "cli/table_selection.h"
 #include "export/data_export.h"
 
@@ -42,6 +43,7 @@ ArgSpec LoadArgSpec() {
   spec.valueOptions.insert(
       {"--obj", "--db", "--db-user", "--password-file", "--filter-col", "--filter"});
   spec.flags.insert({"--dropped", "--filter-date", "--skip-empty", "--log-detail"});
+  AddReportOption(spec);
   return spec;
 }
 
@@ -97,24 +99,25 @@ int RunLoad(const Args& args) {
   const auto table = LoadAndSelectTable(ws, form, ui, request->target);
   if (!table) return kExitFailed;
 
+  const std::size_t firstReport = ws.finishedReports.size();
   const ExportOutcome outcome = ExportTableData(ws, form, ui);
   if (!ws.dbConnectOk) {
     PrintError("not connected to " + connect.server + "; the reason is in the event log in " +
                ws.log.folder());
     return kExitFailed;
   }
-  std::printf("%s: %lld rows inserted, %lld failed, %lld left out by the filter\n",
-              QualifiedName(form.TreeView1, *table).c_str(),
-              static_cast<long long>(outcome.rowsInserted),
-              static_cast<long long>(outcome.rowsFailed),
-              static_cast<long long>(outcome.rowsSkipped));
+  std::printf(
+      "%s: %lld rows inserted, %lld failed, %lld left out by the filter\n",
+      QualifiedName(form.TreeView1, *table).c_str(), static_cast<long long>(outcome.rowsInserted),
+      static_cast<long long>(outcome.rowsFailed), static_cast<long long>(outcome.rowsSkipped));
   if (outcome.rowsFailed > 0) {
     PrintError(std::to_string(outcome.rowsFailed) +
                " rows could not be inserted; each is in the event log in " + ws.log.folder());
   }
   if (!outcome.completed && !ui.reportedFailure()) PrintError("the export did not complete");
-  return outcome.completed && outcome.rowsFailed == 0 && !ui.reportedFailure() ? kExitOk
-                                                                                : kExitFailed;
+  std::fflush(stdout);
+  const bool whole = outcome.completed && outcome.rowsFailed == 0 && !ui.reportedFailure();
+  return FinishWithReports(ws, args, whole ? kExitOk : kExitFailed, firstReport);
 }
 
 }  // namespace kestrel::cli

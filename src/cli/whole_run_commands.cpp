@@ -11,6 +11,7 @@
 #include "cli/database_session.h"
 #include "cli/export_answers.h"
 #include "cli/load_command.h"
+#include "cli/read_reports.h"
 #include "cli/table_selection.h"
 #include "export/charset_table.h"
 #include "export/whole_run_export.h"
@@ -33,19 +34,24 @@ constexpr const char* kDumpAllUsage =
 
 // Runs the whole-run export from the selected table; exit status from what
 // it reported.
-int RunWholeRun(Workspace& ws, MainFormModel& form, ExportAnswers& ui, const TableTarget& target) {
+int RunWholeRun(Workspace& ws, MainFormModel& form, ExportAnswers& ui, const TableTarget& target,
+                const Args& args) {
   if (!LoadAndSelectTable(ws, form, ui, target)) return kExitFailed;
+  const std::size_t firstReport = ws.finishedReports.size();
   Button11Click(ws, form, ui);
-  return ui.succeeded() && !ui.reportedFailure() ? kExitOk : kExitFailed;
+  std::fflush(stdout);
+  const bool whole = ui.succeeded() && !ui.reportedFailure();
+  return FinishWithReports(ws, args, whole ? kExitOk : kExitFailed, firstReport);
 }
 
 }  // namespace
 
-ArgSpec LoadAllArgSpec() { return LoadArgSpec(); }
+ArgSpec LoadAllArgSpec() { return LoadArgSpec(); }  // --report included
 
 ArgSpec DumpAllArgSpec() {
   ArgSpec spec = DatabaseArgSpec();
   spec.valueOptions.insert({"--obj", "--dir", "--imp", "--imp-file"});
+  AddReportOption(spec);
   spec.flags.insert("--dropped");
   return spec;
 }
@@ -59,7 +65,7 @@ int RunLoadAll(const Args& args) {
   const ConnectAnswer& connect = request->connect;
   // Yes to "be sure begin from table …", No (the database) to the destination.
   ExportAnswers ui({true, false}, std::nullopt, connect, true);
-  const int status = RunWholeRun(ws, form, ui, request->target);
+  const int status = RunWholeRun(ws, form, ui, request->target, args);
   if (ui.connectFailed()) {
     PrintError("not connected to " + connect.server + "; the reason is in the event log in " +
                ws.log.folder());
@@ -102,7 +108,7 @@ int RunDumpAll(const Args& args) {
   }
   // Yes to "be sure begin from table …", Yes (dump files) and DIR as the folder.
   ExportAnswers ui({true, true}, *dir, std::nullopt, true);
-  return RunWholeRun(ws, form, ui, *target);
+  return RunWholeRun(ws, form, ui, *target, args);
 }
 
 }  // namespace kestrel::cli

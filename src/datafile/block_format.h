@@ -21,9 +21,14 @@ inline constexpr std::size_t kDataObjectOffset = 24;
 
 // Block types the program acts on.
 inline constexpr std::uint8_t kTypeData = 6;
+inline constexpr std::uint8_t kTypeFileHeader = 11;
 inline constexpr std::uint8_t kTypeSegmentHeader = 16;
+inline constexpr std::uint8_t kTypeExtentMap = 17;
+inline constexpr std::uint8_t kTypeFileSpaceHeader = 29;
 inline constexpr std::uint8_t kTypeFileSpaceBitmap = 30;
 inline constexpr std::uint8_t kTypeFirstLevelBitmap = 32;
+inline constexpr std::uint8_t kTypeSecondLevelBitmap = 33;
+inline constexpr std::uint8_t kTypeThirdLevelBitmap = 34;
 inline constexpr std::uint8_t kTypeAssmSegmentHeader = 35;
 
 // Kind of data in a data block's transaction layer (byte 20).
@@ -42,11 +47,11 @@ inline constexpr std::uint32_t kBitmapLastBlock = 127;
 // Segment header (type 16 or 35) and its extent-map continuation blocks.
 inline constexpr std::size_t kExtentMapOffsetMssm = 92;
 inline constexpr std::size_t kExtentMapOffsetAssm = 264;
-inline constexpr std::size_t kExtentCountField = 0;      // from the extent map's base
+inline constexpr std::size_t kExtentCountField = 0;  // from the extent map's base
 inline constexpr std::size_t kNextMapRdbaField = 4;
 inline constexpr std::size_t kSegmentDataObjectField = 8;
 inline constexpr std::size_t kFirstExtentField = 16;
-inline constexpr std::size_t kExtentEntryBytes = 8;      // RDBA + length in blocks
+inline constexpr std::size_t kExtentEntryBytes = 8;  // RDBA + length in blocks
 
 inline constexpr std::size_t ExtentMapOffset(bool assm) {
   return assm ? kExtentMapOffsetAssm : kExtentMapOffsetMssm;

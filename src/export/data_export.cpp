@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "common/trim.h"
 #include "common/locale_decimal_point.h"
+#include "common/trim.h"
 #include "export/database_import.h"
 #include "export/dump_export.h"
 #include "export/row_filter.h"
@@ -44,6 +44,13 @@ std::optional<std::int32_t> IntegerText(std::string_view text) {
   return ParseInt32(TrimControls(text));
 }
 
+// The success message of a table export, telling the blocks its read lost.
+std::string SuccessText(const Workspace& ws, const MainFormModel& form) {
+  std::string text = ws.text(Msg::kImportSuccess) + form.Label8;
+  if (ws.readReport.lostBlocks() > 0) text += " (" + LostBlocksText(ws.readReport) + ")";
+  return text;
+}
+
 bool ExportToDumpFile(Workspace& ws, MainFormModel& form, CountingInteraction& ui) {
   if (!ChooseExportFolder(ws, ui)) return false;
   ws.dumpMode = true;
@@ -66,7 +73,7 @@ bool ExportToDumpFile(Workspace& ws, MainFormModel& form, CountingInteraction& u
     ui.showMessage(DumpProblemMessage(dump));
     return false;
   }
-  ui.showMessageBox(ws.text(Msg::kPrompt), ws.text(Msg::kImportSuccess) + form.Label8);
+  ui.showMessageBox(ws.text(Msg::kPrompt), SuccessText(ws, form));
   return true;
 }
 
@@ -83,11 +90,15 @@ bool InsertPages(Workspace& ws, MainFormModel& form, Interaction& ui, const RowF
       }
       std::string conversionError;
       switch (InsertGridRow(ws, form, r, &conversionError)) {
-        case InsertResult::kInserted: ++outcome.rowsInserted; break;
-        case InsertResult::kFailed: ++outcome.rowsFailed; break;
+        case InsertResult::kInserted:
+          ++outcome.rowsInserted;
+          break;
+        case InsertResult::kFailed:
+          ++outcome.rowsFailed;
+          break;
         case InsertResult::kConversionError:
-          ws.log.write("data export of " + form.Label8 + " ended at grid row " +
-                       std::to_string(r) + ": " + conversionError);
+          ws.log.write("data export of " + form.Label8 + " ended at grid row " + std::to_string(r) +
+                       ": " + conversionError);
           ui.showMessage(conversionError);
           return false;
       }
@@ -117,9 +128,7 @@ void ExportToDatabase(Workspace& ws, MainFormModel& form, Interaction& ui, int f
   ws.log.write("data export of " + form.Label8 + ": " + std::to_string(outcome.rowsInserted) +
                " rows inserted, " + std::to_string(outcome.rowsFailed) + " failed, " +
                std::to_string(outcome.rowsSkipped) + " left out by the filter");
-  if (!ws.batchExport) {
-    ui.showMessageBox(ws.text(Msg::kPrompt), ws.text(Msg::kImportSuccess) + form.Label8);
-  }
+  if (!ws.batchExport) ui.showMessageBox(ws.text(Msg::kPrompt), SuccessText(ws, form));
 }
 
 }  // namespace
@@ -146,6 +155,7 @@ ExportOutcome ExportTableData(Workspace& ws, MainFormModel& form, Interaction& f
   } else {
     ExportToDatabase(ws, form, ui, *filterColumn, filterValue, outcome);
   }
+  outcome.lostBlocks = ws.readReport.lostBlocks();
   return outcome;
 }
 

@@ -20,6 +20,7 @@ struct ExportOutcome {
   std::int64_t rowsInserted = 0;  // database destination
   std::int64_t rowsFailed = 0;    // inserts that failed (each logged)
   std::int64_t rowsSkipped = 0;   // rows the filter left out
+  std::int64_t lostBlocks = 0;    // blocks of the table whose rows could not be read
 };
 
 // The command behind Button3Click. Asks Yes (dump file) / No (database) unless
@@ -28,11 +29,12 @@ struct ExportOutcome {
 // dumpMode set. For the database: connects (the connection dialog), creates
 // the table (unless CheckBox5 and the page is empty), and inserts every grid
 // row the filter (Edit12 column, Edit13 value, CheckBox6 date) lets through,
-// page after page ("next5000row"); failed inserts are logged and passed over. Only a whole dump, trailer written and every write done, is
-// reported as a success: a read that stopped at an unreadable block leaves a
-// closed dump with its trailer and a message that it is incomplete; a write
-// error ends the command with a message naming the file; when no table was
-// read the empty file is removed and the user told so.
+// page after page ("next5000row"); failed inserts are logged and passed over.
+// Only a whole dump, trailer written and every write done, is reported as a
+// success, and a success message adds "(N blocks could not be read)" when the
+// table's read lost blocks; a write error ends the command with a message
+// naming the file; when no table was read the empty file is removed and the
+// user told so.
 ExportOutcome ExportTableData(Workspace& ws, MainFormModel& form, Interaction& ui);
 
 }  // namespace kestrel

@@ -44,8 +44,7 @@ void RunImports(Workspace& ws, MainFormModel& form, const std::vector<std::strin
     ws.dumpFileName = ws.exportDir + "/" + DumpFileNameFor(caption);
     Result<int> run = RunImportTool(connect, ws.dumpFileName);
     if (run.ok()) {
-      ws.log.write("imp " + ws.dumpFileName + " ended with status " +
-                   std::to_string(run.value()));
+      ws.log.write("imp " + ws.dumpFileName + " ended with status " + std::to_string(run.value()));
     } else {
       ws.log.write("imp not run for " + ws.dumpFileName + ": " + run.status().message());
       problems->push_back(caption + ": the import tool was not run: " + run.status().message());
@@ -93,10 +92,16 @@ void Button11Click(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
       }
       if (dump.end == DumpEnd::kIncomplete) problems.push_back(DumpProblemMessage(dump));
       if (dump.end != DumpEnd::kNoTable) written.push_back(caption);
+      if (dump.end != DumpEnd::kNoTable && ws.readReport.lostBlocks() > 0) {
+        problems.push_back(caption + ": " + LostBlocksText(ws.readReport) + " (see the log)");
+      }
     } else {
       TreeView1Change(ws, form, ui, node);
       const ExportOutcome outcome = ExportTableData(ws, form, ui);
       anyConnected = anyConnected || ws.dbConnectOk;
+      if (outcome.lostBlocks > 0 && ws.dbConnectOk) {
+        problems.push_back(caption + ": " + LostBlocksText(ws.readReport) + " (see the log)");
+      }
       if (outcome.rowsFailed > 0) {
         problems.push_back(caption + ": " + std::to_string(outcome.rowsFailed) +
                            " rows could not be inserted (see the log)");

@@ -47,7 +47,12 @@ constexpr std::uint8_t kFlagClusterMember = 0x40;
 // cc and nkey are single bytes: a leaf row has at most 255 + 255 columns.
 constexpr std::size_t kMaxPieceColumns = 255;
 
-enum class SlotResult { kNext, kGiveUpBlock };
+enum class SlotResult {
+  kNext,         // nothing delivered (the slot held no whole row of this table)
+  kDelivered,    // a row went to the sink
+  kDropped,      // a salvaged row that did not decode: left out
+  kGiveUpBlock,  // the row reaches outside the block: the rest is not trusted
+};
 
 // Reused from block to block: column positions and the row being assembled.
 struct WalkScratch {
@@ -122,6 +127,53 @@ bool AddStoredValue(WalkScratch& scratch, const WalkContext& context, const Byte
   return false;
 }
 
+// Hands the assembled row to its sink, counting it. A salvaged row with a
+// value that does not decode is left out: its block is known to be damaged.
+SlotResult Deliver(const WalkContext& context, WalkScratch& scratch, std::int32_t objectNo,
+                   bool allowDictionary) {
+  ReadReport* report = context.report;
+  if (report) report->undecodableValues += scratch.row.undecodableValues();
+  if (context.salvaging && scratch.row.undecodableValues() > 0) {
+    if (report) ++report->brokenPieces;
+    return SlotResult::kDropped;
+  }
+  scratch.row.deliver(context, objectNo, allowDictionary);
+  if (report) {
+    ++report->rowsDelivered;
+    if (context.salvaging) ++report->rowsSalvaged;
+  }
+  return SlotResult::kDelivered;
+}
+
+// Counts a row piece the walkers do not take, by what its flag says it is.
+void CountUntakenPiece(const WalkContext& context, std::uint8_t flag) {
+  if (!context.report) return;
+  if (flag & kFlagDeleted) {
+    ++context.report->deletedPieces;
+  } else if ((flag & kFlagHead) && !(flag & (kFlagFirst | kFlagLast))) {
+    ++context.report->migratedHeads;
+  } else {
+    ++context.report->chainedPieces;
+  }
+}
+
+// Ends a block's slot loop: a row that reached outside the block leaves the
+// rest of the slots unread (counted as broken), except while salvaging, where
+// only that row is dropped. Returns true when the loop goes on.
+bool GoOnAfter(const WalkContext& context, SlotResult result, std::size_t slot, std::size_t slots,
+               bool& delivered) {
+  if (result == SlotResult::kDelivered) delivered = true;
+  if (result != SlotResult::kGiveUpBlock) return true;
+  if (context.report) {
+    context.report->brokenPieces += context.salvaging ? 1 : static_cast<std::int64_t>(slots - slot);
+  }
+  return context.salvaging;
+}
+
+void CountBlockRows(const WalkContext& context, bool delivered) {
+  if (delivered && context.report) ++context.report->blocksWithRows;
+}
+
 // The cluster key row a member row names, loaded once per row.
 struct KeyRow {
   bool loaded = false;
@@ -180,8 +232,7 @@ SlotResult TakeTableRow(const WalkContext& context, const ByteView& block, std::
       return SlotResult::kGiveUpBlock;
     }
   }
-  scratch.row.deliver(context, objectNo, true);
-  return SlotResult::kNext;
+  return Deliver(context, scratch, objectNo, true);
 }
 
 SlotResult TakeLeafRow(const WalkContext& context, const ByteView& block, std::size_t row,
@@ -190,7 +241,11 @@ SlotResult TakeLeafRow(const WalkContext& context, const ByteView& block, std::s
   const std::size_t header = RecordColumnPositions(
       block, row + 2, std::span<std::size_t>(scratch.positions.data(), keyCount));
   const auto flag = block.u8(header);
-  if (!flag || !WholeLiveRow(*flag)) return SlotResult::kNext;
+  if (!flag) return SlotResult::kNext;
+  if (!WholeLiveRow(*flag)) {
+    CountUntakenPiece(context, *flag);
+    return SlotResult::kNext;
+  }
   const auto cc = block.u8(header + 2);
   if (!cc) return SlotResult::kNext;
   RecordColumnPositions(block, header + PieceHeaderBytes(*flag),
@@ -209,8 +264,7 @@ SlotResult TakeLeafRow(const WalkContext& context, const ByteView& block, std::s
       return SlotResult::kGiveUpBlock;
     }
   }
-  scratch.row.deliver(context, objectNo, false);
-  return SlotResult::kNext;
+  return Deliver(context, scratch, objectNo, false);
 }
 
 // A slot offset is usable when it points past the slots of this directory
@@ -228,7 +282,7 @@ std::int32_t WalkTableBlockImage(const WalkContext& context, Bytes image, const 
   const ByteView block(image, place.order);
   if (block.u8(0) != kDataBlockType) return 0;
   // A dump must not carry rows of a block that may be torn; the grid may.
-  if (context.dumpMode && !BlockChecksumOk(image)) return 0;
+  if (context.dumpMode && !context.salvaging && !BlockChecksumOk(image)) return 0;
   const auto dataHeader = DataHeaderStart(block, place);
   if (!dataHeader) return 0;
   const auto tableCount = block.u8(*dataHeader + kTableCountAt);
@@ -243,9 +297,13 @@ std::int32_t WalkTableBlockImage(const WalkContext& context, Bytes image, const 
   const std::size_t firstSlotAt = rowDirectory + 2 * std::size_t{*firstSlot};
 
   LogBlock(context, dataObjectNo, place, *slots);
-  if (JumpsBlock(context, place.blockIndex)) return 0;
+  if (JumpsBlock(context, place.blockIndex)) {
+    if (context.report) ++context.report->jumped;
+    return 0;
+  }
 
   WalkScratch& scratch = Scratch();
+  bool delivered = false;
   for (std::size_t r = 0; r < *slots; ++r) {
     const auto offset = block.u16(firstSlotAt + 2 * r);
     if (!offset) break;  // this slot and every later one lie outside the block
@@ -254,13 +312,14 @@ std::int32_t WalkTableBlockImage(const WalkContext& context, Bytes image, const 
     const std::uint8_t flag = *block.u8(row);
     if (!WholeLiveRow(flag)) {
       LogUntakenRow(context, place, r, flag, row);
+      CountUntakenPiece(context, flag);
       continue;
     }
-    if (TakeTableRow(context, block, *dataHeader, rowDirectory, row, objectNo, scratch) ==
-        SlotResult::kGiveUpBlock) {
-      return 0;
-    }
+    const SlotResult result =
+        TakeTableRow(context, block, *dataHeader, rowDirectory, row, objectNo, scratch);
+    if (!GoOnAfter(context, result, r, *slots, delivered)) break;
   }
+  CountBlockRows(context, delivered);
   return 0;
 }
 
@@ -268,7 +327,7 @@ std::int32_t WalkIotBlockImage(const WalkContext& context, Bytes image, const Bl
                                std::int32_t objectNo, std::int32_t dataObjectNo) {
   const ByteView block(image, place.order);
   if (block.u8(0) != kDataBlockType) return 0;
-  if (!BlockChecksumOk(image)) return 0;
+  if (!context.salvaging && !BlockChecksumOk(image)) return 0;
   const auto dataHeader = DataHeaderStart(block, place);
   if (!dataHeader) return 0;
   const auto keyCount = block.u8(*dataHeader + kLeafKeyCountAt);
@@ -277,19 +336,22 @@ std::int32_t WalkIotBlockImage(const WalkContext& context, Bytes image, const Bl
   const std::size_t firstSlotAt = *dataHeader + kLeafDirectoryAt;
 
   LogBlock(context, dataObjectNo, place, *slots);
-  if (JumpsBlock(context, place.blockIndex)) return 0;
+  if (JumpsBlock(context, place.blockIndex)) {
+    if (context.report) ++context.report->jumped;
+    return 0;
+  }
 
   WalkScratch& scratch = Scratch();
+  bool delivered = false;
   for (std::size_t r = 0; r < *slots; ++r) {
     const auto offset = block.u16(firstSlotAt + 2 * r);
     if (!offset) break;
     const std::size_t row = *dataHeader + *offset;
     if (!UsableRowOffset(row, firstSlotAt, *slots, block.size())) continue;
-    if (TakeLeafRow(context, block, row, *keyCount, objectNo, scratch) ==
-        SlotResult::kGiveUpBlock) {
-      return 0;
-    }
+    const SlotResult result = TakeLeafRow(context, block, row, *keyCount, objectNo, scratch);
+    if (!GoOnAfter(context, result, r, *slots, delivered)) break;
   }
+  CountBlockRows(context, delivered);
   return 0;
 }
 

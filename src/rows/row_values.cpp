@@ -1,6 +1,8 @@
 // Length prefixes, stored values and row assembly for the row walkers.
 #include "rows/row_values.h"
 
+#include <string_view>
+
 namespace kestrel {
 
 StoredValue ReadStoredValue(const ByteView& block, std::size_t position) {
@@ -43,8 +45,19 @@ std::size_t RecordColumnPositions(const ByteView& block, std::size_t start,
   return position < block.size() ? position : block.size();
 }
 
+namespace {
+
+bool IsBadValueText(const std::string& text) {
+  static constexpr std::string_view kMarker = "<bad value: ";
+  return text.size() > kMarker.size() && text.compare(0, kMarker.size(), kMarker) == 0;
+}
+
+}  // namespace
+
 void RowAssembler::begin(const WalkContext& context) {
   dumpMode_ = context.dumpMode;
+  checkDecoding_ = context.salvaging;
+  undecodable_ = 0;
   columns_ = 0;
   record_.clear();
   if (!dumpMode_) row_.resize(context.columns.size());
@@ -68,11 +81,17 @@ void RowAssembler::addValue(const Trdsyscolumns& column, Bytes value, const Deco
     record_.push_back(static_cast<std::uint8_t>(length & 0xFF));
     record_.push_back(static_cast<std::uint8_t>(length >> 8));
     record_.insert(record_.end(), value.begin(), value.end());
+    if (checkDecoding_) {
+      probe_.clear();
+      AppendColumnValue(probe_, column.typeNo, column.charsetId, value, decode);
+      if (IsBadValueText(probe_)) ++undecodable_;
+    }
   } else {
     // DecodeColumnValue's text, written into the reused string.
     std::string& text = row_[columns_];
     text.clear();
     AppendColumnValue(text, column.typeNo, column.charsetId, value, decode);
+    if (IsBadValueText(text)) ++undecodable_;
   }
   ++columns_;
 }

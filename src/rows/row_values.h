@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "datafile/byte_reader.h"
@@ -53,9 +54,16 @@ class RowAssembler {
   void deliver(const WalkContext& context, std::int32_t objectNo, bool allowDictionary);
 
   const std::vector<std::uint8_t>& record() const { return record_; }
+  // Values of the row begun last that decode to a "<bad value: ...>" marker
+  // (in dump mode only counted while salvaging, when each value is decoded
+  // to see whether it is whole).
+  std::int64_t undecodableValues() const { return undecodable_; }
 
  private:
   bool dumpMode_ = false;
+  bool checkDecoding_ = false;
+  std::int64_t undecodable_ = 0;
+  std::string probe_;  // a dump-mode value decoded only to check it
   std::size_t columns_ = 0;
   DecodedRow row_;
   std::vector<std::uint8_t> record_;

@@ -1,9 +1,12 @@
 // The row walkers' entry points: locate and read one block of the open
-// datafiles into a reused buffer of exactly one block, then walk the image.
+// datafiles into a reused buffer of exactly one block, check that it is a
+// data block of the segment being read, then walk the image.
 #include "rows/row_walker.h"
 
 #include <vector>
 
+#include "datafile/block_checks.h"
+#include "datafile/block_verdict.h"
 #include "rows/block_rows.h"
 
 namespace kestrel {
@@ -28,6 +31,8 @@ ReadOutcome ReadWalkedBlock(const WalkContext& context, std::int64_t blockIndex)
   const auto location = LocateBlock(files, blockIndex);
   if (!location) return outcome;
   outcome.located = true;
+  outcome.place = {blockIndex, location->fileIndex, location->blockNo,
+                   files.dataFiles[location->fileIndex].assm != 0, files.order()};
   if (files.blockSize <= 0 || files.blockSize > kMaxBlockSize) return outcome;
 
   // Exactly one block long, so a memory checker sees any read past the image;
@@ -41,9 +46,89 @@ ReadOutcome ReadWalkedBlock(const WalkContext& context, std::int64_t blockIndex)
   }
   outcome.complete = true;
   outcome.image = buffer;
-  outcome.place = {blockIndex, location->fileIndex, location->blockNo,
-                   files.dataFiles[location->fileIndex].assm != 0, files.order()};
   return outcome;
+}
+
+std::string PlaceText(const WalkContext& context, const BlockPlace& place) {
+  std::string text =
+      "block " + std::to_string(place.blockNo) + " of file " + std::to_string(place.fileIndex);
+  if (context.files && place.fileIndex < context.files->dataFiles.size()) {
+    text += " (" + context.files->dataFiles[place.fileIndex].stream.path() + ")";
+  }
+  return text;
+}
+
+void LogSkipped(const WalkContext& context, std::int32_t dataObjectNo, const BlockPlace& place,
+                std::string_view reason) {
+  if (!context.log) return;
+  context.log->write(std::to_string(dataObjectNo) + " " + PlaceText(context, place) +
+                     " skipped: " + std::string(reason));
+}
+
+enum class Admission { kSkip, kWalk, kSalvage };
+
+// Whether the rows of a block that was read in full may be taken, counting
+// it in the report when they may not. checksumRequired: the mode takes no
+// rows from a block whose checksum fails unless they are salvaged.
+Admission AdmitBlock(const WalkContext& context, const ReadOutcome& block,
+                     std::int32_t dataObjectNo, bool checksumRequired) {
+  ReadReport* report = context.report;
+  const std::int32_t fileNo = context.files->dataFiles[block.place.fileIndex].fileNo;
+  const BlockVerdict verdict =
+      CheckListedBlock(block.image, block.place.order, fileNo, block.place.blockNo,
+                       static_cast<std::uint32_t>(dataObjectNo));
+  const bool checksumOk = BlockChecksumOk(block.image);
+  if (verdict != BlockVerdict::kSegmentData) {
+    if (!checksumOk) {
+      // The header that named another object or address is itself damaged:
+      // this may well be one of the table's blocks, so it counts as lost.
+      if (report) ++report->badChecksum;
+      LogSkipped(context, dataObjectNo, block.place,
+                 "bad checksum (" + std::string(BlockVerdictName(verdict)) + ")");
+      return Admission::kSkip;
+    }
+    if (report) report->countSkipped(verdict);
+    if (verdict != BlockVerdict::kNeverFormatted && verdict != BlockVerdict::kSpaceBlock) {
+      LogSkipped(context, dataObjectNo, block.place, BlockVerdictName(verdict));
+    }
+    return Admission::kSkip;
+  }
+  if (checksumOk) return Admission::kWalk;
+  if (context.salvage) return Admission::kSalvage;
+  if (checksumRequired) {
+    if (report) ++report->badChecksum;
+    LogSkipped(context, dataObjectNo, block.place, "bad checksum");
+    return Admission::kSkip;
+  }
+  if (report) ++report->checksumFailedRead;
+  return Admission::kWalk;
+}
+
+template <typename Walk>
+std::int32_t ReadCheckedBlock(const WalkContext& context, std::int32_t dataObjectNo,
+                              std::int64_t blockIndex, bool checksumRequired, Walk walk) {
+  const ReadOutcome block = ReadWalkedBlock(context, blockIndex);
+  if (!block.located) {
+    if (context.report) ++context.report->missing;
+    return 0;
+  }
+  if (!block.complete) {
+    if (context.report) ++context.report->unreadable;
+    LogSkipped(context, dataObjectNo, block.place, "could not be read in full");
+    return 1;
+  }
+  switch (AdmitBlock(context, block, dataObjectNo, checksumRequired)) {
+    case Admission::kSkip:
+      return 0;
+    case Admission::kWalk:
+      return walk(context, block);
+    case Admission::kSalvage: {
+      WalkContext salvaging = context;
+      salvaging.salvaging = true;
+      return walk(salvaging, block);
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -51,19 +136,20 @@ ReadOutcome ReadWalkedBlock(const WalkContext& context, std::int64_t blockIndex)
 std::int32_t ReadTableBlockRows(const WalkContext& context, std::int32_t objectNo,
                                 std::int32_t dataObjectNo, std::int64_t blockIndex,
                                 std::int32_t tableIndex) {
-  const ReadOutcome block = ReadWalkedBlock(context, blockIndex);
-  if (!block.located) return 0;
-  if (!block.complete) return 1;
-  return WalkTableBlockImage(context, block.image, block.place, objectNo, dataObjectNo, tableIndex);
+  return ReadCheckedBlock(context, dataObjectNo, blockIndex, context.dumpMode,
+                          [&](const WalkContext& c, const ReadOutcome& block) {
+                            return WalkTableBlockImage(c, block.image, block.place, objectNo,
+                                                       dataObjectNo, tableIndex);
+                          });
 }
 
 std::int32_t ReadIotBlockRows(const WalkContext& context, std::int32_t objectNo,
                               std::int32_t dataObjectNo, std::int64_t blockIndex,
                               std::int32_t /*tableIndex: leaf blocks hold one table*/) {
-  const ReadOutcome block = ReadWalkedBlock(context, blockIndex);
-  if (!block.located) return 0;
-  if (!block.complete) return 1;
-  return WalkIotBlockImage(context, block.image, block.place, objectNo, dataObjectNo);
+  return ReadCheckedBlock(
+      context, dataObjectNo, blockIndex, true, [&](const WalkContext& c, const ReadOutcome& block) {
+        return WalkIotBlockImage(c, block.image, block.place, objectNo, dataObjectNo);
+      });
 }
 
 std::string ByteToBits(std::uint8_t value) {

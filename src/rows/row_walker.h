@@ -14,6 +14,7 @@
 #include "i18n/message_table.h"
 #include "log/event_log.h"
 #include "rows/column_decoder.h"
+#include "rows/read_report.h"
 #include "rows/row_sink.h"
 
 namespace kestrel {
@@ -32,14 +33,29 @@ struct WalkContext {
   bool jumpPages = false;
   std::string jumpList;
 
-  const EventLog* log = nullptr;         // none = no log lines
+  const EventLog* log = nullptr;          // none = no log lines
   const MessageList* messages = nullptr;  // for "data page" and "file Id"
 
   RowSink* sink = nullptr;
+  // Where the walk counts blocks, rows and pieces; none = not counted.
+  ReadReport* report = nullptr;
+
+  // Row salvage: a block whose checksum fails still gives the rows that lie
+  // wholly inside it and decode (they are counted as salvaged). Without it a
+  // dump or an index-organized read leaves such a block out as lost.
+  bool salvage = false;
+  // Set for the one block being salvaged: a row that reaches outside the
+  // block or does not decode is dropped instead of ending the block.
+  bool salvaging = false;
 };
 
-// Returns 1 when the block cannot be read in full, 0 in every other case
-// (including blocks skipped or given up part way).
+// Reads one block of the table's list and walks it. Before any row is taken
+// the block is checked: a data block (type 6) at its own address carrying
+// dataObjectNo, with a valid checksum where the mode needs one. A block that
+// fails is skipped and counted in context.report by reason; its rows never
+// reach the sink. Returns 1 when the block cannot be read in full (counted
+// as unreadable), 0 in every other case (including blocks skipped or given
+// up part way).
 std::int32_t ReadTableBlockRows(const WalkContext& context, std::int32_t objectNo,
                                 std::int32_t dataObjectNo, std::int64_t blockIndex,
                                 std::int32_t tableIndex);

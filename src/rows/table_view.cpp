@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/locale_decimal_point.h"
+#include "datafile/block_list.h"
 #include "datafile/block_map_scan.h"
 #include "datafile/segment_header.h"
 #include "export/dump_file.h"
@@ -49,34 +50,32 @@ int RoundedPercent(std::int64_t done, std::int64_t total) {
   return static_cast<int>(quotient);
 }
 
-std::int64_t TotalBlocks(const DatafileSet& files) {
-  std::int64_t total = 0;
-  for (const Trddatafile& file : files.dataFiles) total += file.blockCount;
-  return total;
+void CountMissingBlocks(Workspace& ws, std::int64_t missing) {
+  if (missing == 0) return;
+  ws.readReport.missing += missing;
+  ws.log.write(ws.readReport.table + ": the extent map at file " +
+               std::to_string(ws.segHeaderFile) + " block " + std::to_string(ws.segHeaderBlock) +
+               " names " + std::to_string(missing) +
+               " blocks past the end of their file or in a file that is not open");
 }
 
 // Every block of every extent of the segment whose header is at
-// segHeaderFile/segHeaderBlock, numbered globally. Blocks past the last block
-// of the set could not be read anyway and are left out, so a damaged extent
-// length cannot make the list grow without bound. Returns false when the
-// extent map cannot be read.
+// segHeaderFile/segHeaderBlock, numbered globally, each inside its own file:
+// blocks the map names past the end of their file (a file cut short, a
+// damaged length) or in a file that is not open are counted as missing, never
+// read from the next file. Returns false when the extent map cannot be read.
 bool BlockListFromSegmentHeader(Workspace& ws) {
   std::vector<Extent> extents;
   if (ReadSegmentExtents(ws.files, ws.segHeaderFile, ws.segHeaderBlock, extents) != 0) {
     return false;
   }
-  const std::int64_t total = TotalBlocks(ws.files);
-  for (const Extent& extent : extents) {
-    std::int64_t base = 0;
-    for (const Trddatafile& file : ws.files.dataFiles) {
-      if (file.fileNo == extent.fileNo) break;
-      base += file.blockCount;
-    }
-    const std::int64_t first = base + extent.firstBlock;
-    const std::int64_t end = std::min<std::int64_t>(first + extent.length, total);
-    for (std::int64_t block = std::max<std::int64_t>(first, 0); block < end; ++block) {
-      ws.blockList.push_back(block);
-    }
+  ExtentBlockList list = BlockListFromExtents(ws.files, extents);
+  ws.blockList = std::move(list.blocks);
+  CountMissingBlocks(ws, list.missing);
+  ws.readReport.repeatedBlocks += list.repeated;
+  if (list.repeated > 0) {
+    ws.log.write(ws.readReport.table + ": the extent map names " + std::to_string(list.repeated) +
+                 " blocks more than once; each is read once");
   }
   return true;
 }
@@ -108,6 +107,17 @@ void BlockListFromBlockMaps(Workspace& ws, const MainFormModel& form, std::int32
   }
 }
 
+// The block maps only know the blocks that are there. When the table's
+// segment header can be read, the blocks its extent map names past the end of
+// their file (a file cut short) or in a file that is not open are counted as
+// missing, so a full scan does not report a loss as success either.
+void CountBlocksMissingFromMaps(Workspace& ws) {
+  if (ws.dictionaryMode || ws.segHeaderFile <= 0) return;
+  std::vector<Extent> extents;
+  if (ReadSegmentExtents(ws.files, ws.segHeaderFile, ws.segHeaderBlock, extents) != 0) return;
+  CountMissingBlocks(ws, BlockListFromExtents(ws.files, extents).missing);
+}
+
 // Rows of this read go to StringGrid1, the only grid whose size ends a page.
 bool RowsGoToVisibleGrid(const Workspace& ws, std::int32_t objectNo) {
   if (ws.dumpMode || ws.grid2Mode) return false;
@@ -118,10 +128,11 @@ std::string PageRowCount(const MainFormModel& form) {
   return std::to_string(form.StringGrid1.RowCount() - 2);
 }
 
-enum class WalkEnd { kPageFull, kListEnd, kBlockFailed, kDumpWriteFailed };
+enum class WalkEnd { kPageFull, kListEnd, kDumpWriteFailed };
 
-// Walks blockList from position from on until a page is full, the list ends
-// or a block cannot be read (logged and reported).
+// Walks blockList from position from on until a page is full or the list
+// ends. A block that cannot be read is logged and counted in the read's
+// report, and the walk goes on: the rows after it are not given up.
 WalkEnd WalkBlockList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
                       std::int32_t objectNo, std::int32_t dataObjectNo, std::int32_t tableIndex,
                       std::int64_t from) {
@@ -139,6 +150,8 @@ WalkEnd WalkBlockList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
   context.log = &ws.log;
   context.messages = &ws.messages;
   context.sink = &sink;
+  context.report = &ws.readReport;
+  context.salvage = form.chksalvage;
 
   const bool paged = RowsGoToVisibleGrid(ws, objectNo);
   const auto length = static_cast<std::int64_t>(ws.blockList.size());
@@ -151,8 +164,6 @@ WalkEnd WalkBlockList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
                    : ReadTableBlockRows(context, objectNo, dataObjectNo, block, tableIndex);
     if (result != 0) {
       ws.log.write(ws.text(Msg::kDataPage) + std::to_string(i) + ws.text(Msg::kGetDataError));
-      ui.showMessage(ws.text(Msg::kGetDataError));
-      return WalkEnd::kBlockFailed;
     }
     if (paged && form.StringGrid1.RowCount() - 2 > kPageRows) {
       ws.nextBlockIndex = static_cast<std::int32_t>(
@@ -171,6 +182,43 @@ void EndOfList(MainFormModel& form) {
   form.Button4Enabled = false;
 }
 
+// "OWNER.NAME" of the object being read, as far as the dictionary loaded so
+// far knows it; else the caption it was selected by.
+std::string ReportedName(const Workspace& ws, const MainFormModel& form, std::int32_t objectNo) {
+  static const std::pair<std::int32_t, const char*> kDictionaryTables[] = {
+      {kObjTab, "TAB$"}, {kObjTs, "TS$"},   {kObjFile, "FILE$"}, {kObjObj, "OBJ$"},
+      {kObjInd, "IND$"}, {kObjCol, "COL$"}, {kObjUser, "USER$"}};
+  if (ws.dictionaryMode) {
+    for (const auto& [number, name] : kDictionaryTables) {
+      if (number == objectNo) return std::string("SYS.") + name;
+    }
+  }
+  for (const Trdsysobjects& object : ws.dictionary.sysObjects) {
+    if (object.objNo != objectNo) continue;
+    for (const Trduser& user : ws.dictionary.sysUsers) {
+      if (user.userNo == object.ownerNo) return user.name + "." + object.name;
+    }
+    return object.name;
+  }
+  return form.Label8.empty() ? "object " + std::to_string(objectNo) : form.Label8;
+}
+
+// The walk reached the end of the list: the report is complete. It goes to
+// the event log for every table and to the status line for a table the user
+// reads; a grid view that lost blocks says so ("get data error").
+void FinishRead(Workspace& ws, MainFormModel& form, Interaction& ui) {
+  ReadReport& report = ws.readReport;
+  report.finished = true;
+  ws.log.write("read report " + report.summary());
+  ws.finishedReports.push_back(report);
+  if (ws.dictionaryMode) return;
+  form.Label9 = report.summary();
+  const bool gridView = !ws.dumpMode && !ws.grid2Mode && ws.viewState != kViewExportRunning;
+  if (gridView && report.lostBlocks() > 0) {
+    ui.showReadLoss(ws.text(Msg::kGetDataError) + " (" + LostBlocksText(report) + ")");
+  }
+}
+
 std::string NotAPosition(const std::string& text) {
   return "\"" + text + "\" is not a block list position";
 }
@@ -181,14 +229,20 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
                            std::int32_t objectNo, std::int32_t dataObjectNo,
                            std::int32_t tableIndex) {
   ws.blockList.clear();
+  ws.readReport = ReadReport{};
+  ws.readReport.table = ReportedName(ws, form, objectNo);
+  ws.readReport.dataObject = dataObjectNo;
+  ws.readReport.dictionaryTable = ws.dictionaryMode;
   if (ws.fromSegmentHeaders) {
     if (!BlockListFromSegmentHeader(ws)) return 1;
   } else {
     BlockListFromBlockMaps(ws, form, dataObjectNo);
+    CountBlocksMissingFromMaps(ws);
   }
   if (ws.dumpMode) WriteDumpHeader(ws, form);
 
   const auto length = static_cast<std::int64_t>(ws.blockList.size());
+  ws.readReport.blocksListed = length + ws.readReport.missing;
   ws.nextBlockIndex = 0;
   form.Edit9 = kListLengthPrefix + std::to_string(length);
   // The page being filled must not be continued by a click meanwhile.
@@ -207,6 +261,7 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
       WalkEnd::kListEnd) {
     EndOfList(form);
     if (ws.dumpMode) WriteDumpTrailer(ws);
+    FinishRead(ws, form, ui);
   }
   return 0;
 }
@@ -324,10 +379,16 @@ void Button4Click(Workspace& ws, MainFormModel& form, Interaction& ui) {
   if (WalkBlockList(ws, form, ui, objectNo, dataObjectNo, tableIndex, ws.nextBlockIndex) ==
       WalkEnd::kListEnd) {
     EndOfList(form);
+    FinishRead(ws, form, ui);
   }
 }
 
 void Button3Enter(Workspace& ws) { ws.viewState = kViewExportRunning; }
+
+std::string LostBlocksText(const ReadReport& report) {
+  const std::int64_t lost = report.lostBlocks();
+  return std::to_string(lost) + (lost == 1 ? " block" : " blocks") + " could not be read";
+}
 
 void WorkspaceRowSink::addGridRow(const DecodedRow& row) { AddGridRow(ws_, form_, row); }
 

@@ -17,7 +17,9 @@ namespace kestrel {
 inline constexpr int kPageRows = 5000;
 
 // Builds blockList for the object and walks it from the start (or from the
-// Edit10 position when CheckBox3 is ticked). Returns 1 when the block list
+// Edit10 position when CheckBox3 is ticked), counting what it finds in
+// ws.readReport; when the walk reaches the list's end the report is logged,
+// kept in finishedReports and shown in Label9. Returns 1 when the block list
 // cannot be built, else 0. The caller has emptied blockList and set
 // segHeaderFile/segHeaderBlock (segment-header mode), iotMode, columns and the
 // sink flags. Only rows that go to StringGrid1 end a page; Button4 is disabled
@@ -45,6 +47,9 @@ void Button2Click(Workspace& ws, MainFormModel& form, Interaction& ui);
 void Button4Click(Workspace& ws, MainFormModel& form, Interaction& ui);
 // Focus entering "6 export data".
 void Button3Enter(Workspace& ws);
+
+// "N blocks could not be read" for a report that lost blocks.
+std::string LostBlocksText(const ReadReport& report);
 
 // Where the walkers' rows go while the workspace reads a table: the grid
 // (visible or hidden), the dictionary store, or the open dump file.

@@ -15,6 +15,7 @@ class ForwardingInteraction : public Interaction {
   void showMessageBox(const std::string& caption, const std::string& text) override {
     inner_.showMessageBox(caption, text);
   }
+  void showReadLoss(const std::string& text) override { inner_.showReadLoss(text); }
   std::vector<std::string> chooseOpenFiles(const std::string& title) override {
     return inner_.chooseOpenFiles(title);
   }

@@ -17,6 +17,10 @@ class Interaction {
   // A message box with one OK button and the program's title as caption.
   virtual void showMessage(const std::string& text) = 0;
 
+  // Tells that a table's read lost blocks ("get data error (N blocks could
+  // not be read)"). A message box by default; the CLI prints it and sets its
+  // exit status from the read's report instead of counting it as a failure.
+  virtual void showReadLoss(const std::string& text) { showMessage(text); }
   // A message box with one OK button and the given caption.
   virtual void showMessageBox(const std::string& caption, const std::string& text) = 0;
 

@@ -43,6 +43,7 @@ struct MainFormModel {
   bool CheckBox9 = false;
   bool CheckBox12 = false;
   bool logdetail = false;
+  bool chksalvage = false;  // "salvage": rows from blocks whose checksum fails
 
   // Enabled states.
   bool BitBtn1Enabled = true;
@@ -62,8 +63,8 @@ struct MainFormModel {
   bool Edit4Visible = false;
   bool Edit16Visible = false;
   bool CheckBox12Visible = false;
-  bool popupExists = false;     // the tree's popup menu, made with the panel
-  bool popupAutoOpen = false;   // the popup opens on this right click
+  bool popupExists = false;    // the tree's popup menu, made with the panel
+  bool popupAutoOpen = false;  // the popup opens on this right click
 
   // Title of the open dialog until "1.1 add ..." first sets it.
   std::string openDialogTitle = "请选择一个MDF文件";

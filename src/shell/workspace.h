@@ -14,6 +14,7 @@
 #include "i18n/message_table.h"
 #include "log/event_log.h"
 #include "rows/charset_converter.h"
+#include "rows/read_report.h"
 #include "shell/settings.h"
 
 namespace kestrel {
@@ -70,18 +71,20 @@ struct Workspace {
   std::int32_t segHeaderFile = 0;
   std::int32_t segHeaderBlock = 0;
   std::int32_t viewState = kViewIdle;
-  std::int32_t fetchKind = 0;  // 1 once the data command ran outside an export
-  bool iotMode = false;        // the table being read is index-organized
-  std::vector<std::int64_t> blockList;  // global block indexes of the table being read
-  std::int32_t nextBlockIndex = 0;      // where the next page starts in blockList
-  std::int32_t gridRowNumber = 0;       // number of the next row added to the grid
+  std::int32_t fetchKind = 0;               // 1 once the data command ran outside an export
+  bool iotMode = false;                     // the table being read is index-organized
+  std::vector<std::int64_t> blockList;      // global block indexes of the table being read
+  ReadReport readReport;                    // the completeness report of the read going on
+  std::vector<ReadReport> finishedReports;  // every read that reached its list's end, in order
+  std::int32_t nextBlockIndex = 0;          // where the next page starts in blockList
+  std::int32_t gridRowNumber = 0;           // number of the next row added to the grid
   bool grid2Mode = false;
   bool dumpMode = false;
   bool batchExport = false;
-  std::string tableScript;   // "frombutton3" asks the table script for its script form
-  std::string exportDir;     // folder the dump files of this run go to
-  std::string dumpFileName;  // the dump file being written
-  std::unique_ptr<DumpFile> dumpStream;  // open while a table is read into it (dumpMode)
+  std::string tableScript;                // "frombutton3" asks the table script for its script form
+  std::string exportDir;                  // folder the dump files of this run go to
+  std::string dumpFileName;               // the dump file being written
+  std::unique_ptr<DumpFile> dumpStream;   // open while a table is read into it (dumpMode)
   std::vector<std::string> charsetTable;  // plain "id|name|" lines of the character-set file
   bool dbConnectOk = false;
 

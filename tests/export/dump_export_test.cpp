@@ -28,7 +28,9 @@ class RecordSink : public RowSink {
   std::vector<std::vector<std::uint8_t>> records;
   void addGridRow(const DecodedRow&) override {}
   void storeDictionaryRow(std::int32_t, const DecodedRow&) override {}
-  void appendDumpRecord(Bytes record) override { records.emplace_back(record.begin(), record.end()); }
+  void appendDumpRecord(Bytes record) override {
+    records.emplace_back(record.begin(), record.end());
+  }
 };
 
 // One sample database for the suite, read only; each test loads it afresh.
@@ -75,7 +77,6 @@ class DumpExportTest : public test_util::SampleExportTest {
       EXPECT_EQ(dump_test::EncodeRecord(row), dump.records[&row - dump.rows.data()]);
     }
   }
-
 };
 
 TEST_F(DumpExportTest, EmpIsWrittenWholeWithTheDatabaseCharacterSets) {
@@ -84,16 +85,20 @@ TEST_F(DumpExportTest, EmpIsWrittenWholeWithTheDatabaseCharacterSets) {
   const ParsedDump dump = exportDump("EMP.dmp");
   EXPECT_EQ(ui_.questions, std::vector<std::string>{"Prompt|" + ws_.text(Msg::kDumpOrDatabase)});
   EXPECT_EQ(ui_.dialogTitles.back(), "SAVE DIR");
-  EXPECT_EQ(ui_.messages, std::vector<std::string>{"Prompt|" + ws_.text(Msg::kImportSuccess) + "EMP"});
+  EXPECT_EQ(ui_.messages,
+            std::vector<std::string>{"Prompt|" + ws_.text(Msg::kImportSuccess) + "EMP"});
   EXPECT_EQ(ws_.exportDir, out());
   // AL32UTF8 (873) and AL16UTF16 (2000), at every ID place.
   for (std::size_t at : {1, 46, 48, 2108}) {
     EXPECT_EQ(dump.header[at] << 8 | dump.header[at + 1], 873) << at;
   }
-  for (std::size_t at : {50, 2110}) EXPECT_EQ(dump.header[at] << 8 | dump.header[at + 1], 2000) << at;
+  for (std::size_t at : {50, 2110})
+    EXPECT_EQ(dump.header[at] << 8 | dump.header[at + 1], 2000) << at;
   EXPECT_EQ(dump.tableName, "EMP");
   EXPECT_EQ(dump.createTable, ws_.tableScript);
-  EXPECT_EQ(dump.createTable.rfind("CREATE TABLE \"EMP\" (\"EMPNO\" NUMBER(4,0), \"ENAME\" VARCHAR2(10) ,", 0), 0u);
+  EXPECT_EQ(dump.createTable.rfind(
+                "CREATE TABLE \"EMP\" (\"EMPNO\" NUMBER(4,0), \"ENAME\" VARCHAR2(10) ,", 0),
+            0u);
   EXPECT_EQ(dump.insert,
             "INSERT INTO \"EMP\" (\"EMPNO\", \"ENAME\", \"JOB\", \"MGR\", \"HIREDATE\", \"SAL\", "
             "\"COMM\", \"DEPTNO\") VALUES (:1, :2, :3, :4, :5, :6, :7, :8)");
@@ -222,7 +227,9 @@ TEST_F(DumpExportTest, UnknownColumnTypeKeepsEveryCountInStep) {
   expectConsistent(dump);
 }
 
-TEST_F(DumpExportTest, UnreadableBlockGivesAClosedIncompleteDumpAndNoSuccess) {
+// A file cut short costs the rows of the blocks it lost, and the export says
+// how many: the dump holds every row that could be read, closed by its trailer.
+TEST_F(DumpExportTest, FileCutShortGivesAWholeDumpOfWhatIsLeftAndSaysWhatIsLost) {
   // A copy whose users02.dbf ends in the middle of HR.BIG_ROWS, its last block cut short.
   const std::string copy = dir_.file("copy");
   std::filesystem::create_directories(copy);
@@ -236,11 +243,13 @@ TEST_F(DumpExportTest, UnreadableBlockGivesAClosedIncompleteDumpAndNoSuccess) {
   const std::vector<std::int64_t> blocks = ws_.blockList;
   ASSERT_GT(blocks.size(), 4u);
   std::int64_t base = 0;
-  for (std::size_t f = 0; f + 1 < ws_.files.dataFiles.size(); ++f) base += ws_.files.dataFiles[f].blockCount;
+  for (std::size_t f = 0; f + 1 < ws_.files.dataFiles.size(); ++f)
+    base += ws_.files.dataFiles[f].blockCount;
   const std::int64_t cut = blocks[blocks.size() / 2] - base;
   ASSERT_GT(cut, 0);
   const auto blockSize = static_cast<std::uint64_t>(ws_.files.blockSize);
-  oragen::TruncateFile(paths.back(), static_cast<std::uint64_t>(cut) * blockSize + blockSize * 3 / 4);
+  oragen::TruncateFile(paths.back(),
+                       static_cast<std::uint64_t>(cut) * blockSize + blockSize * 3 / 4);
 
   ws_.files = DatafileSet{};
   ui_.messages.clear();
@@ -251,16 +260,20 @@ TEST_F(DumpExportTest, UnreadableBlockGivesAClosedIncompleteDumpAndNoSuccess) {
   ui_.folderAnswers = {out()};
   Button3Enter(ws_);
   ExportTableData(ws_, form_, ui_);
-  ASSERT_EQ(ui_.messages.size(), 2u);
-  EXPECT_EQ(ui_.messages[0], ws_.text(Msg::kGetDataError));
-  EXPECT_NE(ui_.messages[1].find("incomplete"), std::string::npos);
-  EXPECT_NE(ui_.messages[1].find(out() + "/BIG_ROWS.dmp"), std::string::npos);
+  const ReadReport& report = ws_.readReport;
+  EXPECT_EQ(report.unreadable, 1);
+  EXPECT_GT(report.missing, 0);
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0], "Prompt|import to table success BIG_ROWS (" +
+                                 std::to_string(report.lostBlocks()) +
+                                 " blocks could not be read)");
   std::string error;
   const auto dump = dump_test::ParseDump(dump_test::ReadWholeFile(out() + "/BIG_ROWS.dmp"), error);
   ASSERT_TRUE(dump) << error;
   EXPECT_TRUE(dump->trailer);
   EXPECT_GT(dump->rows.size(), 0u);
   EXPECT_LT(dump->rows.size(), 12000u);
+  EXPECT_EQ(static_cast<std::int64_t>(dump->rows.size()), report.rowsDelivered);
 }
 
 TEST_F(DumpExportTest, WriteErrorEndsTheExportWithTheFileNamed) {

@@ -40,8 +40,10 @@ class SampleReader {
 
   DatafileSet& files() { return files_; }
 
-  // Every row of one table of the segment whose header is at (fileNo, blockNo).
+  // Every row of one table of the segment of data object dataObject whose
+  // header is at (fileNo, blockNo).
   std::vector<DecodedRow> readSegment(std::int32_t fileNo, std::int64_t blockNo,
+                                      std::int32_t dataObject,
                                       const std::vector<Trdsyscolumns>& columns,
                                       std::int32_t tableIndex, bool iot = false) {
     std::vector<Extent> extents;
@@ -56,9 +58,9 @@ class SampleReader {
       for (std::uint32_t b = 0; b < extent.length; ++b) {
         const std::int64_t index = globalIndex(extent.fileNo, extent.firstBlock + b);
         if (iot) {
-          ReadIotBlockRows(context, 0, 0, index, tableIndex);
+          ReadIotBlockRows(context, 0, dataObject, index, tableIndex);
         } else {
-          ReadTableBlockRows(context, 0, 0, index, tableIndex);
+          ReadTableBlockRows(context, 0, dataObject, index, tableIndex);
         }
       }
     }
@@ -115,7 +117,8 @@ TEST(SampleDictionary, ReadsBackThroughTheBootstrapClusterInEveryLayout) {
 
     // COL$ with the built-in definition: table 5 of the bootstrap cluster.
     Dictionary dictionary;
-    for (const DecodedRow& row : reader.readSegment(1, *bootstrap, BuiltInColDollarColumns(), 5)) {
+    for (const DecodedRow& row :
+         reader.readSegment(1, *bootstrap, 2, BuiltInColDollarColumns(), 5)) {
       StoreDictionaryRow(dictionary, kObjCol, row);
     }
     const oragen::BuiltTable& emp = written.database.table("SCOTT", "EMP");
@@ -150,7 +153,7 @@ TEST(SampleDictionary, ReadsBackThroughTheBootstrapClusterInEveryLayout) {
     // TAB$ (table 1) with definitions from the COL$ rows just read.
     const auto tabColumns = LoadColumnDefinitions(dictionary, kObjTab);
     ASSERT_EQ(tabColumns.size(), 37u);
-    for (const DecodedRow& row : reader.readSegment(1, *bootstrap, tabColumns, 1)) {
+    for (const DecodedRow& row : reader.readSegment(1, *bootstrap, 2, tabColumns, 1)) {
       StoreDictionaryRow(dictionary, kObjTab, row);
     }
     const TrdTAB* empTab = FindTable(dictionary, emp.objNo);
@@ -158,7 +161,8 @@ TEST(SampleDictionary, ReadsBackThroughTheBootstrapClusterInEveryLayout) {
     EXPECT_EQ(empTab->dataObjNo, emp.objNo);
     EXPECT_EQ(empTab->headerFile, 4);
     EXPECT_EQ(empTab->clusterTableNo, kMissingNumber);
-    const auto empRows = reader.readSegment(empTab->headerFile, empTab->headerBlock, empColumns, 0);
+    const auto empRows = reader.readSegment(empTab->headerFile, empTab->headerBlock,
+                                            empTab->dataObjNo, empColumns, 0);
     ASSERT_EQ(empRows.size(), 14u);
     EXPECT_EQ(empRows[0], (DecodedRow{"7369", "SMITH", "CLERK", "7902", "1980-12-17 00:00:00",
                                       "800", "<NULL>", "20"}));
@@ -169,9 +173,9 @@ TEST(SampleDictionary, ReadsBackThroughTheBootstrapClusterInEveryLayout) {
     const TrdTAB* clEmpTab = FindTable(dictionary, clEmp.objNo);
     ASSERT_NE(clEmpTab, nullptr);
     EXPECT_EQ(clEmpTab->clusterTableNo, 2);
-    const auto clEmpRows = reader.readSegment(clEmpTab->headerFile, clEmpTab->headerBlock,
-                                              LoadColumnDefinitions(dictionary, clEmp.objNo),
-                                              clEmpTab->clusterTableNo);
+    const auto clEmpRows = reader.readSegment(
+        clEmpTab->headerFile, clEmpTab->headerBlock, clEmpTab->dataObjNo,
+        LoadColumnDefinitions(dictionary, clEmp.objNo), clEmpTab->clusterTableNo);
     ASSERT_EQ(clEmpRows.size(), 6u);
     EXPECT_EQ(clEmpRows[1], (DecodedRow{"20", "201", "Hartstein", "13000"}));
     const TrdTAB* iotTab =
@@ -183,7 +187,7 @@ TEST(SampleDictionary, ReadsBackThroughTheBootstrapClusterInEveryLayout) {
     const TrdTAB* objTab = FindTable(dictionary, kObjObj);
     ASSERT_NE(objTab, nullptr);
     for (const DecodedRow& row :
-         reader.readSegment(objTab->headerFile, objTab->headerBlock,
+         reader.readSegment(objTab->headerFile, objTab->headerBlock, objTab->dataObjNo,
                             LoadColumnDefinitions(dictionary, kObjObj), 0)) {
       StoreDictionaryRow(dictionary, kObjObj, row);
     }

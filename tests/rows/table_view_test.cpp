@@ -349,7 +349,9 @@ TEST_F(TableViewTest, CheckBox2ReadsTheDataObjectFromEdit5) {
   }
 }
 
-TEST_F(TableViewTest, UnreadableBlockStopsTheWalkAndKeepsTheRows) {
+// A block that cannot be read costs its own rows only: the walk goes on, and
+// the end of the list says what was lost.
+TEST_F(TableViewTest, UnreadableBlockIsCountedAndTheWalkGoesOn) {
   TableShape shape;
   shape.rowsPerBlock.assign(30, 10);
   shape.extentBlocks = 64;
@@ -357,7 +359,7 @@ TEST_F(TableViewTest, UnreadableBlockStopsTheWalkAndKeepsTheRows) {
   oragen::DatafileImage& image = builder.file(1).image();
   const std::uint32_t size = image.spec().blockCount;  // 70 blocks, data in 9..38
   // The extent map lists the file's last blocks first; the very last block is
-  // cut short, so the walk fails in the middle of the list.
+  // cut short, so the walk meets it in the middle of the list.
   oragen::SegmentHeaderSpec header;
   header.blockNo = segment_.headerBlock;
   header.dataObject = kTableDataObj;
@@ -365,17 +367,23 @@ TEST_F(TableViewTest, UnreadableBlockStopsTheWalkAndKeepsTheRows) {
   image.putSegmentHeader(header);
   image.shortenLastBlock(image.spec().blockSize * 3 / 4);
   open(ListMode::kSegmentHeader);
-  form_.Edit2 = "before";
   form_.Button4Enabled = true;
   Button2Click(ws_, form_, ui_);
 
-  EXPECT_EQ(ui_.messages, std::vector<std::string>{"get data error"});
-  EXPECT_EQ(gridIds(form_.StringGrid1), Ids(210, 90));
-  EXPECT_EQ(form_.Edit2, "before");
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{"get data error (1 block could not be read)"});
+  std::vector<std::string> expected = Ids(210, 90);
+  const std::vector<std::string> rest = Ids(0, 210);
+  expected.insert(expected.end(), rest.begin(), rest.end());
+  EXPECT_EQ(gridIds(form_.StringGrid1), expected);
+  EXPECT_EQ(form_.Edit2, "300");
   EXPECT_FALSE(form_.Button4Enabled);
   EXPECT_TRUE(form_.Button2Enabled);
   EXPECT_NE(logText().find("data page" + std::to_string(size - 31) + "get data error"),
             std::string::npos);
+  EXPECT_EQ(ws_.readReport.unreadable, 1);
+  EXPECT_EQ(ws_.readReport.rowsDelivered, 300);
+  EXPECT_EQ(form_.Label9, ws_.readReport.summary());
+  EXPECT_NE(logText().find("read report " + ws_.readReport.summary()), std::string::npos);
 }
 
 TEST_F(TableViewTest, UnreadableExtentMapIsAFailedRead) {

@@ -128,6 +128,7 @@ TEST(WalkerRows, ClusterTablesTakeKeyColumnsFromTheirKeyRow) {
     SCOPED_TRACE(FormatName(format));
     oragen::DatafileImage image(Spec(format.blockSize, format.bigEndian));
     oragen::HeapBlockSpec cluster;
+    cluster.dataObject = 20;  // the cluster's data object, shared by its tables
     cluster.tables = {
         {oragen::KeyRow({Raw({0xC1, 0x0B})}), oragen::KeyRow({Raw({0xC1, 0x15})})},
         {oragen::ClusterRow(1, {Ascii("b")}), oragen::ClusterRow(0, {Ascii("a")})},
@@ -157,6 +158,7 @@ TEST(WalkerRows, IndexOrganizedLeafRows) {
       SCOPED_TRACE(FormatName(format) + (assm ? " ASSM" : " MSSM"));
       oragen::DatafileImage image(Spec(format.blockSize, format.bigEndian, assm));
       oragen::IotLeafSpec leaf;
+      leaf.dataObject = 30;
       leaf.itlCount = 2;
       leaf.keyCount = 2;
       oragen::IotRowSpec marked{{Raw({0xC1, 0x02}), Ascii("k")}, oragen::WholeRow({Ascii("v")})};

@@ -13,6 +13,10 @@ using oragen::Ascii;
 using oragen::Null;
 using oragen::Raw;
 
+// The data object number the fixture's blocks carry: a walk only takes rows
+// from blocks of the data object it reads.
+constexpr std::int32_t kObject = 4242;
+
 // One file: block 2 a heap block of three rows (the middle one deleted),
 // block 3 an index leaf, block 4 the heap block with a broken checksum,
 // block 5 an index block with a broken checksum.
@@ -21,6 +25,7 @@ class WalkerSinks : public ::testing::Test {
   void SetUp() override {
     oragen::DatafileImage image(Spec(4096, true, false, 6));
     oragen::HeapBlockSpec heap;
+    heap.dataObject = kObject;
     heap.tables = {{oragen::WholeRow({Raw({0xC1, 0x02}), Null(), Ascii("AB"), Null()}),
                     oragen::DeletedRow({Raw({0xC1, 0x03})}),
                     oragen::WholeRow({Raw({0xC1, 0x04}), Raw({0x99}), Repeated(300, 0x41)})}};
@@ -28,6 +33,7 @@ class WalkerSinks : public ::testing::Test {
     oragen::PutHeapBlock(image, 4, heap);
     image.breakChecksum(4);
     oragen::IotLeafSpec leaf;
+    leaf.dataObject = kObject;
     leaf.rows = {{{Raw({0xC1, 0x02})}, oragen::WholeRow({Ascii("v")})}};
     oragen::PutIotLeafBlock(image, 3, leaf);
     oragen::PutIotLeafBlock(image, 5, leaf);
@@ -49,7 +55,7 @@ TEST_F(WalkerSinks, DumpRecordsCarryTheStoredBytes) {
   Walk dump = walk();
   dump.context.dumpMode = true;
   dump.context.dictionaryMode = true;  // dump mode wins
-  ASSERT_EQ(ReadTableBlockRows(dump.context, kObjCol, 1, 2, 0), 0);
+  ASSERT_EQ(ReadTableBlockRows(dump.context, kObjCol, kObject, 2, 0), 0);
   ASSERT_EQ(dump.sink.records.size(), 2u);
   EXPECT_TRUE(dump.sink.grid.empty() && dump.sink.dictionary.empty());
   EXPECT_EQ(dump.sink.records[0],
@@ -63,10 +69,10 @@ TEST_F(WalkerSinks, DumpRecordsCarryTheStoredBytes) {
   // Only a block whose checksum holds goes into a dump; the grid takes it anyway.
   Walk dumpBroken = walk();
   dumpBroken.context.dumpMode = true;
-  ReadTableBlockRows(dumpBroken.context, 5000, 1, 4, 0);
+  ReadTableBlockRows(dumpBroken.context, 5000, kObject, 4, 0);
   EXPECT_EQ(dumpBroken.sink.delivered(), 0u);
   Walk gridBroken = walk();
-  ReadTableBlockRows(gridBroken.context, 5000, 1, 4, 0);
+  ReadTableBlockRows(gridBroken.context, 5000, kObject, 4, 0);
   EXPECT_EQ(gridBroken.sink.grid.size(), 2u);
 }
 
@@ -92,9 +98,9 @@ TEST_F(WalkerSinks, DictionaryStoreOnlyForDictionaryObjectsInDictionaryMode) {
     run.context.dictionaryMode = c.dictionaryMode;
     run.context.dictionary = &dictionary;
     if (c.iot) {
-      ReadIotBlockRows(run.context, c.objectNo, 1, 3, 0);
+      ReadIotBlockRows(run.context, c.objectNo, kObject, 3, 0);
     } else {
-      ReadTableBlockRows(run.context, c.objectNo, 1, 2, 0);
+      ReadTableBlockRows(run.context, c.objectNo, kObject, 2, 0);
     }
     const std::size_t expected = c.iot ? 1 : 2;
     EXPECT_EQ(run.sink.dictionary.size(), c.toDictionary ? expected : 0u);
@@ -111,21 +117,22 @@ TEST_F(WalkerSinks, LogLinesNameBlockAndUntakenRows) {
   const EventLog log(logDir.dir());
   Walk run = walk();
   run.context.log = &log;
-  ReadTableBlockRows(run.context, 5000, 4242, 2, 0);
-  ReadIotBlockRows(run.context, 5000, 77, 3, 0);
+  ReadTableBlockRows(run.context, 5000, kObject, 2, 0);
+  ReadIotBlockRows(run.context, 5000, kObject, 3, 0);
   const std::string text = ReadText(LogFilePath(log.folder(), LocalDateTime::Now()));
   EXPECT_NE(text.find("4242data page2file Id0kdbtnrow3"), std::string::npos) << text;
   EXPECT_NE(text.find("非正常行数据页,fileid0|pageid2islotcn1|rowflag00111100pageoffset" +
                       std::to_string(layout_.rows[1].offset)),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("77data page3file Id0kdbtnrow1"), std::string::npos) << text;
+  EXPECT_NE(text.find("4242data page3file Id0kdbtnrow1"), std::string::npos) << text;
 
   // The block numbers are those within the datafile, the file index its place in the set.
   oragen::DatafileImage second(Spec(4096, true, true, 4));
   oragen::HeapBlockSpec heap;
   heap.tables = {{oragen::DeletedRow({Raw({0x01})})}};
   heap.itlCount = 3;
+  heap.dataObject = 55;
   const auto placed = oragen::PutHeapBlock(second, 3, heap);
   oragen::DatafileImage first(Spec(4096, true, false, 6));
   TempDir twoFiles;
@@ -160,13 +167,13 @@ TEST_F(WalkerSinks, JumpListPassesOverListedBlocksButStillLogsThem) {
     run.context.jumpPages = c.jumpPages;
     run.context.jumpList = c.list;
     run.context.log = &log;
-    ReadTableBlockRows(run.context, 5000, 9001, 2, 0);
+    ReadTableBlockRows(run.context, 5000, kObject, 2, 0);
     EXPECT_EQ(run.sink.grid.size(), c.rows);
   }
   const std::string text = ReadText(LogFilePath(log.folder(), LocalDateTime::Now()));
   std::size_t lines = 0;
-  for (std::size_t at = text.find("9001data page2"); at != std::string::npos;
-       at = text.find("9001data page2", at + 1)) {
+  for (std::size_t at = text.find("4242data page2"); at != std::string::npos;
+       at = text.find("4242data page2", at + 1)) {
     ++lines;
   }
   EXPECT_EQ(lines, 4u);
@@ -174,12 +181,12 @@ TEST_F(WalkerSinks, JumpListPassesOverListedBlocksButStillLogsThem) {
 
 TEST_F(WalkerSinks, BlocksThatAreNotWalked) {
   Walk run = walk();
-  EXPECT_EQ(ReadTableBlockRows(run.context, 1, 1, 1, 0), 0);  // file header, not type 6
-  EXPECT_EQ(ReadTableBlockRows(run.context, 1, 1, 6, 0), 0);  // past the last block
-  EXPECT_EQ(ReadTableBlockRows(run.context, 1, 1, -1, 0), 0);
-  EXPECT_EQ(ReadTableBlockRows(run.context, 1, 1, 2, 1), 0);  // one table only
-  EXPECT_EQ(ReadTableBlockRows(run.context, 1, 1, 2, -10), 0);
-  EXPECT_EQ(ReadIotBlockRows(run.context, 1, 1, 5, 0), 0);  // leaf with a bad checksum
+  EXPECT_EQ(ReadTableBlockRows(run.context, 1, kObject, 1, 0), 0);  // file header, not type 6
+  EXPECT_EQ(ReadTableBlockRows(run.context, 1, kObject, 6, 0), 0);  // past the last block
+  EXPECT_EQ(ReadTableBlockRows(run.context, 1, kObject, -1, 0), 0);
+  EXPECT_EQ(ReadTableBlockRows(run.context, 1, kObject, 2, 1), 0);  // one table only
+  EXPECT_EQ(ReadTableBlockRows(run.context, 1, kObject, 2, -10), 0);
+  EXPECT_EQ(ReadIotBlockRows(run.context, 1, kObject, 5, 0), 0);  // leaf with a bad checksum
   EXPECT_EQ(run.sink.delivered(), 0u);
 
   // A block the file holds only in part cannot be read in full.

@@ -1,0 +1,58 @@
+#include "cli/read_reports.h"
+
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "cli/database_session.h"
+
+namespace kestrel::cli {
+
+void AddReportOption(ArgSpec& spec) { spec.valueOptions.insert("--report"); }
+
+void WarnDictionaryLosses(const Workspace& ws) {
+  for (const ReadReport& report : ws.finishedReports) {
+    if (report.dictionaryTable && report.lostBlocks() > 0) {
+      PrintError("warning: dictionary " + report.summary());
+    }
+  }
+}
+
+int FinishWithReports(const Workspace& ws, const Args& args, int exitCode, std::size_t from) {
+  std::vector<const ReadReport*> tables;
+  bool lost = false;
+  const auto take = [&tables](const ReadReport& report) {
+    if (report.dictionaryTable) return;
+    const bool again = !tables.empty() && tables.back()->table == report.table &&
+                       tables.back()->dataObject == report.dataObject;
+    if (again)
+      tables.back() = &report;
+    else
+      tables.push_back(&report);
+  };
+  for (std::size_t i = from; i < ws.finishedReports.size(); ++i) take(ws.finishedReports[i]);
+  // A paged read that stopped before its list's end has a report too.
+  if (!ws.readReport.finished && !ws.readReport.table.empty()) take(ws.readReport);
+  for (const ReadReport* report : tables) {
+    PrintError("read " + report->summary());
+    lost = lost || report->lostBlocks() > 0;
+  }
+  if (const auto path = args.value("--report")) {
+    std::string json = "[";
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+      json += (i ? ",\n " : "") + tables[i]->json();
+    }
+    json += "]\n";
+    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+    out << json;
+    out.close();
+    if (!out) {
+      PrintError("cannot write the report to " + *path);
+      return exitCode == kExitOk ? kExitFailed : exitCode;
+    }
+  }
+  if (exitCode == kExitOk && lost) return kExitFailed;
+  return exitCode;
+}
+
+}  // namespace kestrel::cli

@@ -1,0 +1,133 @@
+#include "rows/read_report.h"
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kestrel {
+namespace {
+
+using Count = std::pair<const char*, std::int64_t>;
+
+std::string JoinNonZero(const std::vector<Count>& counts) {
+  std::string text;
+  for (const auto& [name, value] : counts) {
+    if (value == 0) continue;
+    if (!text.empty()) text += ", ";
+    text += std::to_string(value) + " " + name;
+  }
+  return text;
+}
+
+void JsonString(std::string& out, const std::string& text) {
+  out += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+void ReadReport::countSkipped(BlockVerdict verdict) {
+  switch (verdict) {
+    case BlockVerdict::kSegmentData:
+      break;
+    case BlockVerdict::kNeverFormatted:
+      ++neverFormatted;
+      break;
+    case BlockVerdict::kSpaceBlock:
+      ++spaceBlocks;
+      break;
+    case BlockVerdict::kWrongType:
+      ++wrongType;
+      break;
+    case BlockVerdict::kWrongAddress:
+      ++wrongAddress;
+      break;
+    case BlockVerdict::kOtherObject:
+      ++otherObject;
+      break;
+  }
+}
+
+std::string ReadReport::summary() const {
+  std::string text = table + ": " + std::to_string(blocksListed) + " blocks listed, " +
+                     std::to_string(blocksWithRows) + " with rows, " +
+                     std::to_string(rowsDelivered) + " rows";
+  if (!finished) text += " (read stopped before the last block)";
+  const std::string skipped = JoinNonZero({{"another object's", otherObject},
+                                           {"never formatted", neverFormatted},
+                                           {"space management", spaceBlocks},
+                                           {"passed over on request", jumped},
+                                           {"listed twice", repeatedBlocks}});
+  if (!skipped.empty()) text += "; skipped: " + skipped;
+  const std::string lost = JoinNonZero({{"missing", missing},
+                                        {"unreadable", unreadable},
+                                        {"wrong address", wrongAddress},
+                                        {"wrong block type", wrongType},
+                                        {"bad checksum", badChecksum}});
+  text += "; lost: " + (lost.empty() ? std::string("none") : lost);
+  const std::string pieces =
+      JoinNonZero({{"salvaged rows", rowsSalvaged},
+                   {"blocks read despite a bad checksum", checksumFailedRead},
+                   {"deleted", deletedPieces},
+                   {"migrated heads", migratedHeads},
+                   {"chained pieces", chainedPieces},
+                   {"broken pieces", brokenPieces},
+                   {"undecodable values", undecodableValues}});
+  if (!pieces.empty()) text += "; " + pieces;
+  return text;
+}
+
+std::string ReadReport::json() const {
+  std::string out = "{\"table\":";
+  JsonString(out, table);
+  const std::vector<Count> fields = {{"dataObject", dataObject},
+                                     {"finished", finished ? 1 : 0},
+                                     {"dictionary", dictionaryTable ? 1 : 0},
+                                     {"blocksListed", blocksListed},
+                                     {"blocksWithRows", blocksWithRows},
+                                     {"lostBlocks", lostBlocks()},
+                                     {"missing", missing},
+                                     {"unreadable", unreadable},
+                                     {"wrongAddress", wrongAddress},
+                                     {"wrongType", wrongType},
+                                     {"badChecksum", badChecksum},
+                                     {"otherObject", otherObject},
+                                     {"neverFormatted", neverFormatted},
+                                     {"spaceBlocks", spaceBlocks},
+                                     {"jumped", jumped},
+                                     {"repeatedBlocks", repeatedBlocks},
+                                     {"checksumFailedRead", checksumFailedRead},
+                                     {"rowsDelivered", rowsDelivered},
+                                     {"rowsSalvaged", rowsSalvaged},
+                                     {"deletedPieces", deletedPieces},
+                                     {"migratedHeads", migratedHeads},
+                                     {"chainedPieces", chainedPieces},
+                                     {"brokenPieces", brokenPieces},
+                                     {"undecodableValues", undecodableValues}};
+  for (const auto& [name, value] : fields) {
+    out += ",\"";
+    out += name;
+    out += "\":";
+    const bool flag =
+        std::string_view(name) == "finished" || std::string_view(name) == "dictionary";
+    out += flag ? (value ? "true" : "false") : std::to_string(value);
+  }
+  out += '}';
+  return out;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,61 @@
+// The completeness report of one table read: what the block list held, which
+// blocks gave rows, which were skipped and why, and what became of the row
+// pieces. Every read ends with one, so a loss is never reported as success.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "datafile/block_verdict.h"
+
+namespace kestrel {
+
+struct ReadReport {
+  std::string table;  // OWNER.TABLE or the caption the read was started with
+  std::int32_t dataObject = 0;
+  bool finished = false;         // the walk reached the end of the block list
+  bool dictionaryTable = false;  // read while the dictionary loads
+
+  // Blocks.
+  std::int64_t blocksListed = 0;    // block list entries, missing ones included
+  std::int64_t blocksWithRows = 0;  // blocks that gave at least one row
+  std::int64_t repeatedBlocks = 0;  // named twice by the extent map, read once
+  // Skipped, not a loss.
+  std::int64_t otherObject = 0;  // another data object's (e.g. left by a TRUNCATE)
+  std::int64_t neverFormatted = 0;
+  std::int64_t spaceBlocks = 0;  // segment headers, extent maps, space bitmaps
+  std::int64_t jumped = 0;       // passed over on request ("jump pageid")
+  // Lost: their rows, if any, could not be taken.
+  std::int64_t missing = 0;       // past the end of their file, or in a file not open
+  std::int64_t unreadable = 0;    // could not be read in full
+  std::int64_t wrongAddress = 0;  // the block names another address
+  std::int64_t wrongType = 0;     // not a block type a segment holds
+  std::int64_t badChecksum = 0;   // checksum failed and the block was left out
+  // Checksum failed but rows were taken: by the grid read, or salvaged.
+  std::int64_t checksumFailedRead = 0;
+
+  // Rows.
+  std::int64_t rowsDelivered = 0;
+  std::int64_t rowsSalvaged = 0;       // of them, from blocks whose checksum failed
+  std::int64_t deletedPieces = 0;      // row pieces marked deleted
+  std::int64_t migratedHeads = 0;      // head pieces whose row lives elsewhere
+  std::int64_t chainedPieces = 0;      // pieces of rows chained over several blocks
+  std::int64_t brokenPieces = 0;       // row pieces that reach outside their block
+  std::int64_t undecodableValues = 0;  // values shown as "<bad value: ...>"
+
+  // Blocks whose rows are lost: missing, unreadable, wrong address or type,
+  // bad checksum where it is required.
+  std::int64_t lostBlocks() const {
+    return missing + unreadable + wrongAddress + wrongType + badChecksum;
+  }
+
+  // Counts a skipped block under its verdict (kSegmentData counts nothing).
+  void countSkipped(BlockVerdict verdict);
+
+  // One line: "HR.BIG_ROWS: 48 blocks listed, 40 with rows, 12000 rows; ..."
+  std::string summary() const;
+  // The same as one JSON object (no line end).
+  std::string json() const;
+};
+
+}  // namespace kestrel
