@@ -68,7 +68,8 @@ constexpr const char* kObjectsUsage =
     "[--skip-free-blocks] USER [--type table|procedure|function|trigger] [--dropped]";
 constexpr const char* kRowsUsage =
     "usage: kestrel-cli rows --system FILE [--user FILE ...] [--full-scan] [--skip-free-blocks] "
-    "USER.TABLE|--obj N [--dropped] [--page N | --all] [--format tsv|csv]";
+    "[--salvage] USER.TABLE|--obj N [--dropped] [--page N | --all] [--format tsv|csv] "
+    "[--report FILE]";
 
 void WriteLine(const std::string& line) { std::fwrite(line.data(), 1, line.size(), stdout); }
 

@@ -25,12 +25,13 @@ constexpr const char* kUsage =
     "  objects (database options) USER [--type table|procedure|function|trigger] [--dropped]\n"
     "          NAME<TAB>OBJ# of the user's objects of that type (--dropped: the recycle bin)\n"
     "  rows    (database options) USER.TABLE|--obj N [--dropped] [--page N | --all]\n"
-    "          [--format tsv|csv]   column names, then the rows of page N (5000+ rows a page)\n"
+    "          [--format tsv|csv] [--report FILE]   column names, then the rows of page N\n"
+    "          (5000+ rows a page)\n"
     "  script  (database options) USER.TABLE [--obj N] [--out FILE]\n"
     "          the table's CREATE TABLE script (CR LF lines) to FILE or standard output\n"
     "  source  (database options) USER.NAME [--obj N] --out FILE\n"
     "          the source of a procedure, function or trigger, in line order\n"
-    "  dump    (database options) USER.TABLE|--obj N [--dropped] --dir DIR\n"
+    "  dump    (database options) USER.TABLE|--obj N [--dropped] --dir DIR [--report FILE]\n"
     "          the table's export dump file DIR/TABLE.dmp; prints its path\n"
     "  load    (database options) USER.TABLE|--obj N [--dropped] --db SERVER [--db-user U]\n"
     "          [--password-file F] [--filter-col N --filter VALUE [--filter-date]]\n"
@@ -49,7 +50,13 @@ constexpr const char* kUsage =
     "          the rows one block delivers, tab-separated (or dump records in hex)\n"
     "  decode  --type TYPE# [--charset ID] [--big-endian] HEX... | -\n"
     "          the display text of each stored value (\"-\": HEX values from stdin, one a line)\n"
-    "exit status: 0 success, 1 the command could not do its job, 2 wrong usage\n";
+    "database options: --system FILE [--user FILE ...] [--full-scan] [--skip-free-blocks]\n"
+    "          [--salvage]   --salvage: take the whole, decodable rows of blocks whose\n"
+    "          checksum fails\n"
+    "every table read ends with a report on stderr (--report FILE: all of them as JSON,\n"
+    "for rows, dump, load, load-all and dump-all)\n"
+    "exit status: 0 success, 1 the command could not do its job or a block of the table\n"
+    "was lost (after every row that could be read was written), 2 wrong usage\n";
 
 }  // namespace
 
