@@ -31,11 +31,12 @@ bool IsSpaceManagementType(std::uint8_t type) {
 
 BlockVerdict CheckListedBlock(Bytes image, ByteOrder order, std::int32_t fileNo,
                               std::int64_t blockNo, std::uint32_t dataObject) {
-  if (std::all_of(image.begin(), image.end(), [](std::uint8_t b) { return b == 0; })) {
-    return BlockVerdict::kNeverFormatted;
-  }
   const ByteView view(image, order);
   const auto type = view.u8(block::kTypeOffset);
+  // Only a block without a type can be blank; a typed block is never scanned whole.
+  if (type == 0 && std::all_of(image.begin(), image.end(), [](std::uint8_t b) { return b == 0; })) {
+    return BlockVerdict::kNeverFormatted;
+  }
   const auto rdba = view.u32(block::kRdbaOffset);
   const auto object = view.u32(block::kDataObjectOffset);
   if (!type || !rdba || !object) return BlockVerdict::kWrongType;

@@ -66,9 +66,11 @@ void CountMissingBlocks(Workspace& ws, std::int64_t missing) {
 // read from the next file. Returns false when the extent map cannot be read.
 bool BlockListFromSegmentHeader(Workspace& ws) {
   std::vector<Extent> extents;
-  if (ReadSegmentExtents(ws.files, ws.segHeaderFile, ws.segHeaderBlock, extents) != 0) {
-    return false;
-  }
+  DatafileNotes notes;
+  const std::int32_t read =
+      ReadSegmentExtents(ws.files, ws.segHeaderFile, ws.segHeaderBlock, extents, &notes);
+  for (const std::string& note : notes) ws.log.write(ws.readReport.table + ": " + note);
+  if (read != 0) return false;
   ExtentBlockList list = BlockListFromExtents(ws.files, extents);
   ws.blockList = std::move(list.blocks);
   CountMissingBlocks(ws, list.missing);
@@ -166,6 +168,7 @@ WalkEnd WalkBlockList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
       ws.log.write(ws.text(Msg::kDataPage) + std::to_string(i) + ws.text(Msg::kGetDataError));
     }
     if (paged && form.StringGrid1.RowCount() - 2 > kPageRows) {
+      ws.log.write("read report " + ws.readReport.summary());
       ws.nextBlockIndex = static_cast<std::int32_t>(
           std::min<std::int64_t>(i + 1, std::numeric_limits<std::int32_t>::max()));
       form.Button4Enabled = ws.nextBlockIndex < length;
