@@ -19,6 +19,11 @@ std::string JoinNonZero(const std::vector<Count>& counts) {
   return text;
 }
 
+// "1 block", "2 blocks".
+std::string Counted(std::int64_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 void JsonString(std::string& out, const std::string& text) {
   out += '"';
   for (const char c : text) {
@@ -63,9 +68,9 @@ void ReadReport::countSkipped(BlockVerdict verdict) {
 }
 
 std::string ReadReport::summary() const {
-  std::string text = table + ": " + std::to_string(blocksListed) + " blocks listed, " +
+  std::string text = table + ": " + Counted(blocksListed, "block") + " listed, " +
                      std::to_string(blocksWithRows) + " with rows, " +
-                     std::to_string(rowsDelivered) + " rows";
+                     Counted(rowsDelivered, "row");
   if (!finished) text += " (read stopped before the last block)";
   const std::string skipped = JoinNonZero({{"another object's", otherObject},
                                            {"never formatted", neverFormatted},
