@@ -141,7 +141,8 @@ TEST_F(MainWindowTest, CommandsAreLockedWhileTheDictionaryLoadRuns) {
 
   EXPECT_FALSE(othersEnabledDuringRun);
   EXPECT_EQ(message,
-            "KESTREL|file open error,be sure not used by ORACLESERVER or other application");
+            "KESTREL|file open error,be sure not used by ORACLESERVER or other application" +
+                QString::fromStdString(exeDir_.file("missing-system01.dbf")) + ": does not exist");
   EXPECT_TRUE(form.Button1->isEnabled() && form.BitBtn1->isEnabled() && form.Button11->isEnabled());
 }
 
