@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cli/datafile_commands.h"
+#include "datafile/block_checks.h"
 #include "datafile/datafile_set.h"
 #include "i18n/message_table.h"
 #include "log/event_log.h"
@@ -105,9 +106,8 @@ int RunWalkBlock(const Args& args) {
   const auto& positionals = args.positionals();
   if (positionals.size() != 2) return Usage("walk-block takes FILE and BLOCK");
   const auto blockSize = ParseInt32(args.value("--block-size").value_or(""));
-  if (!blockSize ||
-      (*blockSize != 2048 && *blockSize != 4096 && *blockSize != 8192 && *blockSize != 16384)) {
-    return Usage("--block-size must be 2048, 4096, 8192 or 16384");
+  if (!blockSize || BlockSizeCode(*blockSize) == 0) {
+    return Usage("--block-size must be 2048, 4096, 8192, 16384 or 32768");
   }
   const auto blockNo = ParseInteger(positionals[1]);
   if (!blockNo || *blockNo < 0) return Usage("BLOCK must be a block number");

@@ -108,6 +108,18 @@ void TakeNlsValues(Workspace& ws) {
   }
 }
 
+// A dictionary table that lost blocks may hide users, tables or columns: the
+// status line says which (each read's report is in the log already).
+void ShowDictionaryLosses(const Workspace& ws, MainFormModel& form) {
+  std::string text;
+  for (const ReadReport& report : ws.finishedReports) {
+    if (!report.dictionaryTable || report.lostBlocks() == 0) continue;
+    text += (text.empty() ? "dictionary incomplete: " : "; ") + report.table + ": " +
+            LostBlocksText(report);
+  }
+  if (!text.empty()) form.Label9 = text;
+}
+
 }  // namespace
 
 bool LocateSegmentHeader(Workspace& ws, std::int32_t objNo) {
@@ -162,6 +174,7 @@ void LoadDictionary(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
   // A second run after a complete load reads the dictionary again, so its
   // rows must go to the dictionary store, not to the grid.
   ws.dictionaryMode = true;
+  ws.finishedReports.clear();  // the reports of this run's reads start here
   ws.dictionary.propsObject = 0;
   ws.nlsCharacterSet.clear();
   ws.nlsNcharCharacterSet.clear();
@@ -188,6 +201,7 @@ void LoadDictionary(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
     file.assm = TablespaceIsAssm(ws.dictionary, file.fileNo);
   }
   AddUsersToTree(ws.dictionary, form.TreeView1);
+  ShowDictionaryLosses(ws, form);
   ws.dictionaryMode = false;
   form.CheckBox2Enabled = true;
   form.Button2Enabled = true;

@@ -229,5 +229,37 @@ TEST_F(LoadSampleTest, RandomDamageToTheSystemDatafileNeverCrashesTheLoad) {
   }
 }
 
+// A dictionary table whose block is not where its extent map says (a stray
+// copy with another address) loads without that block's rows, and the loss is
+// in the status line and the log instead of passing silently.
+TEST_F(LoadSampleTest, ADictionaryBlockLostIsShownInTheStatusLine) {
+  const oragen::WrittenDatabase sample = oragen::WriteSampleDatabase(dir_.file("sample"));
+  const oragen::BuiltTable& objects = sample.database.table("SYS", "OBJ$");
+  const std::string& system = sample.paths[0];
+  const std::uint32_t blockSize = 8192;
+  // OBJ$'s first data block: the first block after its segment header whose
+  // data object number is OBJ$'s.
+  std::uint32_t victim = 0;
+  for (std::uint32_t b = objects.headerBlock + 1; victim == 0; ++b) {
+    const auto header = oragen::ReadFileBytes(system, std::uint64_t{b} * blockSize, 28);
+    ASSERT_EQ(header.size(), 28u);
+    const std::uint32_t object = header[24] | header[25] << 8 | header[26] << 16 |
+                                 static_cast<std::uint32_t>(header[27]) << 24;
+    if (header[0] == 6 && object == static_cast<std::uint32_t>(*objects.dataObjNo)) victim = b;
+  }
+  oragen::SetFileU32(system, std::uint64_t{victim} * blockSize + 4, 0x00400000u | (victim + 1),
+                     oragen::Endian::kLittle);
+  oragen::FixFileBlockChecksum(system, blockSize, victim);
+  name(sample.paths);
+  LoadDictionary(ws_, form_, ui_);
+  ASSERT_FALSE(ws_.dictionaryMode);
+  EXPECT_EQ(form_.Label9, "dictionary incomplete: SYS.OBJ$: 1 block could not be read");
+  const auto lost =
+      std::find_if(ws_.finishedReports.begin(), ws_.finishedReports.end(),
+                   [](const ReadReport& report) { return report.table == "SYS.OBJ$"; });
+  ASSERT_NE(lost, ws_.finishedReports.end());
+  EXPECT_EQ(lost->wrongAddress, 1);
+}
+
 }  // namespace
 }  // namespace kestrel
