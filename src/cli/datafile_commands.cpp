@@ -104,8 +104,10 @@ int RunExtents(const Args& args) {
   if (!OpenFromArgs(ws, args, ui)) return kExitFailed;
   if (!ApplyAssmOverrides(ws, args)) return kExitUsage;
   std::vector<std::string> lines;
+  DatafileNotes notes;
   const int result =
-      ReadSegmentExtents(ws.files, static_cast<std::int32_t>(*fileNo), *blockNo, lines);
+      ReadSegmentExtents(ws.files, static_cast<std::int32_t>(*fileNo), *blockNo, lines, &notes);
+  for (const std::string& note : notes) PrintError("note: " + note);
   for (const std::string& line : lines) std::printf("%s\n", line.c_str());
   if (result != 0) {
     std::fprintf(stderr, "%s%lld%s\n", ws.text(Msg::kGetTableId).c_str(), *fileNo,
