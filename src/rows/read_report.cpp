@@ -82,7 +82,8 @@ std::string ReadReport::summary() const {
                                         {"unreadable", unreadable},
                                         {"wrong address", wrongAddress},
                                         {"wrong block type", wrongType},
-                                        {"bad checksum", badChecksum}});
+                                        {"bad checksum", badChecksum},
+                                        {"damaged extent map", damagedMaps}});
   text += "; lost: " + (lost.empty() ? std::string("none") : lost);
   const std::string pieces =
       JoinNonZero({{"salvaged rows", rowsSalvaged},
@@ -110,6 +111,7 @@ std::string ReadReport::json() const {
                                      {"wrongAddress", wrongAddress},
                                      {"wrongType", wrongType},
                                      {"badChecksum", badChecksum},
+                                     {"damagedMaps", damagedMaps},
                                      {"otherObject", otherObject},
                                      {"neverFormatted", neverFormatted},
                                      {"spaceBlocks", spaceBlocks},

@@ -31,6 +31,8 @@ struct ReadReport {
   std::int64_t wrongAddress = 0;  // the block names another address
   std::int64_t wrongType = 0;     // not a block type a segment holds
   std::int64_t badChecksum = 0;   // checksum failed and the block was left out
+  // Extent maps that do not list their own header block: extents are lost.
+  std::int64_t damagedMaps = 0;
   // Checksum failed but rows were taken: by the grid read, or salvaged.
   std::int64_t checksumFailedRead = 0;
 
@@ -44,9 +46,10 @@ struct ReadReport {
   std::int64_t undecodableValues = 0;  // values shown as "<bad value: ...>"
 
   // Blocks whose rows are lost: missing, unreadable, wrong address or type,
-  // bad checksum where it is required.
+  // bad checksum where it is required; a damaged extent map counts as its
+  // header block, whose map can no longer say what the segment held.
   std::int64_t lostBlocks() const {
-    return missing + unreadable + wrongAddress + wrongType + badChecksum;
+    return missing + unreadable + wrongAddress + wrongType + badChecksum + damagedMaps;
   }
 
   // Counts a skipped block under its verdict (kSegmentData counts nothing).

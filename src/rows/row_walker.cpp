@@ -94,7 +94,10 @@ Admission AdmitBlock(const WalkContext& context, const ReadOutcome& block,
     return Admission::kSkip;
   }
   if (checksumOk) return Admission::kWalk;
-  if (context.salvage) return Admission::kSalvage;
+  if (context.salvage) {
+    if (report) ++report->checksumFailedRead;
+    return Admission::kSalvage;
+  }
   if (checksumRequired) {
     if (report) ++report->badChecksum;
     LogSkipped(context, dataObjectNo, block.place, "bad checksum");

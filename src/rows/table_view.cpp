@@ -59,6 +59,24 @@ void CountMissingBlocks(Workspace& ws, std::int64_t missing) {
                " blocks past the end of their file or in a file that is not open");
 }
 
+bool ExtentsHoldTheirHeader(const Workspace& ws, const std::vector<Extent>& extents) {
+  for (const Extent& extent : extents) {
+    if (extent.fileNo == ws.segHeaderFile && extent.firstBlock <= ws.segHeaderBlock &&
+        ws.segHeaderBlock - std::int64_t{extent.firstBlock} < std::int64_t{extent.length}) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// True when no open datafile holds the segment header's block: its file was
+// not given, or was cut short before it.
+bool SegmentHeaderMissing(const Workspace& ws) {
+  const auto file = FindFileByNumber(ws.files, ws.segHeaderFile);
+  return !file || ws.segHeaderBlock < 0 ||
+         ws.segHeaderBlock >= ws.files.dataFiles[*file].blockCount;
+}
+
 // Every block of every extent of the segment whose header is at
 // segHeaderFile/segHeaderBlock, numbered globally, each inside its own file:
 // blocks the map names past the end of their file (a file cut short, a
@@ -71,6 +89,14 @@ bool BlockListFromSegmentHeader(Workspace& ws) {
       ReadSegmentExtents(ws.files, ws.segHeaderFile, ws.segHeaderBlock, extents, &notes);
   for (const std::string& note : notes) ws.log.write(ws.readReport.table + ": " + note);
   if (read != 0) return false;
+  if (!ExtentsHoldTheirHeader(ws, extents)) {
+    // Every segment's first extent holds its header: a map that does not
+    // list the header has lost extents, and no one can say how many blocks.
+    ++ws.readReport.damagedMaps;
+    ws.log.write(ws.readReport.table + ": the extent map at file " +
+                 std::to_string(ws.segHeaderFile) + " block " + std::to_string(ws.segHeaderBlock) +
+                 " does not list its own header block; extents are missing from it");
+  }
   ExtentBlockList list = BlockListFromExtents(ws.files, extents);
   ws.blockList = std::move(list.blocks);
   CountMissingBlocks(ws, list.missing);
@@ -116,7 +142,14 @@ void BlockListFromBlockMaps(Workspace& ws, const MainFormModel& form, std::int32
 void CountBlocksMissingFromMaps(Workspace& ws) {
   if (ws.dictionaryMode || ws.segHeaderFile <= 0) return;
   std::vector<Extent> extents;
-  if (ReadSegmentExtents(ws.files, ws.segHeaderFile, ws.segHeaderBlock, extents) != 0) return;
+  const bool read = ReadSegmentExtents(ws.files, ws.segHeaderFile, ws.segHeaderBlock, extents) == 0;
+  if (!read && SegmentHeaderMissing(ws)) {
+    // The header itself is gone, and with it at least its own block.
+    ws.readReport.missing += 1;
+    ws.log.write(ws.readReport.table + ": the segment header at file " +
+                 std::to_string(ws.segHeaderFile) + " block " + std::to_string(ws.segHeaderBlock) +
+                 " is in no open datafile; the blocks of its segment there are missing");
+  }
   CountMissingBlocks(ws, BlockListFromExtents(ws.files, extents).missing);
 }
 

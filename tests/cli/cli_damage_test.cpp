@@ -548,7 +548,6 @@ TEST_F(CliDamage, EveryDeliveredRowIsTheTablesAndEveryLossIsReported) {
 // reads ends today with the header line only, "0 blocks listed ... lost:
 // none" and exit 0: a whole table lost, reported as read.
 TEST_F(CliDamage, ATableWithNoBlockLeftIsNotReportedAsRead) {
-  GTEST_SKIP() << "known fault: these reads end with exit 0 and nothing lost";
   struct LostTable {
     const char* name;
     std::function<std::string()> damage;  // returns the command's arguments

@@ -279,9 +279,10 @@ class DamagedTableReadTest : public ::testing::Test {
     // A dump takes no row from a block whose checksum fails.
     EXPECT_EQ(report.rowsSalvaged, 0);
     EXPECT_EQ(report.checksumFailedRead, 0);
-    // Each listed block is counted once at most, by what became of it.
+    // Each listed block is counted once at most, by what became of it (a
+    // damaged extent map is a loss but no listed block).
     EXPECT_LE(report.blocksWithRows + report.otherObject + report.neverFormatted +
-                  report.spaceBlocks + report.jumped + report.lostBlocks(),
+                  report.spaceBlocks + report.jumped + report.lostBlocks() - report.damagedMaps,
               report.blocksListed)
         << report.summary();
     EXPECT_LE(report.blocksWithRows, report.rowsDelivered);

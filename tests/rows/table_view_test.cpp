@@ -363,7 +363,8 @@ TEST_F(TableViewTest, UnreadableBlockIsCountedAndTheWalkGoesOn) {
   oragen::SegmentHeaderSpec header;
   header.blockNo = segment_.headerBlock;
   header.dataObject = kTableDataObj;
-  header.extents = {{kUserFileNo, 30, size - 30}, {kUserFileNo, 9, 21}};
+  ASSERT_EQ(segment_.headerBlock, 8u);
+  header.extents = {{kUserFileNo, 30, size - 30}, {kUserFileNo, 8, 22}};
   image.putSegmentHeader(header);
   image.shortenLastBlock(image.spec().blockSize * 3 / 4);
   open(ListMode::kSegmentHeader);
