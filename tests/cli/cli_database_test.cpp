@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "cli/row_output.h"
-
 #include "command_runner.h"
 
 namespace {
@@ -52,10 +51,7 @@ class CliDatabase : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = fs::temp_directory_path() / ("kestrel-cli-db-test-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    const CommandRun made = RunCommand(std::string(ORAGEN_PATH) + " sample " + Quote(dir_.string()),
-                                       dir_ / "oragen.txt");
+    const CommandRun made = kestrel::cli_test::WriteSampleInto(dir_, ORAGEN_PATH);
     ASSERT_EQ(made.exitCode, 0) << made.err;
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }

@@ -38,4 +38,12 @@ inline CommandRun RunCommand(const std::string& command, const std::filesystem::
   return run;
 }
 
+// Empties (or makes) dir and writes the sample database into it with the
+// builder at oragenPath; the builder's run, for its exit status and errors.
+inline CommandRun WriteSampleInto(const std::filesystem::path& dir, const std::string& oragenPath) {
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return RunCommand(oragenPath + " sample " + Quote(dir.string()), dir / "oragen.txt");
+}
+
 }  // namespace kestrel::cli_test
