@@ -49,7 +49,8 @@ namespace {
 
 bool IsBadValueText(const std::string& text) {
   static constexpr std::string_view kMarker = "<bad value: ";
-  return text.size() > kMarker.size() && text.compare(0, kMarker.size(), kMarker) == 0;
+  return text.size() > kMarker.size() && text[0] == '<' &&
+         text.compare(0, kMarker.size(), kMarker) == 0;
 }
 
 }  // namespace
