@@ -25,8 +25,11 @@ constexpr std::uint8_t kNegativeTerminator = 102;
 
 // Oracle NUMBER: b0 holds sign and base-100 exponent, each following byte one
 // base-100 digit (digit + 1 when positive, 101 - digit when negative, with a
-// trailing 102 ending a negative number shorter than 20 digits). Summed in
-// double precision exactly in this order so the last digit matches.
+// trailing 102 ending a negative number shorter than 20 digits). The text is
+// built from the digits themselves, so all of them (up to 40 decimal digits)
+// are shown exactly; plain notation runs up to 10^38, NUMBER's precision.
+constexpr int kNumberPlainExponent = 38;
+
 void AppendNumber(std::string& out, Bytes value, char decimalSeparator) {
   if (value.empty()) return AppendBadValue(out, "NUMBER has no bytes");
   if (value.size() == 1) {
@@ -35,25 +38,38 @@ void AppendNumber(std::string& out, Bytes value, char decimalSeparator) {
   }
   const std::uint8_t b0 = value[0];
   const bool positive = b0 >= 0x80;
-  const int exponent = positive ? b0 - 193 : 62 - b0;
-  double scale = 1.0;
-  for (int i = 0; i < exponent; ++i) scale *= 100;
-  for (int i = 0; i > exponent; --i) scale /= 100;
+  const int exponent100 = positive ? b0 - 193 : 62 - b0;
   std::size_t end = value.size();
   if (!positive && value[end - 1] == kNegativeTerminator) --end;
-  double sum = 0.0;
+  // Two decimal digits per stored byte; a malformed value may be longer than
+  // Oracle writes, so the buffer grows with it instead of having a fixed size.
+  char fixed[64];
+  std::string grown;
+  const std::size_t digitCount = 2 * (end - 1);
+  char* digits = fixed;
+  if (digitCount > sizeof fixed) {
+    grown.resize(digitCount);
+    digits = grown.data();
+  }
   for (std::size_t k = 1; k < end; ++k) {
     const int digit = positive ? value[k] - 1 : 101 - value[k];
-    sum += digit * scale;
-    scale /= 100;
+    if (digit < 0 || digit > 99) {
+      return AppendBadValue(out, positive ? "NUMBER digit byte outside 1..100"
+                                          : "NUMBER digit byte outside 2..101");
+    }
+    digits[2 * (k - 1)] = static_cast<char>('0' + digit / 10);
+    digits[2 * (k - 1) + 1] = static_cast<char>('0' + digit % 10);
   }
-  AppendNumberText(out, positive ? sum : -sum, decimalSeparator);
+  // value = 0.d1d2.. x 100^(exponent100 + 1) = 0.d1d2.. x 10^(2 * exponent100 + 2)
+  AppendDecimalDigitsText(out, !positive, std::string_view(digits, digitCount),
+                          2 * exponent100 + 2, kNumberPlainExponent, decimalSeparator);
 }
 
 // BINARY_FLOAT / BINARY_DOUBLE: IEEE bits stored most significant byte first
 // with the sign bit set for positive numbers and all bits inverted for
 // negative ones, so the bytes sort like the numbers. In a big-endian set the
-// stored bytes are reversed.
+// stored bytes are reversed. A double shows its shortest round-trip digits; a
+// float is widened and shows 15 digits.
 template <typename Float, typename Bits>
 void AppendBinaryFloat(std::string& out, Bytes value, const DecodeContext& context,
                        const char* typeName) {
@@ -63,7 +79,12 @@ void AppendBinaryFloat(std::string& out, Bytes value, const DecodeContext& conte
   Bits bits = static_cast<Bits>(*ByteView(value, storedOrder).unsignedAt(0, sizeof(Bits)));
   constexpr Bits kSignBit = Bits{1} << (8 * sizeof(Bits) - 1);
   bits = (bits & kSignBit) ? static_cast<Bits>(bits & ~kSignBit) : static_cast<Bits>(~bits);
-  AppendNumberText(out, static_cast<double>(std::bit_cast<Float>(bits)), context.decimalSeparator);
+  const Float number = std::bit_cast<Float>(bits);
+  if constexpr (sizeof(Float) == sizeof(double)) {
+    AppendShortestNumberText(out, number, context.decimalSeparator);
+  } else {
+    AppendNumberText(out, static_cast<double>(number), context.decimalSeparator);
+  }
 }
 
 void AppendRaw(std::string& out, Bytes value) {
@@ -100,6 +121,8 @@ void AppendCharacters(std::string& out, std::int32_t charsetId, Bytes value,
                       const DecodeContext& context) {
   switch (charsetId) {
     case kCharsetUtf8:
+      // CESU-8: characters beyond U+FFFF are stored as two surrogates.
+      return AppendCesu8AsUtf8(out, BeforeFirstZeroByte(value));
     case kCharsetUtfe:
     case kCharsetAl32Utf8:
       return AppendCheckedUtf8(out, BeforeFirstZeroByte(value));

@@ -23,22 +23,27 @@ struct DecodeContext {
 // character data is in character set charsetId. The forms, by TYPE#:
 //   1, 96 (VARCHAR2, CHAR and their N forms): UTF-8 text. 871/872/873 (UTF8,
 //     UTFE, AL32UTF8): the bytes before the first zero byte, checked, ill-formed
-//     parts as U+FFFD. 2000 (AL16UTF16): big-endian UTF-16 before the first zero
-//     character (at most 4001), leading and trailing blanks and control
-//     characters removed. 2002 (AL16UTF16LE): the text before the first zero
+//     parts as U+FFFD; in 871 (CESU-8) a surrogate pair is the one character
+//     beyond U+FFFF and a lone surrogate one U+FFFD. 2000 (AL16UTF16):
+//     big-endian UTF-16 before the first zero character (at most 4001),
+//     leading and trailing blanks and control characters removed. 2002 (AL16UTF16LE): the text before the first zero
 //     character, converted. Others: the bytes before the first zero byte converted
 //     with context.charsets, unchanged when the set is unknown or no converter
 //     is given. Blanks stay ("AB   ").
-//   2 (NUMBER, FLOAT): base-100 digits summed in double precision, shown as
-//     number text (15 significant digits: "10.3", "1E-5", "9.87654321098765E17").
+//   2 (NUMBER, FLOAT): every stored digit, exactly, as number text: plain for
+//     10^-4 <= |value| < 10^38 ("10.3", "987654321098765432"), scientific
+//     outside ("1E-5", "6.6609081364859131697993E42").
 //   12 DATE: "2014-12-31 23:59:59"; 180, 231 TIMESTAMP (WITH LOCAL TIME ZONE):
 //     the same plus ".123457" when the value holds nanoseconds; 181 TIMESTAMP
-//     WITH TIME ZONE: local time (date moves across midnight), fraction, offset
-//     "+08:00"; 182 INTERVAL YEAR TO MONTH: "+1-06", "-0-06", "error" for parts
+//     WITH TIME ZONE: local time (the date moves across midnight in Oracle's
+//     Julian/Gregorian calendar), fraction, offset "+08:00"; with a time-zone
+//     region instead of an offset, the stored UTC time at "+00:00"; 182 INTERVAL YEAR TO MONTH: "+1-06", "-0-06", "error" for parts
 //     of opposite sign; 183 INTERVAL DAY TO SECOND: "-3 04:05:06.500000", the
 //     sign being that of the whole interval.
-//   23 RAW: upper-case hexadecimal. 100, 101 BINARY_FLOAT/DOUBLE: number text,
-//     "NAN", "INF", "-INF"; bytes reversed first when context.order is kBig.
+//   23 RAW: upper-case hexadecimal. 100, 101 BINARY_FLOAT/DOUBLE: number text
+//     (scientific from 10^15 up and below 10^-4; a float at 15 digits, a double
+//     at its shortest round-trip digits), "NAN", "INF", "-INF"; bytes reversed
+//     first when context.order is kBig.
 //   Types IsNeverDecodedType accepts: "<NULL>". Any other: "type not support"
 //     followed by TYPE# ("type not support8").
 // Fractions of a second round to six places, except that 999999500 ns and more
@@ -47,7 +52,8 @@ struct DecodeContext {
 // type's fixed length ("<bad value: DATE needs 7 bytes, got 3>"; TIMESTAMP
 // takes 7 or 11 bytes, WITH TIME ZONE 13, the intervals 5 and 11,
 // BINARY_FLOAT 4, BINARY_DOUBLE 8; longer values use their first bytes), an
-// empty NUMBER ("<bad value: NUMBER has no bytes>"), and a fraction of a second
+// empty NUMBER ("<bad value: NUMBER has no bytes>"), a NUMBER digit byte
+// outside 1..100 (positive) or 2..101 (negative), and a fraction of a second
 // of 10^9 ns or more ("<bad value: TIMESTAMP fraction of a second is 1 second
 // or more>"). Values may be of any length.
 std::string DecodeColumnValue(std::int32_t typeNo, std::int32_t charsetId, Bytes value,

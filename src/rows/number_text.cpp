@@ -19,19 +19,79 @@ void AppendUnsigned(std::string& out, std::uint64_t value) {
 
 }  // namespace
 
-void AppendNumberText(std::string& out, double value, char decimalSeparator) {
-  if (std::isnan(value)) {
-    out += "NAN";
-    return;
-  }
-  if (std::isinf(value)) {
-    out += value < 0 ? "-INF" : "INF";
-    return;
-  }
-  if (value == 0) {
+void AppendDecimalDigitsText(std::string& out, bool negative, std::string_view digits, int e,
+                             int maxPlainExponent, char decimalSeparator) {
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string_view::npos) {
     out += '0';
     return;
   }
+  // Each leading zero moves the first significant digit one place right.
+  e -= static_cast<int>(first);
+  digits = digits.substr(first, digits.find_last_not_of('0') + 1 - first);
+  const int count = static_cast<int>(digits.size());
+
+  if (negative) out += '-';
+  if (e > maxPlainExponent || e < -3) {
+    out += digits[0];
+    if (count > 1) {
+      out += decimalSeparator;
+      out.append(digits.substr(1));
+    }
+    out += 'E';
+    AppendDecimal(out, e - 1);
+  } else if (e <= 0) {
+    out += '0';
+    out += decimalSeparator;
+    out.append(static_cast<std::size_t>(-e), '0');
+    out.append(digits);
+  } else if (count <= e) {
+    out.append(digits);
+    out.append(static_cast<std::size_t>(e - count), '0');
+  } else {
+    out.append(digits.substr(0, static_cast<std::size_t>(e)));
+    out += decimalSeparator;
+    out.append(digits.substr(static_cast<std::size_t>(e)));
+  }
+}
+
+namespace {
+
+// NAN, INF, -INF and zero of either sign; false for any other value.
+bool AppendSpecialDouble(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "NAN";
+  } else if (std::isinf(value)) {
+    out += value < 0 ? "-INF" : "INF";
+  } else if (value == 0) {
+    out += '0';
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Writes the scientific text std::to_chars made ("-d.ddde+xx") as number text.
+void AppendScientificAsNumberText(std::string& out, const char* begin, const char* end,
+                                  char decimalSeparator) {
+  const char* p = begin;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  char digits[40];
+  int count = 0;
+  for (; p < end && *p != 'e'; ++p) {
+    if (*p != '.' && count < static_cast<int>(sizeof digits)) digits[count++] = *p;
+  }
+  int exponent10 = 0;
+  if (p < end) std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent10);
+  AppendDecimalDigitsText(out, negative, std::string_view(digits, static_cast<std::size_t>(count)),
+                          exponent10 + 1, kDoublePlainExponent, decimalSeparator);
+}
+
+}  // namespace
+
+void AppendNumberText(std::string& out, double value, char decimalSeparator) {
+  if (AppendSpecialDouble(out, value)) return;
   // Whole numbers below 10^15 have at most 15 digits and are exact in a
   // double: written directly, the common case of keys and counts.
   constexpr double kWholeLimit = 1e15;
@@ -40,44 +100,20 @@ void AppendNumberText(std::string& out, double value, char decimalSeparator) {
     return;
   }
   // "[-]d.dddddddddddddde[+-]xx": the value correctly rounded to 15 digits.
-  char buffer[40];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
-                              kSignificantDigits - 1);
-  const char* p = buffer;
-  const bool negative = *p == '-';
-  if (negative) ++p;
-  char digits[kSignificantDigits];
-  int count = 0;
-  for (; p < result.ptr && *p != 'e'; ++p) {
-    if (*p != '.') digits[count++] = *p;
-  }
-  int exponent10 = 0;
-  std::from_chars(p + (p[1] == '+' ? 2 : 1), result.ptr, exponent10);
-  while (count > 1 && digits[count - 1] == '0') --count;
-  const int e = exponent10 + 1;  // value = 0.d1..dn x 10^e
+  char buffer[48];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                    std::chars_format::scientific, kSignificantDigits - 1);
+  AppendScientificAsNumberText(out, buffer, result.ptr, decimalSeparator);
+}
 
-  if (negative) out += '-';
-  if (e > kSignificantDigits || e < -3) {
-    out += digits[0];
-    if (count > 1) {
-      out += decimalSeparator;
-      out.append(digits + 1, count - 1);
-    }
-    out += 'E';
-    AppendDecimal(out, e - 1);
-  } else if (e <= 0) {
-    out += '0';
-    out += decimalSeparator;
-    out.append(static_cast<std::size_t>(-e), '0');
-    out.append(digits, count);
-  } else if (count <= e) {
-    out.append(digits, count);
-    out.append(static_cast<std::size_t>(e - count), '0');
-  } else {
-    out.append(digits, e);
-    out += decimalSeparator;
-    out.append(digits + e, count - e);
-  }
+void AppendShortestNumberText(std::string& out, double value, char decimalSeparator) {
+  if (AppendSpecialDouble(out, value)) return;
+  // Without a precision, to_chars gives the shortest digits that read back
+  // as the same double.
+  char buffer[48];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  AppendScientificAsNumberText(out, buffer, result.ptr, decimalSeparator);
 }
 
 void AppendTwoDigitField(std::string& out, std::int64_t value) {

@@ -1,17 +1,34 @@
-// Display forms shared by the value decoder: the number text (at most 15
-// significant digits), the two-digit field and the six-place fraction.
+// Display forms shared by the value decoder: the number text (a decimal
+// given by its digits, or a double at 15 or at its shortest digits), the
+// two-digit field and the six-place fraction.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kestrel {
 
-// Appends value rounded to 15 significant digits, trailing zeros dropped.
-// Written as 0.d1..dn x 10^e: scientific ("9.87654321098765E17", "1E-5") when
-// e > 15 or e < -3, otherwise plain ("0.0001", "100", "10.3"). Zero (either
-// sign) is "0"; not-a-number is "NAN"; infinities are "INF" and "-INF".
+// The number text of 0.d1..dn x 10^e, digits being d1..dn ('0'..'9'; leading
+// and trailing zeros are dropped here, no digit or all zeros give "0"): plain
+// ("0.0001", "100", "10.3") when -3 <= e <= maxPlainExponent, scientific with
+// one digit before the separator otherwise ("9.87654321098765E17", "1E-5").
+// A negative non-zero value starts with "-". Every digit given is written.
+void AppendDecimalDigitsText(std::string& out, bool negative, std::string_view digits, int e,
+                             int maxPlainExponent, char decimalSeparator);
+
+// The largest exponent e (value = 0.d1..dn x 10^e) a double's number text
+// writes plainly: values from 10^15 up are scientific.
+inline constexpr int kDoublePlainExponent = 15;
+
+// Appends value rounded to 15 significant digits, trailing zeros dropped, in
+// the number-text layout with kDoublePlainExponent. Zero (either sign) is "0";
+// not-a-number is "NAN"; infinities are "INF" and "-INF".
 void AppendNumberText(std::string& out, double value, char decimalSeparator);
+
+// As AppendNumberText, but with the fewest digits (at most 17) that read back
+// as exactly this double: 0.1 is "0.1", 2^53 is "9.007199254740992E15".
+void AppendShortestNumberText(std::string& out, double value, char decimalSeparator);
 
 // Appends value with at least two digits ("05", "59", "123"); a negative value
 // gets its minus sign before the digits ("-05").

@@ -2,8 +2,11 @@
 // type codes the decoder does not decode.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "oragen/values.h"
@@ -68,6 +71,13 @@ TEST(DecoderBinary, EncodersRoundTripInBothByteOrders) {
       {inf, "INF", "INF"},
       {-inf, "-INF", "-INF"},
       {std::nan(""), "NAN", "NAN"},
+      {9007199254740992.0, "9.00719925474099E15", "9.007199254740992E15"},  // 2^53
+      {123456789012345.67, "123456788103168", "123456789012345.67"},
+      {0.30000000000000004, "0.300000011920929", "0.30000000000000004"},  // 0.1 + 0.2
+      {1e-4, "9.99999974737875E-5", "0.0001"},
+      {-2.5e-300, "0", "-2.5E-300"},
+      {std::numeric_limits<double>::max(), "INF", "1.7976931348623157E308"},
+      {std::numeric_limits<double>::denorm_min(), "0", "5E-324"},
   };
   for (oragen::Endian endian : {oragen::Endian::kLittle, oragen::Endian::kBig}) {
     const DecodeContext context =
@@ -88,6 +98,32 @@ TEST(DecoderBinary, EncodersRoundTripInBothByteOrders) {
             oragen::EncodeBinaryDouble(-1.0, oragen::Endian::kLittle));
   EXPECT_LT(oragen::EncodeBinaryDouble(-1.0, oragen::Endian::kLittle),
             oragen::EncodeBinaryDouble(0.5, oragen::Endian::kLittle));
+}
+
+// Any finite double: its text reads back (strtod) as the same double, with at
+// most 17 significant digits, scientific exactly from 10^15 up and below 10^-4.
+TEST(DecoderBinary, DoublesReadBackExactly) {
+  std::mt19937_64 random(90210);
+  for (int i = 0; i < 20000; ++i) {
+    const double value = std::bit_cast<double>(random());
+    if (!std::isfinite(value)) continue;
+    const std::string text =
+        DecodeBytes(kBinaryDouble, oragen::EncodeBinaryDouble(value, oragen::Endian::kLittle));
+    SCOPED_TRACE(text);
+    char* end = nullptr;
+    const double back = std::strtod(text.c_str(), &end);
+    EXPECT_EQ(*end, '\0');
+    EXPECT_EQ(back, value == 0 ? 0.0 : value);
+    const std::string mantissa = text.substr(0, text.find('E'));
+    const std::size_t first = mantissa.find_first_of("123456789");
+    std::size_t significant = 0;
+    if (first != std::string::npos) {
+      for (char c : mantissa.substr(first)) significant += c >= '0' && c <= '9';
+    }
+    EXPECT_LE(significant, 17u);
+    const double magnitude = std::fabs(value);
+    EXPECT_EQ(text.find('E') != std::string::npos, value != 0 && (magnitude >= 1e15 || magnitude < 1e-4));
+  }
 }
 
 TEST(DecoderBinary, RawAndOtherTypes) {

@@ -1,6 +1,7 @@
-// NUMBER values and the number text: stored examples, the 15-digit rounding
-// and layout, the decimal separator, and round trips through the builder's
-// NUMBER encoder checked against a rendering computed from the decimal text.
+// NUMBER values and the number text: stored examples shown with every digit,
+// malformed digit bytes, the decimal separator, the 15-digit rounding of
+// doubles, and round trips through the builder's NUMBER encoder checked against
+// a rendering computed from the decimal digits.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "oragen/values.h"
 #include "rows/number_text.h"
@@ -36,17 +38,31 @@ TEST(DecoderNumber, StoredExamples) {
       {"C1 0B 1F", "10.3"},
       {"3E 64 66", "-1"},
       {"3E 64 5C", "-1.09"},  // negative without terminator: every byte is a digit
-      {"C9 63 4D 37 21 0B 63 4D 37 21", "9.87654321098765E17"},
+      {"C9 63 4D 37 21 0B 63 4D 37 21", "987654321098765432"},
+      {"36 03 19 2F 45 5B 03 19 2F 45 66", "-987654321098765432"},
+      {"C4 4C 13 2F 12 2F 07 17 42 1A 4B 32 2A 50", "75184617.460622652574494179"},
+      {"D6 07 43 0A 09 0E 41 56 5C 20 46 50 5E", "6.6609081364859131697993E42"},
+      {"29 5F 23 5C 5D 58 25 10 0A 46 20 16 08 66", "-6.6609081364859131697993E42"},
       {"BE 0B", "1E-5"},
-      {"BF 02", "0.0001"},
+      {"BF 02", "0.0001"},                      // 10^-4: still plain
+      {"BE 64 5B", "9.99E-5"},                  // just below 10^-4: scientific
+      {"40 64 66", "-0.0001"},
+      {"D4 02", "1E38"},                        // 10^38: scientific
+      {"D3 64 64 64 64 64 64 64 64 64 64 64 64 64 64 64 64 64 64 64",
+       "99999999999999999999999999999999999999"},  // 10^38 - 1: plain
+      {"2C 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 66",
+       "-99999999999999999999999999999999999999"},
       {"C3 02 18 2E 44 51", "12345.678"},
+      {"FF 0B", "1E125"},
       {"FF 02", "1E124"},
       {"80 02", "1E-130"},
-      {"C8 0B", "1E15"},  // 16 digits before the point: scientific
+      {"C8 0B", "1000000000000000"},
       {"C8 02 0B", "110000000000000"},
-      {"C8 0B 0B", "1.01E15"},
+      {"C8 0B 0B", "1010000000000000"},
       {"C2 0B", "1000"},
-      {"37 5B 66", "-1E15"},
+      {"37 5B 66", "-1000000000000000"},
+      {"C1 01 02", "0.01"},  // a leading zero digit (Oracle never writes one)
+      {"C1 01 01", "0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hex);
@@ -54,10 +70,46 @@ TEST(DecoderNumber, StoredExamples) {
   }
 }
 
+// Digit bytes outside their range give a marker, never a number; a value of
+// any length, cut anywhere, decodes without reading past its bytes.
+TEST(DecoderNumber, MalformedDigitBytes) {
+  struct Case {
+    const char* hex;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"", "<bad value: NUMBER has no bytes>"},
+      {"C1 00", "<bad value: NUMBER digit byte outside 1..100>"},
+      {"C1 02 65", "<bad value: NUMBER digit byte outside 1..100>"},
+      {"C1 66", "<bad value: NUMBER digit byte outside 1..100>"},
+      {"3E 01", "<bad value: NUMBER digit byte outside 2..101>"},
+      {"3E 67", "<bad value: NUMBER digit byte outside 2..101>"},
+      {"3E 66 64", "<bad value: NUMBER digit byte outside 2..101>"},  // 102 not last
+      {"3E 66", "0"},  // only the terminator
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hex);
+    EXPECT_EQ(DecodeHex(kNumber, c.hex), c.text);
+  }
+  // Longer than Oracle ever writes: every digit is still shown.
+  std::vector<std::uint8_t> longValue = {0xC1};
+  longValue.insert(longValue.end(), 100, 0x0C);  // digit 11
+  std::string longText = "11.";
+  for (int i = 0; i < 99; ++i) longText += "11";
+  EXPECT_EQ(DecodeBytes(kNumber, longValue), longText);
+  const auto full = oragen::EncodeNumber("-1.2345678901234567890123456789012345678E-60");
+  for (std::size_t n = 0; n <= full.size(); ++n) {
+    SCOPED_TRACE(n);
+    const std::string text =
+        DecodeBytes(kNumber, std::vector<std::uint8_t>(full.begin(), full.begin() + n));
+    EXPECT_EQ(text.find("<bad value"), n == 0 ? 0u : std::string::npos) << text;
+  }
+}
+
 TEST(DecoderNumber, NegativeTerminatorOnlyWhenShort) {
   const auto full = oragen::EncodeNumber("-1.23456789012345678901234567890123456789");
   EXPECT_EQ(full.size(), 21u);  // 20 digits, no terminator
-  EXPECT_EQ(DecodeBytes(kNumber, full), "-1.23456789012346");
+  EXPECT_EQ(DecodeBytes(kNumber, full), "-1.23456789012345678901234567890123456789");
   // Without a terminator the last byte is a digit like the others.
   const auto unterminated = oragen::EncodeNumber("-1.5", oragen::NegativeTerminator::kNever);
   EXPECT_EQ(unterminated, testing::HexBytes("3E 64 33"));
@@ -99,7 +151,9 @@ TEST(DecoderNumber, DecimalSeparatorComesFromTheContext) {
   comma.decimalSeparator = ',';
   EXPECT_EQ(DecodeHex(kNumber, "C1 0B 1F", comma), "10,3");
   EXPECT_EQ(DecodeHex(kNumber, "C0 33", comma), "0,5");
-  EXPECT_EQ(DecodeHex(kNumber, "C9 63 4D 37 21 0B 63 4D 37 21", comma), "9,87654321098765E17");
+  EXPECT_EQ(DecodeHex(kNumber, "C9 63 4D 37 21 0B 63 4D 37 21", comma), "987654321098765432");
+  EXPECT_EQ(DecodeHex(kNumber, "D6 07 43 0A 09 0E 41 56 5C 20 46 50 5E", comma),
+            "6,6609081364859131697993E42");
 }
 
 TEST(NumberText, SpecialValuesAndRounding) {
@@ -150,11 +204,12 @@ TEST(NumberText, AgreesWithPrintfOnFifteenDigits) {
   }
 }
 
-// The number text of a decimal with at most 15 significant digits, worked out
-// on the digits themselves: value = 0.D x 10^p.
+// The number text of the decimal 0.D x 10^p (D without leading or trailing
+// zeros), worked out on the digits themselves: plain for 10^-4 <= |value| <
+// 10^38, that is -3 <= p <= 38.
 std::string ExpectedText(bool negative, const std::string& digits, int p) {
   std::string text = negative ? "-" : "";
-  if (p > 15 || p < -3) {
+  if (p > 38 || p < -3) {
     text += digits[0];
     if (digits.size() > 1) text += "." + digits.substr(1);
     return text + "E" + std::to_string(p - 1);
@@ -166,46 +221,25 @@ std::string ExpectedText(bool negative, const std::string& digits, int p) {
   return text + digits.substr(0, p) + "." + digits.substr(p);
 }
 
-TEST(DecoderNumber, RoundTripsThroughTheEncoder) {
+// Random decimals of 1 to 40 significant digits over NUMBER's whole range
+// (1E-130 .. 9.99E125), both signs: the text holds every digit.
+TEST(DecoderNumber, RoundTripsThroughTheEncoderWithEveryDigit) {
   std::mt19937 random(4242);
-  for (int i = 0; i < 600; ++i) {
-    const int length = 1 + static_cast<int>(random() % 15);
+  for (int i = 0; i < 3000; ++i) {
+    const int p = static_cast<int>(random() % 256) - 129;  // value in [10^(p-1), 10^p)
+    // Forty digits fill twenty base-100 digits only when they start on a pair.
+    const int maxLength = p % 2 == 0 ? 40 : 39;
+    const int length = 1 + static_cast<int>(random() % maxLength);
     std::string digits;
     for (int k = 0; k < length; ++k) {
       digits += static_cast<char>('0' + (k == 0 ? 1 + random() % 9 : random() % 10));
     }
     digits.erase(digits.find_last_not_of('0') + 1);
-    const int p = static_cast<int>(random() % 61) - 30;  // 1E-31 .. 1E29
     const bool negative = random() % 2;
     const std::string decimal = (negative ? "-0." : "0.") + digits + "E" + std::to_string(p);
     SCOPED_TRACE(decimal);
     EXPECT_EQ(DecodeBytes(kNumber, oragen::EncodeNumber(decimal)),
               ExpectedText(negative, digits, p));
-  }
-}
-
-// Up to 39 significant digits: the text keeps 15 of them and stays within a
-// few units of the 15th digit of the stored value.
-TEST(DecoderNumber, LongMantissasKeepFifteenDigits) {
-  std::mt19937 random(77);
-  for (int i = 0; i < 300; ++i) {
-    const int length = 16 + static_cast<int>(random() % 24);
-    std::string digits;
-    for (int k = 0; k < length; ++k) {
-      digits += static_cast<char>('0' + (k == 0 ? 1 + random() % 9 : random() % 10));
-    }
-    const int p = static_cast<int>(random() % 200) - 100;
-    const std::string decimal = (random() % 2 ? "-0." : "0.") + digits + "E" + std::to_string(p);
-    SCOPED_TRACE(decimal);
-    const std::string text = DecodeBytes(kNumber, oragen::EncodeNumber(decimal));
-    const double exact = std::strtod(decimal.c_str(), nullptr);
-    EXPECT_NEAR(std::strtod(text.c_str(), nullptr) / exact, 1.0, 1e-14) << text;
-    const std::string mantissa = text.substr(0, text.find('E'));
-    std::size_t significant = 0;
-    for (char c : mantissa.substr(mantissa.find_first_of("123456789"))) {
-      significant += c >= '0' && c <= '9';
-    }
-    EXPECT_LE(significant, 15u) << text;
   }
 }
 
