@@ -26,10 +26,11 @@ struct DecodeContext {
 //     parts as U+FFFD; in 871 (CESU-8) a surrogate pair is the one character
 //     beyond U+FFFF and a lone surrogate one U+FFFD. 2000 (AL16UTF16):
 //     big-endian UTF-16 before the first zero character (at most 4001),
-//     leading and trailing blanks and control characters removed. 2002 (AL16UTF16LE): the text before the first zero
-//     character, converted. Others: the bytes before the first zero byte converted
-//     with context.charsets, unchanged when the set is unknown or no converter
-//     is given. Blanks stay ("AB   ").
+//     leading and trailing blanks and control characters removed. 2002
+//     (AL16UTF16LE): the text before the first zero character, converted.
+//     Others: the bytes before the first zero byte converted with
+//     context.charsets, unchanged when the set is unknown or no converter is
+//     given. Blanks stay ("AB   ").
 //   2 (NUMBER, FLOAT): every stored digit, exactly, as number text: plain for
 //     10^-4 <= |value| < 10^38 ("10.3", "987654321098765432"), scientific
 //     outside ("1E-5", "6.6609081364859131697993E42").
@@ -37,8 +38,9 @@ struct DecodeContext {
 //     the same plus ".123457" when the value holds nanoseconds; 181 TIMESTAMP
 //     WITH TIME ZONE: local time (the date moves across midnight in Oracle's
 //     Julian/Gregorian calendar), fraction, offset "+08:00"; with a time-zone
-//     region instead of an offset, the stored UTC time at "+00:00"; 182 INTERVAL YEAR TO MONTH: "+1-06", "-0-06", "error" for parts
-//     of opposite sign; 183 INTERVAL DAY TO SECOND: "-3 04:05:06.500000", the
+//     region instead of an offset, the stored UTC time at "+00:00"; 182
+//     INTERVAL YEAR TO MONTH: "+1-06", "-0-06", "error" for parts of opposite
+//     sign; 183 INTERVAL DAY TO SECOND: "-3 04:05:06.500000", the
 //     sign being that of the whole interval.
 //   23 RAW: upper-case hexadecimal. 100, 101 BINARY_FLOAT/DOUBLE: number text
 //     (scientific from 10^15 up and below 10^-4; a float at 15 digits, a double

@@ -1,5 +1,5 @@
 // UTF-8 checking (ill-formed parts replaced the way the Unicode standard
-// recommends) and big-endian UTF-16 to UTF-8.
+// recommends), CESU-8 surrogate pairs joined, and big-endian UTF-16 to UTF-8.
 #include "rows/unicode_text.h"
 
 namespace kestrel {
@@ -33,19 +33,38 @@ void AppendCodePoint(std::string& out, std::uint32_t cp) {
   }
 }
 
-void AppendCheckedUtf8(std::string& out, Bytes bytes) {
+namespace {
+
+bool IsHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The UTF-16 code unit of the three bytes ED xx yy at i, when they are a whole
+// encoded surrogate (xx in A0..BF, yy a continuation byte); 0 otherwise.
+std::uint32_t EncodedSurrogateAt(Bytes bytes, std::size_t i) {
+  if (i + 2 >= bytes.size() || bytes[i] != 0xED || bytes[i + 1] < 0xA0 || bytes[i + 1] > 0xBF ||
+      !IsContinuation(bytes[i + 2])) {
+    return 0;
+  }
+  return 0xD000 | ((std::uint32_t{bytes[i + 1]} & 0x3F) << 6) | (bytes[i + 2] & 0x3F);
+}
+
+// The UTF-8 check; with surrogatePairs, three-byte surrogates are CESU-8 units
+// instead of ill-formed bytes.
+void AppendUtf8(std::string& out, Bytes bytes, bool surrogatePairs) {
   const std::size_t size = bytes.size();
   std::size_t i = 0;
   while (i < size) {
     // Copy the longest well-formed run in one append.
     const std::size_t runStart = i;
     std::size_t badLength = 0;
+    std::uint32_t surrogate = 0;
     while (i < size) {
       const std::uint8_t lead = bytes[i];
       if (lead < 0x80) {
         ++i;
         continue;
       }
+      if (surrogatePairs && (surrogate = EncodedSurrogateAt(bytes, i)) != 0) break;
       // Length and allowed range of the second byte for this lead byte.
       std::size_t length = 0;
       std::uint8_t low = 0x80, high = 0xBF;
@@ -53,8 +72,8 @@ void AppendCheckedUtf8(std::string& out, Bytes bytes) {
         length = 2;
       } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
-        if (lead == 0xE0) low = 0xA0;   // overlong
-        if (lead == 0xED) high = 0x9F;  // surrogates
+        if (lead == 0xE0) low = 0xA0;                     // overlong
+        if (lead == 0xED && !surrogatePairs) high = 0x9F;  // surrogates
       } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
         if (lead == 0xF0) low = 0x90;   // overlong
@@ -76,12 +95,29 @@ void AppendCheckedUtf8(std::string& out, Bytes bytes) {
       i += length;
     }
     out.append(reinterpret_cast<const char*>(bytes.data() + runStart), i - runStart);
-    if (badLength > 0) {
+    if (surrogate != 0) {
+      // A high surrogate directly followed by a low one is one character
+      // beyond U+FFFF; any other surrogate is one lost character.
+      const std::uint32_t next = EncodedSurrogateAt(bytes, i + 3);
+      if (IsHighSurrogate(surrogate) && IsLowSurrogate(next)) {
+        AppendCodePoint(out, 0x10000 + ((surrogate - 0xD800) << 10) + (next - 0xDC00));
+        i += 6;
+      } else {
+        AppendCodePoint(out, kReplacement);
+        i += 3;
+      }
+    } else if (badLength > 0) {
       AppendCodePoint(out, kReplacement);
       i += badLength;
     }
   }
 }
+
+}  // namespace
+
+void AppendCheckedUtf8(std::string& out, Bytes bytes) { AppendUtf8(out, bytes, false); }
+
+void AppendCesu8AsUtf8(std::string& out, Bytes bytes) { AppendUtf8(out, bytes, true); }
 
 void AppendUtf16BeAsUtf8(std::string& out, Bytes bytes, std::size_t maxUnits) {
   const ByteView view(bytes, ByteOrder::kBig);
@@ -90,9 +126,9 @@ void AppendUtf16BeAsUtf8(std::string& out, Bytes bytes, std::size_t maxUnits) {
   for (std::size_t k = 0; k < units; ++k) {
     const std::uint32_t unit = *view.u16(2 * k);
     if (unit == 0) return;
-    if (unit >= 0xD800 && unit <= 0xDBFF && k + 1 < units) {
+    if (IsHighSurrogate(unit) && k + 1 < units) {
       const std::uint32_t next = *view.u16(2 * k + 2);
-      if (next >= 0xDC00 && next <= 0xDFFF) {
+      if (IsLowSurrogate(next)) {
         AppendCodePoint(out, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
         ++k;
         continue;

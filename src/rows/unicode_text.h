@@ -1,4 +1,4 @@
-// UTF-8 checking and UTF-16 conversion for character data stored in Unicode
+// UTF-8 and CESU-8 checking and UTF-16 conversion for character data stored in Unicode
 // character sets. Invalid input becomes U+FFFD; nothing is read past the span.
 #pragma once
 
@@ -17,6 +17,13 @@ void AppendCodePoint(std::string& out, std::uint32_t codePoint);
 // maximal ill-formed subpart (overlong forms, surrogates, values past U+10FFFF,
 // stray or missing continuation bytes) replaced by one U+FFFD.
 void AppendCheckedUtf8(std::string& out, Bytes bytes);
+
+// As AppendCheckedUtf8 for CESU-8, Oracle's UTF8 character set, which stores
+// a character beyond U+FFFF as its two UTF-16 surrogates, three bytes each
+// (ED A0 BD ED B8 80 is U+1F600): a high surrogate directly followed by a low
+// one becomes that one character (four UTF-8 bytes); any other encoded
+// surrogate becomes one U+FFFD. Four-byte UTF-8 sequences are kept as well.
+void AppendCesu8AsUtf8(std::string& out, Bytes bytes);
 
 // Appends big-endian UTF-16 as UTF-8, stopping at the first zero code unit or
 // after maxUnits units; an odd last byte is ignored and unpaired surrogates

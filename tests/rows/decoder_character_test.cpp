@@ -78,6 +78,44 @@ TEST_F(DecoderCharacters, ConvertedToUtf8) {
   }
 }
 
+// UTF8 (871) is CESU-8: a character beyond U+FFFF is its two UTF-16
+// surrogates, three bytes each. AL32UTF8 (873) is strict UTF-8, where the same
+// bytes are ill-formed.
+TEST_F(DecoderCharacters, Utf8SurrogatePairsAreOneCharacter) {
+  struct Case {
+    const char* name;
+    const char* hex;
+    const char* utf8;
+    const char* al32utf8;
+  };
+  const Case cases[] = {
+      {"pair", "ED A0 BD ED B8 80", "😀", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"lowest pair", "ED A0 80 ED B0 80", "\U00010000", nullptr},
+      {"highest pair", "ED AF BF ED BF BF", "\U0010FFFF", nullptr},
+      {"pairs among text", "41 ED A0 BD ED B8 80 E4 B8 AD ED A0 BC ED BF 89 42", "A😀中🏉B", nullptr},
+      {"four-byte form kept", "F0 9F 98 80", "😀", "😀"},
+      {"lone high", "ED A0 BD 41", "\uFFFDA", "\uFFFD\uFFFD\uFFFDA"},
+      {"lone low", "41 ED B8 80", "A\uFFFD", nullptr},
+      {"low before high", "ED B8 80 ED A0 BD", "\uFFFD\uFFFD", nullptr},
+      {"two highs", "ED A0 BD ED A0 BD ED B8 80", "\uFFFD😀", nullptr},
+      {"high at the end", "41 ED A0 BD", "A\uFFFD", nullptr},
+      {"high then cut low", "ED A0 BD ED B8", "\uFFFD\uFFFD", nullptr},
+      {"high then other character", "ED A0 BD E4 B8 AD", "\uFFFD中", nullptr},
+      {"cut surrogate", "ED A0", "\uFFFD", nullptr},
+      {"cut surrogate then letter", "ED A0 41", "\uFFFDA", nullptr},
+      {"pair cut by zero byte", "ED A0 BD 00 ED B8 80", "\uFFFD", nullptr},
+      {"other ED characters", "ED 9F BF", "\uD7FF", "\uD7FF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decode(871, c.hex), c.utf8);
+    EXPECT_EQ(decode(871, c.hex, kChar), c.utf8);
+    if (c.al32utf8) {
+      EXPECT_EQ(decode(873, c.hex), c.al32utf8);
+    }
+  }
+}
+
 TEST_F(DecoderCharacters, WithoutConverterOnlyUnicodeIsConverted) {
   const DecodeContext plain;
   EXPECT_EQ(DecodeHex(kVarchar, "D6 D0 00 41", plain, 852), "\xD6\xD0");
@@ -123,6 +161,15 @@ TEST_F(DecoderCharacters, EncodersRoundTripLongValues) {
     EXPECT_EQ(DecodeBytes(kVarchar, oragen::EncodeCharacters(text, charsetId), context_, charsetId),
               text);
   }
+  // Characters beyond U+FFFF: six bytes each in UTF8, four in AL32UTF8.
+  std::string emoji;
+  for (int i = 0; i < 2000; ++i) emoji += i % 3 == 0 ? "😀" : i % 3 == 1 ? "中" : "x";
+  for (std::int32_t charsetId : {871, 873}) {
+    SCOPED_TRACE(charsetId);
+    EXPECT_EQ(
+        DecodeBytes(kVarchar, oragen::EncodeCharacters(emoji, charsetId), context_, charsetId),
+        emoji);
+  }
   // AL16UTF16 stops after 4001 characters (and trims what ends there).
   std::string expected;
   std::size_t i = 0;
@@ -137,6 +184,9 @@ TEST_F(DecoderCharacters, EncodersRoundTripLongValues) {
   EXPECT_EQ(DecodeBytes(kChar, oragen::EncodeCharacters("AB   ", 31), context_, 31), "AB   ");
   EXPECT_EQ(oragen::EncodeCharacters("中", 852), testing::HexBytes("D6 D0"));
   EXPECT_EQ(oragen::EncodeCharacters("A😀", 2000), testing::HexBytes("00 41 D8 3D DE 00"));
+  EXPECT_EQ(oragen::EncodeCharacters("A😀é", 871),
+            testing::HexBytes("41 ED A0 BD ED B8 80 C3 A9"));
+  EXPECT_EQ(oragen::EncodeCharacters("A😀é", 873), testing::HexBytes("41 F0 9F 98 80 C3 A9"));
   EXPECT_THROW(oragen::EncodeCharacters("中", 1), std::invalid_argument);
   EXPECT_THROW(oragen::EncodeCharacters("A", 4711), std::invalid_argument);
 }

@@ -182,9 +182,41 @@ ValueBytes EncodeRawHex(std::string_view hex) {
   return bytes;
 }
 
+namespace {
+
+// CESU-8, as Oracle's UTF8 stores text: a character beyond U+FFFF (four
+// UTF-8 bytes) becomes its two UTF-16 surrogates, three bytes each.
+ValueBytes EncodeCesu8(std::string_view utf8) {
+  ValueBytes bytes;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<std::uint8_t>(utf8[i]);
+    if (lead < 0xF0 || i + 3 >= utf8.size()) {
+      bytes.push_back(lead);
+      ++i;
+      continue;
+    }
+    std::uint32_t codePoint = lead & 0x07;
+    for (std::size_t k = 1; k <= 3; ++k) {
+      codePoint = (codePoint << 6) | (static_cast<std::uint8_t>(utf8[i + k]) & 0x3F);
+    }
+    const std::uint32_t units[2] = {0xD800 + ((codePoint - 0x10000) >> 10),
+                                    0xDC00 + ((codePoint - 0x10000) & 0x3FF)};
+    for (std::uint32_t unit : units) {
+      bytes.push_back(static_cast<std::uint8_t>(0xE0 | (unit >> 12)));
+      bytes.push_back(static_cast<std::uint8_t>(0x80 | ((unit >> 6) & 0x3F)));
+      bytes.push_back(static_cast<std::uint8_t>(0x80 | (unit & 0x3F)));
+    }
+    i += 4;
+  }
+  return bytes;
+}
+
+}  // namespace
+
 ValueBytes EncodeCharacters(std::string_view utf8, int charsetId) {
   switch (charsetId) {
     case 871:
+      return EncodeCesu8(utf8);
     case 873:
       return ValueBytes(utf8.begin(), utf8.end());
     case 2000:

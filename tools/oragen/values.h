@@ -60,8 +60,9 @@ ValueBytes EncodeBinaryDouble(double value, Endian endian);
 // RAW from hexadecimal text ("01ABff").
 ValueBytes EncodeRawHex(std::string_view hex);
 
-// Character data from UTF-8 text in an Oracle character set: 871/873 UTF-8
-// as is, 2000 AL16UTF16 (UTF-16 high byte first), 852 ZHS16GBK, 1 US7ASCII,
+// Character data from UTF-8 text in an Oracle character set: 873 UTF-8 as
+// is, 871 CESU-8 (characters beyond U+FFFF as two three-byte surrogates),
+// 2000 AL16UTF16 (UTF-16 high byte first), 852 ZHS16GBK, 1 US7ASCII,
 // 31 WE8ISO8859P1, 178 WE8MSWIN1252; any other id throws.
 ValueBytes EncodeCharacters(std::string_view utf8, int charsetId);
 // Character data from UTF-8 text in any encoding iconv knows by name.
