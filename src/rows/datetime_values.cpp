@@ -20,6 +20,7 @@ constexpr std::size_t kDayToSecondLength = 11;
 constexpr std::uint32_t kLargestNanoseconds = 999999999;
 constexpr std::int64_t kExcess32 = std::int64_t{1} << 31;
 constexpr std::int64_t kMinutesPerDay = 24 * 60;
+constexpr std::uint8_t kRegionFlag = 0x80;
 
 struct Date {
   std::int64_t year;  // as Oracle counts them: ..., -2, -1, 1, 2, ... (no year 0)
@@ -48,40 +49,95 @@ void AppendTime(std::string& out, std::int64_t hour, std::int64_t minute, std::i
   AppendTwoDigitField(out, second);
 }
 
-// Day numbers of the proleptic Gregorian calendar (astronomical years, where
-// year 0 is 1 BC), valid for months 1..12 and days 1..31.
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+constexpr std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
-std::int64_t DaysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day) {
+// Oracle's calendar is Julian up to 1582-10-04 and Gregorian from 1582-10-15,
+// the day after. Both counts below take astronomical years (year 0 is 1 BC),
+// months 1..12 and days 1..31, and count from the same day, so one day number
+// names one day whichever calendar wrote it.
+
+// The day in a year that starts on March 1, so a leap day is a year's last.
+constexpr std::int64_t DayOfMarchYear(std::int64_t month, std::int64_t day) {
+  return (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+}
+
+// Month and day from a day of a March year (0..365).
+constexpr void MonthAndDay(std::int64_t dayOfYear, std::int64_t& month, std::int64_t& day) {
+  const std::int64_t shifted = (5 * dayOfYear + 2) / 153;
+  day = dayOfYear - (153 * shifted + 2) / 5 + 1;
+  month = shifted < 10 ? shifted + 3 : shifted - 9;
+}
+
+// Gregorian: 400-year eras of 146097 days; day 0 is 1970-01-01.
+constexpr std::int64_t GregorianDayNumber(std::int64_t year, std::int64_t month, std::int64_t day) {
   year -= month <= 2;
   const std::int64_t era = FloorDiv(year, 400);
   const std::int64_t yearOfEra = year - era * 400;
-  const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  const std::int64_t dayOfEra =
+      yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + DayOfMarchYear(month, day);
   return era * 146097 + dayOfEra - 719468;
 }
 
-Date CivilFromDays(std::int64_t days) {
-  days += 719468;
-  const std::int64_t era = FloorDiv(days, 146097);
-  const std::int64_t dayOfEra = days - era * 146097;
-  const std::int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t shifted = (5 * dayOfYear + 2) / 153;
-  const std::int64_t day = dayOfYear - (153 * shifted + 2) / 5 + 1;
-  const std::int64_t month = shifted < 10 ? shifted + 3 : shifted - 9;
-  return {yearOfEra + era * 400 + (month <= 2), month, day};
+// Julian: 4-year cycles of 1461 days, every fourth year a leap year.
+constexpr std::int64_t JulianCycleDays(std::int64_t year, std::int64_t month, std::int64_t day) {
+  year -= month <= 2;
+  const std::int64_t cycle = FloorDiv(year, 4);
+  return cycle * 1461 + (year - cycle * 4) * 365 + DayOfMarchYear(month, day);
 }
 
+// The Julian 1582-10-04 is the day before the Gregorian 1582-10-15.
+constexpr std::int64_t kFirstGregorianDay = GregorianDayNumber(1582, 10, 15);
+constexpr std::int64_t kJulianShift = kFirstGregorianDay - 1 - JulianCycleDays(1582, 10, 4);
+
+constexpr std::int64_t DayNumber(std::int64_t year, std::int64_t month, std::int64_t day) {
+  const bool gregorian = year != 1582 ? year > 1582 : month != 10 ? month > 10 : day >= 15;
+  return gregorian ? GregorianDayNumber(year, month, day)
+                   : JulianCycleDays(year, month, day) + kJulianShift;
+}
+
+constexpr Date DateOfDayNumber(std::int64_t days) {
+  std::int64_t year = 0, dayOfYear = 0;
+  if (days >= kFirstGregorianDay) {
+    days += 719468;
+    const std::int64_t era = FloorDiv(days, 146097);
+    const std::int64_t dayOfEra = days - era * 146097;
+    const std::int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    year = yearOfEra + era * 400;
+  } else {
+    days -= kJulianShift;
+    const std::int64_t cycle = FloorDiv(days, 1461);
+    const std::int64_t dayOfCycle = days - cycle * 1461;
+    const std::int64_t yearOfCycle = (dayOfCycle - dayOfCycle / 1460) / 365;
+    dayOfYear = dayOfCycle - 365 * yearOfCycle;
+    year = yearOfCycle + cycle * 4;
+  }
+  Date date{0, 0, 0};
+  MonthAndDay(dayOfYear, date.month, date.day);
+  date.year = year + (date.month <= 2);
+  return date;
+}
+
+static_assert(DayNumber(1582, 10, 15) - DayNumber(1582, 10, 4) == 1);
+static_assert(DayNumber(1970, 1, 1) == 0);
+
 // The date moved by a number of days; Oracle's years skip 0 (1 BC is -1).
-Date MoveDate(const Date& date, std::int64_t days) {
+// False, leaving moved alone, when the date is not a day of Oracle's calendar
+// (month 13, February 30, 1582-10-10, year 0): such a date has no neighbours.
+bool MoveDate(const Date& date, std::int64_t days, Date& moved) {
+  if (date.year == 0 || date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) {
+    return false;
+  }
   const std::int64_t astronomical = date.year < 0 ? date.year + 1 : date.year;
-  Date moved = CivilFromDays(DaysFromCivil(astronomical, date.month, date.day) + days);
+  const std::int64_t dayNumber = DayNumber(astronomical, date.month, date.day);
+  const Date same = DateOfDayNumber(dayNumber);
+  if (same.year != astronomical || same.month != date.month || same.day != date.day) return false;
+  moved = DateOfDayNumber(dayNumber + days);
   if (moved.year <= 0) moved.year -= 1;
-  return moved;
+  return true;
 }
 
 std::uint32_t Nanoseconds(Bytes value) {
@@ -122,17 +178,20 @@ void AppendTimestampTzText(std::string& out, Bytes value, char decimalSeparator)
   if (nanoseconds > kLargestNanoseconds) {
     return AppendBadValue(out, "TIMESTAMP WITH TIME ZONE fraction of a second is 1 second or more");
   }
-  const std::int64_t offsetMinutes = (value[11] - 20) * 60 + (value[12] - 60);
+  // Bytes 11 and 12 hold either the offset (hours + 20, minutes + 60) or,
+  // with the top bit of byte 11 set, a time-zone region id. A region's rules
+  // are in Oracle's time-zone file, which a datafile does not carry, so such a
+  // value shows its stored UTC time at +00:00: the right instant, never a
+  // made-up offset.
+  const bool region = (value[11] & kRegionFlag) != 0;
+  const std::int64_t offsetMinutes = region ? 0 : (value[11] - 20) * 60 + (value[12] - 60);
   std::int64_t localMinutes = (value[4] - 1) * 60 + (value[5] - 1) + offsetMinutes;
   const std::int64_t dayShift = FloorDiv(localMinutes, kMinutesPerDay);
   localMinutes -= dayShift * kMinutesPerDay;
 
   Date date = StoredDate(value);
-  if (dayShift != 0) {
-    if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) {
-      return AppendBadValue(out, "TIMESTAMP WITH TIME ZONE date out of range");
-    }
-    date = MoveDate(date, dayShift);
+  if (dayShift != 0 && !MoveDate(date, dayShift, date)) {
+    return AppendBadValue(out, "TIMESTAMP WITH TIME ZONE date out of range");
   }
   AppendDate(out, date);
   out += ' ';

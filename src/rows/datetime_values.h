@@ -19,8 +19,11 @@ void AppendTimestampText(std::string& out, Bytes value, char decimalSeparator);
 
 // TIMESTAMP WITH TIME ZONE (13 bytes: UTC date and time, nanoseconds, offset
 // hour + 20, offset minute + 60): the local date and time (UTC plus offset,
-// moving the date across midnight in the proleptic Gregorian calendar), the
-// six-place fraction and the signed offset: "2015-01-01 04:00:00.000000+08:00".
+// moving the date across midnight in Oracle's calendar: Julian before
+// 1582-10-15, Gregorian from then on), the six-place fraction and the signed
+// offset: "2015-01-01 04:00:00.000000+08:00". When byte 11 has its top bit set,
+// bytes 11-12 are a time-zone region id whose rules we do not have: the UTC
+// date and time are shown as they are, at "+00:00".
 void AppendTimestampTzText(std::string& out, Bytes value, char decimalSeparator);
 
 // INTERVAL YEAR TO MONTH (5 bytes): "+1-06", "-1-06", "-0-06"; "error" when

@@ -1,6 +1,7 @@
 // DATE, TIMESTAMP, TIMESTAMP WITH TIME ZONE and INTERVAL values: stored
 // examples, fraction rounding, the local date of a zoned timestamp across
-// midnight, interval signs, and round trips through the builder's encoders.
+// midnight in the Julian and Gregorian calendars, region-coded zones,
+// interval signs, and round trips through the builder's encoders.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -109,6 +110,122 @@ TEST(DecoderDateTime, ZonedTimestampShowsLocalTime) {
   }
   ExpectTexts({{kTimestampTz, "78 72 0C 1F 10 01 01 00 00 00 00 1C 3C",
                 "2014-12-31 23:00:00.000000+08:00"}});
+}
+
+// The stored time is UTC; the date moves in Oracle's calendar, which is
+// Julian up to 1582-10-04 and Gregorian from the next day, 1582-10-15.
+TEST(DecoderDateTime, ZonedTimestampMovesInJulianAndGregorianCalendar) {
+  struct Case {
+    const char* name;
+    oragen::DateTime utc;
+    int offsetMinutes;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"back over the switch",
+       {1582, 10, 15, 0, 30, 0, 0},
+       -60,
+       "1582-10-04 23:30:00.000000-01:00"},
+      {"forward over the switch",
+       {1582, 10, 4, 23, 0, 0, 0},
+       120,
+       "1582-10-15 01:00:00.000000+02:00"},
+      {"Gregorian side of the switch",
+       {1582, 10, 15, 23, 0, 0, 0},
+       120,
+       "1582-10-16 01:00:00.000000+02:00"},
+      {"Julian side of the switch",
+       {1582, 10, 4, 0, 30, 0, 0},
+       -60,
+       "1582-10-03 23:30:00.000000-01:00"},
+      {"Julian leap day in 1500",
+       {1500, 3, 1, 1, 0, 0, 0},
+       -120,
+       "1500-02-29 23:00:00.000000-02:00"},
+      {"into a Julian leap day",
+       {1500, 2, 28, 23, 0, 0, 0},
+       120,
+       "1500-02-29 01:00:00.000000+02:00"},
+      {"out of a Julian leap day",
+       {1500, 2, 29, 23, 0, 0, 0},
+       120,
+       "1500-03-01 01:00:00.000000+02:00"},
+      {"Julian 1100 is a leap year",
+       {1100, 3, 1, 0, 0, 0, 0},
+       -60,
+       "1100-02-29 23:00:00.000000-01:00"},
+      {"Julian year end", {1499, 12, 31, 23, 0, 0, 0}, 60, "1500-01-01 00:00:00.000000+01:00"},
+      {"back over a Julian year end",
+       {1000, 1, 1, 0, 0, 0, 0},
+       -60,
+       "999-12-31 23:00:00.000000-01:00"},
+      {"Gregorian 1600 is a leap year",
+       {1600, 3, 1, 0, 0, 0, 0},
+       -60,
+       "1600-02-29 23:00:00.000000-01:00"},
+      {"Gregorian 1700 is not", {1700, 3, 1, 0, 0, 0, 0}, -60, "1700-02-28 23:00:00.000000-01:00"},
+      {"year end after the switch",
+       {1582, 12, 31, 23, 0, 0, 0},
+       60,
+       "1583-01-01 00:00:00.000000+01:00"},
+      {"1 BC is a Julian leap year", {-1, 3, 1, 0, 0, 0, 0}, -60, "-1-02-29 23:00:00.000000-01:00"},
+      {"2 BC is not", {-2, 3, 1, 0, 0, 0, 0}, -60, "-2-02-28 23:00:00.000000-01:00"},
+      {"5 BC is", {-5, 2, 28, 23, 0, 0, 0}, 60, "-5-02-29 00:00:00.000000+01:00"},
+      {"first day of the range",
+       {-4712, 1, 1, 0, 0, 0, 0},
+       -60,
+       "-4713-12-31 23:00:00.000000-01:00"},
+      {"last day of the range",
+       {9999, 12, 31, 23, 0, 0, 0},
+       60,
+       "10000-01-01 00:00:00.000000+01:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DecodeBytes(kTimestampTz, oragen::EncodeTimestampTz(c.utc, c.offsetMinutes)), c.text);
+  }
+  // A stored date that is no day of the calendar has no day before or after
+  // it: a marker when the offset moves it, shown as stored when it does not.
+  const struct {
+    oragen::DateTime utc;
+    const char* sameDay;
+  } noSuchDays[] = {
+      {{1582, 10, 10, 23, 0, 0, 0}, "1582-10-10 22:00:00.000000-01:00"},  // dropped by the switch
+      {{1700, 2, 29, 23, 0, 0, 0}, "1700-02-29 22:00:00.000000-01:00"},   // not a leap year
+      {{2021, 4, 31, 23, 0, 0, 0}, "2021-04-31 22:00:00.000000-01:00"},
+      {{-2, 2, 29, 23, 0, 0, 0}, "-2-02-29 22:00:00.000000-01:00"},
+  };
+  for (const auto& c : noSuchDays) {
+    SCOPED_TRACE(c.sameDay);
+    EXPECT_EQ(DecodeBytes(kTimestampTz, oragen::EncodeTimestampTz(c.utc, 120)),
+              "<bad value: TIMESTAMP WITH TIME ZONE date out of range>");
+    EXPECT_EQ(DecodeBytes(kTimestampTz, oragen::EncodeTimestampTz(c.utc, -60)), c.sameDay);
+  }
+  ExpectTexts({{kTimestampTz, "78 72 02 1E 18 01 01 00 00 00 00 1C 3C",
+                "<bad value: TIMESTAMP WITH TIME ZONE date out of range>"},  // 2014-02-30
+               {kTimestampTz, "64 64 01 01 18 01 01 00 00 00 00 1C 3C",
+                "<bad value: TIMESTAMP WITH TIME ZONE date out of range>"},  // year 0
+               {kTimestampTz, "64 64 01 01 10 01 01 00 00 00 00 14 3C",
+                "0-01-01 15:00:00.000000+00:00"}});  // year 0, not moved
+}
+
+// With the top bit of byte 11 set, bytes 11-12 are a time-zone region id;
+// without the region's rules the value shows its UTC time at +00:00.
+TEST(DecoderDateTime, ZonedTimestampWithRegionShowsUtc) {
+  ExpectTexts({
+      // 1999-10-29 21:00:00 US/Pacific, as Oracle dumps it (region 0x899C).
+      {kTimestampTz, "77 C7 0A 1E 05 01 01 00 00 00 00 89 9C", "1999-10-30 04:00:00.000000+00:00"},
+      // PST8PDT (0x8364) two and a half hours into 2000 UTC: still 1999 in
+      // the region, but the date shown is UTC's.
+      {kTimestampTz, "78 64 01 01 03 1F 01 00 00 00 00 83 64", "2000-01-01 02:30:00.000000+00:00"},
+      {kTimestampTz, "78 72 0C 1F 18 3C 3C 1D CD 65 00 FF FF", "2014-12-31 23:59:59.500000+00:00"},
+      {kTimestampTz, "78 72 0C 1F 01 01 01 00 00 00 00 80 00", "2014-12-31 00:00:00.000000+00:00"},
+      // A region value never moves its date, so a bad month shows as stored.
+      {kTimestampTz, "78 72 0D 1F 18 01 01 00 00 00 00 89 9C", "2014-13-31 23:00:00.000000+00:00"},
+  });
+  // The same bytes with the top bit clear are an offset: 0x09 is -11 hours.
+  ExpectTexts({{kTimestampTz, "77 C7 0A 1E 05 01 01 00 00 00 00 09 3C",
+                "1999-10-29 17:00:00.000000-11:00"}});
 }
 
 TEST(DecoderDateTime, YearToMonthIntervals) {
