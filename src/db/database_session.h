@@ -12,8 +12,18 @@
 
 namespace kestrel {
 
-// A parameter's value: NULL, text, a double or an integer.
-using DbValue = std::variant<std::monostate, std::string, double, std::int64_t>;
+// An exact decimal number as text: optional "-", digits with at most one "."
+// and an optional exponent ("E-5"), as the value decoder writes NUMBER with a
+// point as separator. Bound so that no digit is lost: a server session hands
+// the text to the server's own numeric conversion; the SQLite session binds an
+// integer when the text is a whole number that fits 64 bits, else a double.
+struct DbDecimal {
+  std::string text;
+  friend bool operator==(const DbDecimal&, const DbDecimal&) = default;
+};
+
+// A parameter's value: NULL, text, a double, an integer or an exact decimal.
+using DbValue = std::variant<std::monostate, std::string, double, std::int64_t, DbDecimal>;
 
 class DatabaseSession {
  public:
@@ -45,6 +55,9 @@ class DatabaseSession {
   void setDouble(std::string_view name, double value) { setParameter(name, value); }
   void setInteger(std::string_view name, std::int64_t value) { setParameter(name, value); }
   void setNull(std::string_view name) { setParameter(name, std::monostate{}); }
+  void setDecimal(std::string_view name, std::string text) {
+    setParameter(name, DbDecimal{std::move(text)});
+  }
 
   // Runs the SQL text as one statement that returns no rows (rows it does
   // return are passed over) and commits it. Fails when not connected.

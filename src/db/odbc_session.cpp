@@ -6,6 +6,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 namespace kestrel {
@@ -22,6 +23,46 @@ bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WIT
 std::string_view StatementText(std::string_view sql) {
   std::size_t end = sql.find_last_not_of(" \t\r\n;");
   return end == std::string_view::npos ? std::string_view() : sql.substr(0, end + 1);
+}
+
+// Precision (significant places from the first to the last digit the value
+// spans, at least 1) and scale (places after the point) of a decimal text
+// such as "-12.5", "0.0001" or "6.66E42".
+struct DecimalShape {
+  SQLULEN precision = 1;
+  SQLSMALLINT scale = 0;
+};
+
+DecimalShape ShapeOfDecimal(std::string_view text) {
+  long long integerDigits = 0;
+  long long fractionDigits = 0;
+  bool point = false;
+  bool leading = true;
+  std::size_t k = 0;
+  if (k < text.size() && (text[k] == '-' || text[k] == '+')) ++k;
+  for (; k < text.size() && (text[k] == '.' || (text[k] >= '0' && text[k] <= '9')); ++k) {
+    if (text[k] == '.') {
+      point = true;
+    } else if (point) {
+      ++fractionDigits;
+    } else if (!(leading && text[k] == '0')) {
+      leading = false;
+      ++integerDigits;
+    }
+  }
+  long long exponent = 0;
+  if (k + 1 < text.size() && (text[k] == 'E' || text[k] == 'e')) {
+    std::from_chars(text.data() + k + (text[k + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                    exponent);
+    exponent = std::clamp(exponent, -1000LL, 1000LL);
+  }
+  // The exponent moves the point: digits cross from one side to the other.
+  const long long scale = std::max(0LL, fractionDigits - exponent);
+  const long long whole = std::max(0LL, integerDigits + exponent);
+  DecimalShape shape;
+  shape.scale = static_cast<SQLSMALLINT>(scale);
+  shape.precision = static_cast<SQLULEN>(std::max(1LL, whole + scale));
+  return shape;
 }
 
 }  // namespace
@@ -220,6 +261,14 @@ Status OdbcSession::bindParameters() {
       slot.indicator = 0;
       rc = SQLBindParameter(h.statement, position, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15,
                             0, &slot.real, 0, &slot.indicator);
+    } else if (const auto* decimal = std::get_if<DbDecimal>(&value)) {
+      // The text itself, typed as a numeric of its own precision and scale, so
+      // the driver and server convert it without passing through a double.
+      const DecimalShape shape = ShapeOfDecimal(decimal->text);
+      slot.indicator = static_cast<SQLLEN>(decimal->text.size());
+      rc = SQLBindParameter(h.statement, position, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_NUMERIC,
+                            shape.precision, shape.scale, const_cast<char*>(decimal->text.data()),
+                            slot.indicator, &slot.indicator);
     } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
       slot.integer = *integer;
       slot.indicator = 0;

@@ -1,6 +1,9 @@
 // The SQLite session: connection, Oracle functions, statements with named parameters.
 #include "db/sqlite_session.h"
 
+#include <charconv>
+#include <cstdlib>
+
 #include <sqlite3.h>
 
 #include "db/oracle_conversions.h"
@@ -54,6 +57,28 @@ int RegisterOracleFunctions(sqlite3* db) {
 
 bool IsBlank(std::string_view text) {
   return text.find_first_not_of(" \t\r\n;") == std::string_view::npos;
+}
+
+// SQLite keeps a number as a 64-bit integer or a double: a whole number that
+// fits 64 bits binds as the integer (every digit kept), any other decimal as
+// the nearest double, text that is no number as the text itself.
+int BindDecimal(sqlite3_stmt* statement, int index, const std::string& text) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  std::int64_t integer = 0;
+  if (auto [ptr, error] = std::from_chars(begin, end, integer);
+      error == std::errc() && ptr == end) {
+    return sqlite3_bind_int64(statement, index, integer);
+  }
+  double real = 0;
+  if (auto [ptr, error] = std::from_chars(begin, end, real); ptr == end &&
+      (error == std::errc() || error == std::errc::result_out_of_range)) {
+    // Beyond a double's range (NUMBER's never is): strtod's zero or infinity.
+    if (error == std::errc::result_out_of_range) real = std::strtod(text.c_str(), nullptr);
+    return sqlite3_bind_double(statement, index, real);
+  }
+  return sqlite3_bind_text(statement, index, begin, static_cast<int>(text.size()),
+                           SQLITE_TRANSIENT);
 }
 
 }  // namespace
@@ -165,6 +190,8 @@ Status SqliteSession::bindParameters() {
       rc = sqlite3_bind_double(statement_, index, *real);
     } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
       rc = sqlite3_bind_int64(statement_, index, *integer);
+    } else if (const auto* decimal = std::get_if<DbDecimal>(&value)) {
+      rc = BindDecimal(statement_, index, decimal->text);
     } else {
       rc = sqlite3_bind_null(statement_, index);
     }

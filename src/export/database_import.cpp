@@ -16,8 +16,7 @@ namespace {
 
 constexpr std::string_view kNullMarker = "<NULL>";
 constexpr std::string_view kUnsupportedMarker = "type not support";
-// Significant digits a double always gives back exactly.
-constexpr int kExactDoubleDigits = 15;
+constexpr std::string_view kBadValueMarker = "<bad value";
 
 std::string QuotedUpperName(std::string_view name) {
   return QuoteIdentifier(UpperAscii(std::string(TrimControls(name))));
@@ -82,6 +81,8 @@ std::optional<double> SpecialFloat(std::string_view cell) {
 
 }  // namespace
 
+bool IsBadValueCell(std::string_view cell) { return cell.starts_with(kBadValueMarker); }
+
 std::string BindExpression(std::int32_t typeNo, std::size_t i) {
   const std::string p = ":p" + std::to_string(i);
   switch (typeNo) {
@@ -112,7 +113,7 @@ std::string InsertStatement(std::string_view tableCaption,
 }
 
 Result<DbValue> CellValue(std::int32_t typeNo, std::string_view cell, char decimalSeparator) {
-  if (cell == kNullMarker || cell.substr(0, kUnsupportedMarker.size()) == kUnsupportedMarker) {
+  if (cell == kNullMarker || cell.starts_with(kUnsupportedMarker) || IsBadValueCell(cell)) {
     return DbValue();
   }
   double number = 0;
@@ -128,10 +129,9 @@ Result<DbValue> CellValue(std::int32_t typeNo, std::string_view cell, char decim
       if (!ParseDecimal(cell, decimalSeparator, &number, &normal, &digits)) {
         return DbValue(std::int64_t{0});
       }
-      // A double keeps 15 significant digits; NUMBER has up to 38. Longer
-      // values go as text so the database converts them without losing digits.
-      if (digits > kExactDoubleDigits || std::isnan(number)) return DbValue(normal);
-      return DbValue(number);
+      // NUMBER holds up to 40 digits, a double 15 to 17: the exact text goes
+      // to the session, which binds it without losing a digit.
+      return DbValue(DbDecimal{std::move(normal)});
     case 100:
     case 101:
       if (auto special = SpecialFloat(cell)) return DbValue(*special);
@@ -169,6 +169,11 @@ InsertResult InsertGridRow(Workspace& ws, const MainFormModel& form, int r,
   const char separator = LocaleDecimalPoint();
   for (std::size_t i = 0; i < ws.columns.size(); ++i) {
     const std::string& cell = form.StringGrid1.Cell(static_cast<int>(i) + 1, r);
+    if (IsBadValueCell(cell)) {
+      // The stored bytes were malformed: the row goes in with this cell NULL.
+      ws.log.write("bad value bound as NULL: table " + form.Label8 + ", grid row " +
+                   std::to_string(r) + ", column " + ws.columns[i].name + ": " + cell);
+    }
     Result<DbValue> value = CellValue(ws.columns[i].typeNo, cell, separator);
     if (!value.ok()) {
       if (conversionError != nullptr) *conversionError = value.status().message();

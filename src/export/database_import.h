@@ -27,13 +27,17 @@ std::string BindExpression(std::int32_t typeNo, std::size_t i);
 std::string InsertStatement(std::string_view tableCaption,
                             const std::vector<Trdsyscolumns>& columns);
 
+// Whether a cell holds the decoder's marker for malformed stored bytes
+// ("<bad value: …>") instead of a value.
+bool IsBadValueCell(std::string_view cell);
+
 // The value bound for a cell of a column of type typeNo: NULL for "<NULL>",
-// for a "type not support…" cell, for LOB, BFILE, TIME and unlisted types;
-// NUMBER as a double (0 when the text is no number; the text itself, with a
-// point as decimal separator, when it has more significant digits than a
-// double keeps); BINARY_FLOAT/DOUBLE as a double, "INF", "-INF" and "NAN"
-// included; every other type as its text. Fails only for a BINARY_FLOAT or
-// BINARY_DOUBLE cell that is no number, with the conversion error's text.
+// for a "type not support…" or "<bad value…" cell, for LOB, BFILE, TIME and
+// unlisted types; NUMBER as an exact decimal (its text with a point as decimal
+// separator, every digit kept; 0 when the text is no number);
+// BINARY_FLOAT/DOUBLE as a double, "INF", "-INF" and "NAN" included; every
+// other type as its text. Fails only for a BINARY_FLOAT or BINARY_DOUBLE cell
+// that is no number, with the conversion error's text.
 Result<DbValue> CellValue(std::int32_t typeNo, std::string_view cell, char decimalSeparator);
 
 // Runs ws.tableScript (the CREATE TABLE statement); an error is logged and
@@ -45,8 +49,10 @@ void PrepareInsert(Workspace& ws, const MainFormModel& form);
 
 // Binds grid row r of StringGrid1 and executes the insert. Success with
 // "log detail" logs "<gauge>:<r>"; a failure logs "insert row error <SQL>|<r>"
-// and its reason and prepares the statement again. A BINARY_FLOAT/DOUBLE cell
-// that is no number returns its conversion error without inserting.
+// and its reason and prepares the statement again. A "<bad value…" cell binds
+// NULL and is logged with the table, the grid row and the column; the row
+// still goes in. A BINARY_FLOAT/DOUBLE cell holding other text that is no
+// number returns its conversion error without inserting.
 enum class InsertResult { kInserted, kFailed, kConversionError };
 InsertResult InsertGridRow(Workspace& ws, const MainFormModel& form, int r,
                            std::string* conversionError);

@@ -239,6 +239,39 @@ TEST_F(OdbcServerTest, ProgramInsertLandsEveryKindOfValueExactly) {
             expected);
 }
 
+// Exact decimals reach numeric columns digit for digit: a 19-digit key, 38
+// digits with a point, and NUMBER's extremes in scientific form.
+TEST_F(OdbcServerTest, DecimalsLandInNumericColumnsUnchanged) {
+  Run("create table \"N\"(\"I\" int, \"K\" numeric(19,0), \"D\" numeric)");
+  session_.clearSql();
+  session_.addSqlLine(" insert into \"N\"(\"I\",\"K\",\"D\") values (:p0,:p1,:p2)");
+  const std::string tiny = "-0." + std::string(129, '0') + "1";
+  const struct {
+    const char* key;
+    const char* decimal;
+    std::string landed;
+  } rows[] = {
+      {"9223372036854775807", "12345678901234567890.123456789012345678",
+       "12345678901234567890.123456789012345678"},
+      {"-1234567890123456789", "-0.0001", "-0.0001"},
+      {"987654321098765432", "6.6609081364859131697993E42",
+       "6660908136485913169799300000000000000000000"},
+      {"0", "-1E-130", tiny},
+  };
+  std::int64_t i = 0;
+  for (const auto& row : rows) {
+    session_.setInteger("p0", i++);
+    session_.setDecimal("p1", row.key);
+    session_.setDecimal("p2", row.decimal);
+    Status status = session_.execute();
+    ASSERT_TRUE(status.ok()) << row.decimal << ": " << status.message();
+  }
+  std::vector<std::string> expected;
+  for (const auto& row : rows) expected.push_back(std::string(row.key) + "|" + row.landed);
+  EXPECT_EQ(Query("select \"K\"::text, \"D\"::text from " + schema_ + ".\"N\" order by \"I\""),
+            expected);
+}
+
 TEST_F(OdbcServerTest, FailedInsertIsReportedAndTheNextRowStillGoesIn) {
   Run("create table \"U\"(\"K\" text primary key, \"W\" timestamp)");
   session_.clearSql();

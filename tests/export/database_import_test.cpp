@@ -1,13 +1,19 @@
-// The insert statement, the value bound for each kind of cell, and the row
-// filter's reading of integers and dates.
+// The insert statement, the value bound for each kind of cell, grid rows with
+// exact numbers and bad-value cells loaded into SQLite, and the row filter's
+// reading of integers and dates.
 #include "export/database_import.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "export/row_filter.h"
+#include "i18n/test_temp_dir.h"
+#include "sqlite_reader.h"
 
 namespace kestrel {
 namespace {
@@ -46,15 +52,20 @@ TEST(CellValue, ValuesByTypeAndTheNullMarkers) {
     const char* cell;
     DbValue value;
   } cases[] = {
-      {2, "12.5", 12.5},
-      {2, "-0.001", -0.001},
-      {2, "1E-5", 1e-5},
+      {2, "12.5", DbDecimal{"12.5"}},
+      {2, "-0.001", DbDecimal{"-0.001"}},
+      {2, "1E-5", DbDecimal{"1E-5"}},
       {2, "abc", std::int64_t{0}},
       {2, "", std::int64_t{0}},
-      // More digits than a double keeps: the text, so no digit is lost.
-      {2, "1234567890123456789", std::string("1234567890123456789")},
-      {2, "-12345678901234567.25", std::string("-12345678901234567.25")},
-      {2, "123456789012345", 123456789012345.0},
+      // Every digit goes to the session, however many a double keeps.
+      {2, "987654321098765432", DbDecimal{"987654321098765432"}},
+      {2, "75184617.460622652574494179", DbDecimal{"75184617.460622652574494179"}},
+      {2, "-6.6609081364859131697993E42", DbDecimal{"-6.6609081364859131697993E42"}},
+      {2, "1E-130", DbDecimal{"1E-130"}},
+      // Cells the decoder could not decode bind NULL, whatever the type.
+      {2, "<bad value: NUMBER has no bytes>", DbValue()},
+      {100, "<bad value: BINARY_FLOAT needs 4 bytes, got 2>", DbValue()},
+      {12, "<bad value: DATE needs 7 bytes, got 3>", DbValue()},
       {101, "-2.25", -2.25},
       {100, "1E300", 1e300},
       {1, "plain text", std::string("plain text")},
@@ -76,7 +87,7 @@ TEST(CellValue, ValuesByTypeAndTheNullMarkers) {
     ASSERT_TRUE(value.ok());
     EXPECT_EQ(value.value(), c.value);
   }
-  EXPECT_EQ(CellValue(2, "12,5", ',').value(), DbValue(12.5));
+  EXPECT_EQ(CellValue(2, "12,5", ',').value(), DbValue(DbDecimal{"12.5"}));
 }
 
 TEST(CellValue, BinaryFloatSpecialValuesBindAndOtherTextIsAnError) {
@@ -87,9 +98,82 @@ TEST(CellValue, BinaryFloatSpecialValuesBindAndOtherTextIsAnError) {
   ASSERT_TRUE(std::holds_alternative<double>(nan));
   EXPECT_TRUE(std::isnan(std::get<double>(nan)));
 
-  Result<DbValue> bad = CellValue(101, "<bad value: 3 bytes>", '.');
+  Result<DbValue> bad = CellValue(101, "3 bytes", '.');
   ASSERT_FALSE(bad.ok());
-  EXPECT_EQ(bad.status().message(), "'<bad value: 3 bytes>' is not a valid floating point value");
+  EXPECT_EQ(bad.status().message(), "'3 bytes' is not a valid floating point value");
+}
+
+// Grid rows into SQLite: NUMBER lands as an integer while it fits 64 bits and
+// as a double beyond; a bad-value cell lands as NULL, is logged, and neither
+// it nor the rows after it stop the load.
+TEST(InsertGridRow, ExactNumbersAndBadValueCellsIntoSqlite) {
+  test_util::TempDir dir;
+  Workspace ws(EventLog(dir.file("log")), Settings{});
+  ws.session->setServer("sqlite:" + dir.file("t.db"));
+  ASSERT_TRUE(ws.session->connect().ok());
+  ws.session->addSqlLine("CREATE TABLE \"T\" (\"ID\" NUMBER, \"B\" NUMBER, \"N\" NUMBER)");
+  ASSERT_TRUE(ws.session->execute().ok());
+  ws.columns = {Column("ID", 2), Column("B", 100), Column("N", 2)};
+  MainFormModel form;
+  form.Label8 = "T";
+  const std::vector<std::vector<std::string>> cells = {
+      {"1", "1.5", "987654321098765432"},
+      {"2", "<bad value: BINARY_FLOAT needs 4 bytes, got 2>", "9223372036854775807"},
+      {"3", "2.5", "<bad value: NUMBER has no bytes>"},
+      {"4", "INF", "-9223372036854775808"},
+      {"5", "0", "9223372036854775808"},
+      {"6", "0", "75184617.460622652574494179"},
+      {"7", "0", "99999999999999999999999999999999999999"},
+      {"8", "0", "-1E-130"},
+  };
+  form.StringGrid1.SetColCount(4);
+  form.StringGrid1.SetRowCount(static_cast<int>(cells.size()) + 2);
+  for (std::size_t r = 0; r < cells.size(); ++r) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      form.StringGrid1.SetCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, cells[r][c]);
+    }
+  }
+  PrepareInsert(ws, form);
+  for (int r = 1; r <= static_cast<int>(cells.size()); ++r) {
+    EXPECT_EQ(InsertGridRow(ws, form, r, nullptr), InsertResult::kInserted) << r;
+  }
+  const test_util::SqlRows expected = {
+      {"1", "1.5", "integer", "987654321098765432"},
+      {"2", "NULL", "integer", "9223372036854775807"},
+      {"3", "2.5", "null", "NULL"},
+      {"4", "Inf", "integer", "-9223372036854775808"},
+      {"5", "0", "real", "~"},
+      {"6", "0", "real", "~"},
+      {"7", "0", "real", "~"},
+      {"8", "0", "real", "~"},
+  };
+  EXPECT_EQ(test_util::QuerySqlite(dir.file("t.db"),
+                                   "SELECT quote(ID), quote(B), typeof(N), CASE typeof(N) WHEN "
+                                   "'real' THEN '~' ELSE quote(N) END FROM T ORDER BY ID"),
+            expected);
+  // Beyond 64 bits: the double nearest the text (SQLite prints 15 digits of it).
+  for (const auto& row : test_util::QuerySqlite(
+           dir.file("t.db"), "SELECT ID, N FROM T WHERE typeof(N) = 'real' ORDER BY ID")) {
+    const std::string& text = cells.at(std::stoul(row.at(0)) - 1).at(2);
+    EXPECT_NEAR(std::strtod(row.at(1).c_str(), nullptr) / std::strtod(text.c_str(), nullptr), 1.0,
+                1e-14)
+        << text;
+  }
+
+  std::string log;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.file("log"))) {
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    log += text.str();
+  }
+  for (const char* line :
+       {"bad value bound as NULL: table T, grid row 2, column B: <bad value: BINARY_FLOAT needs 4 "
+        "bytes, got 2>",
+        "bad value bound as NULL: table T, grid row 3, column N: <bad value: NUMBER has no "
+        "bytes>"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+  }
 }
 
 TEST(RowFilter, IntegerAndDateComparisons) {
