@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "common/trim.h"
 #include "export/oracle_identifier.h"
 #include "export/table_script.h"
 
@@ -56,7 +55,7 @@ std::string DumpInsertStatement(std::string_view tableName,
   std::string statement = "insert into \"" + SafeName(tableName, notes) + "\" (\"";
   for (std::size_t k = 0; k < columns.size(); ++k) {
     if (k > 0) statement += "\", \"";
-    statement += SafeName(TrimControls(columns[k].name), notes);
+    statement += SafeName(columns[k].name, notes);
   }
   statement += "\") values (";
   for (std::size_t k = 0; k < columns.size(); ++k) {
@@ -90,7 +89,7 @@ std::vector<std::uint8_t> DumpLobList(const std::vector<Trdsyscolumns>& columns)
   PutLittleEndian(out, ColumnCount(columns));
   for (const Trdsyscolumns& column : columns) {
     if (!IsLob(column)) continue;
-    std::string name = UpperAscii(SanitizeIdentifier(TrimControls(column.name)));
+    std::string name = UpperAscii(SanitizeIdentifier(column.name));
     if (name.size() > 0xFFFF) name.resize(0xFFFF);
     out.insert(out.end(), 4, 0x00);
     PutBigEndian(out, static_cast<std::uint32_t>(name.size()));
@@ -106,7 +105,7 @@ std::vector<std::uint8_t> DumpTableSection(std::string_view tableName,
                                            DumpSectionNotes* notes) {
   std::vector<std::uint8_t> out;
   // Completes the header's last line, TABLE "...
-  PutText(out, SafeName(TrimControls(tableName), nullptr));
+  PutText(out, SafeName(tableName, nullptr));
   PutText(out, "\"\n");
   PutText(out, createTable);
   PutText(out, "  \n");

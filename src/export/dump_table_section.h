@@ -14,12 +14,12 @@ namespace kestrel {
 
 // What had to change for the statements to stay sound.
 struct DumpSectionNotes {
-  std::vector<std::string> replacedNames;  // table or column names with quote-breaking bytes
+  std::vector<std::string> replacedNames;  // table or column names empty or with quote-breaking bytes
 };
 
 // INSERT INTO "TABLE" ("COL1", "COL2") VALUES (:1, :2), upper-cased byte-wise.
-// The table name is used as given (not trimmed), column names trimmed of bytes
-// up to 32; a double quote, NUL, CR or LF in a name becomes '_'.
+// Every name goes through SanitizeIdentifier, as in the CREATE TABLE statement:
+// trimmed of bytes up to 32, a double quote, NUL, CR or LF becomes '_'.
 std::string DumpInsertStatement(std::string_view tableName,
                                 const std::vector<Trdsyscolumns>& columns,
                                 DumpSectionNotes* notes = nullptr);

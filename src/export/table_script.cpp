@@ -1,7 +1,6 @@
 // The CREATE TABLE text of both forms and the "5 export table script" command.
 #include "export/table_script.h"
 
-#include "common/trim.h"
 #include "export/oracle_identifier.h"
 #include "export/text_file.h"
 
@@ -76,11 +75,14 @@ std::string TypeTextOrStandIn(const Trdsyscolumns& column, ScriptForm form, Scri
   return *ColumnTypeText(standIn, form);
 }
 
-std::string Quoted(std::string_view name, ScriptNotes* notes) {
+// The name as the form writes it (quoted in the script form, quoted when it
+// is no plain identifier in the file form), noted when a byte was replaced.
+std::string Named(std::string_view name, ScriptForm form, ScriptNotes* notes) {
   bool replaced = false;
-  std::string quoted = QuoteIdentifier(name, &replaced);
+  std::string written = form == ScriptForm::kFile ? FileFormIdentifier(name, &replaced)
+                                                  : QuoteIdentifier(name, &replaced);
   if (replaced && notes != nullptr) notes->replacedNames.emplace_back(name);
-  return quoted;
+  return written;
 }
 
 }  // namespace
@@ -100,21 +102,20 @@ std::string UpperAscii(std::string text) {
 
 std::string TableScript(std::string_view tableName, const std::vector<Trdsyscolumns>& columns,
                         ScriptForm form, ScriptNotes* notes) {
-  const std::string_view name = TrimControls(tableName);
   std::string out;
   if (form == ScriptForm::kFile) {
-    out = "create table " + std::string(name) + "( " + kLineEnd;
+    out = "create table " + Named(tableName, form, notes) + "( " + kLineEnd;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      out += columns[i].name + TypeTextOrStandIn(columns[i], form, notes);
+      out += Named(columns[i].name, form, notes) + TypeTextOrStandIn(columns[i], form, notes);
       if (i + 1 < columns.size()) out += ",";
       out += kLineEnd;
     }
     out += std::string(")") + kLineEnd;
     return out;
   }
-  out = "CREATE TABLE " + Quoted(name, notes) + " (";
+  out = "CREATE TABLE " + Named(tableName, form, notes) + " (";
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    out += Quoted(columns[i].name, notes) + TypeTextOrStandIn(columns[i], form, notes);
+    out += Named(columns[i].name, form, notes) + TypeTextOrStandIn(columns[i], form, notes);
     if (i + 1 < columns.size()) out += ", ";
   }
   out += ")";
@@ -125,8 +126,8 @@ void Button5Click(Workspace& ws, MainFormModel& form, Interaction& ui) {
   ScriptNotes notes;
   const auto logNotes = [&] {
     for (const std::string& name : notes.replacedNames) {
-      ws.log.write("table script: quote, NUL or line-break bytes of name \"" + name +
-                   "\" written as '_'");
+      ws.log.write("table script: name \"" + name +
+                   "\" is empty or holds a double quote, NUL or line break; written with '_'");
     }
     for (const std::string& column : notes.unknownTypes) {
       ws.log.write("table script: column " + column + " has no Oracle type text; written as " +

@@ -16,7 +16,8 @@
 namespace kestrel {
 
 enum class ScriptForm {
-  kFile,    // lower-case keywords, bare names, every column "null", CR LF lines
+  kFile,    // lower-case keywords, names bare unless they need quotes, every column
+            // "null", CR LF lines
   kScript,  // one line, every identifier quoted, upper-cased byte by byte
 };
 
@@ -29,12 +30,15 @@ std::optional<std::string> ColumnTypeText(const Trdsyscolumns& column, ScriptFor
 
 // Notes on a script: what TableScript had to change to keep the statement sound.
 struct ScriptNotes {
-  std::vector<std::string> replacedNames;  // names whose quote-breaking bytes became '_'
+  std::vector<std::string> replacedNames;  // names empty or with quote-breaking bytes ('_')
   std::vector<std::string> unknownTypes;   // "NAME (type TYPE#)" written as VARCHAR2(4000)
 };
 
-// The whole statement for table tableName (trimmed of bytes up to 32 at both
-// ends) with columns in the given order. The file form is the file's full
+// The whole statement for table tableName with columns in the given order.
+// Every name goes through SanitizeIdentifier (trimmed of bytes up to 32, a
+// double quote, NUL, CR or LF written as '_'); the file form writes a name bare
+// when it is a plain identifier and quoted otherwise, so no name can add a
+// statement or a clause. The file form is the file's full
 // text, every line ending in CR LF; the script form is one line with no
 // terminating semicolon. A column of an unlisted type is declared VARCHAR2(4000),
 // so every column keeps its place. Pure: depends on its arguments only.

@@ -176,7 +176,8 @@ TEST(DumpTableSection, WholeSectionParsesBack) {
   ASSERT_TRUE(parsed) << error;
   EXPECT_EQ(parsed->tableName, "EMP");  // trimmed on the TABLE line
   EXPECT_EQ(parsed->createTable, create);
-  EXPECT_EQ(parsed->insert, "INSERT INTO \" EMP \" (\"EMPNO\", \"ENAME\") VALUES (:1, :2)");
+  // The INSERT names the table as the TABLE line and CREATE TABLE do.
+  EXPECT_EQ(parsed->insert, "INSERT INTO \"EMP\" (\"EMPNO\", \"ENAME\") VALUES (:1, :2)");
   EXPECT_EQ(parsed->columns.size(), 2u);
   EXPECT_TRUE(parsed->trailer);
   EXPECT_TRUE(parsed->rows.empty());

@@ -1,6 +1,7 @@
 // The table script: each type code's text in both forms, whole statements for
 // the EMP example, byte-wise upper-casing, hostile names, types without a text,
-// and the command's file output, cancel and write error.
+// the same name rule in every statement, and the command's file output, cancel
+// and write error.
 #include "export/table_script.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <sstream>
 
 #include "datafile/datafile_fixture.h"
+#include "export/database_import.h"
+#include "export/dump_table_section.h"
 #include "export/oracle_identifier.h"
 #include "shell/scripted_interaction.h"
 
@@ -150,6 +153,61 @@ TEST(TableScript, HostileNamesCannotChangeTheStatement) {
             "CREATE TABLE \"X_ (Y INT) --\" (\"A_B\" DATE, \"C___D\" VARCHAR2(5) , \"OK\" DATE)");
   EXPECT_EQ(notes.replacedNames.size(), 3u);
   EXPECT_EQ(QuoteIdentifier("plain"), "\"plain\"");
+}
+
+// Every statement that names a table or column (the script file, the dump's
+// CREATE TABLE and INSERT, the database insert) writes a name the same way, and
+// no name can end its quotes or add a statement.
+TEST(TableScript, HostileNamesAreOneIdentifierInEveryStatement) {
+  struct Case {
+    const char* name;
+    std::string raw;
+    const char* quoted;  // as CREATE TABLE, INSERT and the database insert write it
+    const char* file;    // as the script file writes it
+  };
+  const Case cases[] = {
+      {"plain lower case stays bare", "emp", "\"EMP\"", "emp"},
+      {"plain with $ and #", "A$B#1", "\"A$B#1\"", "A$B#1"},
+      {"blanks around are dropped everywhere", " PAD ", "\"PAD\"", "PAD"},
+      {"tab and blank around", "\t PAD\t", "\"PAD\"", "PAD"},
+      {"blank inside", "MY COL", "\"MY COL\"", "\"MY COL\""},
+      {"a second statement", "A INT); CREATE TABLE PWNED(X INT); CREATE TABLE Z(Y",
+       "\"A INT); CREATE TABLE PWNED(X INT); CREATE TABLE Z(Y\"",
+       "\"A INT); CREATE TABLE PWNED(X INT); CREATE TABLE Z(Y\""},
+      {"double quote cannot end the name", "a\" int, \"b", "\"A_ INT, _B\"", "\"a_ int, _b\""},
+      {"line break inside", "A\nB", "\"A_B\"", "A_B"},
+      {"recycle bin name", "BIN$k3+/Zw==$0", "\"BIN$K3+/ZW==$0\"", "\"BIN$k3+/Zw==$0\""},
+      {"reserved word", "DATE", "\"DATE\"", "\"DATE\""},
+      {"reserved word in lower case", "select", "\"SELECT\"", "\"select\""},
+      {"starts with a digit", "9LIVES", "\"9LIVES\"", "\"9LIVES\""},
+      {"starts with an underscore", "_X", "\"_X\"", "\"_X\""},
+      {"not ASCII", "n\xc3\xa9", "\"N\xc3\xa9\"", "\"n\xc3\xa9\""},
+      {"empty", "", "\"_\"", "\"_\""},
+      {"only blanks", "  \t", "\"_\"", "\"_\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Trdsyscolumns> columns = {Column(c.raw, 12)};
+    const std::string quoted = c.quoted;
+    EXPECT_EQ(TableScript("T", columns, ScriptForm::kScript),
+              "CREATE TABLE \"T\" (" + quoted + " DATE)");
+    EXPECT_EQ(DumpInsertStatement("T", columns),
+              "INSERT INTO \"T\" (" + quoted + ") VALUES (:1)");
+    EXPECT_NE(InsertStatement("T", columns).find("(" + quoted + ") values ("), std::string::npos)
+        << InsertStatement("T", columns);
+    EXPECT_EQ(TableScript("T", columns, ScriptForm::kFile),
+              "create table T( \r\n" + std::string(c.file) + " date null\r\n)\r\n");
+
+    // The same name as the table's.
+    EXPECT_EQ(TableScript(c.raw, {Column("A", 12)}, ScriptForm::kScript),
+              "CREATE TABLE " + quoted + " (\"A\" DATE)");
+    EXPECT_EQ(DumpInsertStatement(c.raw, {Column("A", 12)}),
+              "INSERT INTO " + quoted + " (\"A\") VALUES (:1)");
+    EXPECT_EQ(InsertStatement(c.raw, {Column("A", 12)}).rfind(" insert into " + quoted + "(", 0),
+              0u);
+    EXPECT_EQ(TableScript(c.raw, {Column("A", 12)}, ScriptForm::kFile),
+              "create table " + std::string(c.file) + "( \r\nA date null\r\n)\r\n");
+  }
 }
 
 TEST(TableScript, UnlistedTypeKeepsItsPlace) {
