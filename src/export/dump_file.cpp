@@ -14,18 +14,42 @@ namespace kestrel {
 DumpFile::~DumpFile() { close(); }
 
 Result<std::unique_ptr<DumpFile>> DumpFile::Create(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    return Status(StatusCode::kOpenFailed, "cannot create " + path + ": " + std::strerror(errno));
+  const auto refused = [&](const std::string& why) {
+    return Status(StatusCode::kOpenFailed, "cannot create " + path + ": " + why);
+  };
+  // Whatever already has the name must be a plain file of its own: a link
+  // planted in the folder would send the dump elsewhere, a pipe would hang
+  // the export, and emptying a file with a second name empties that one too.
+  struct stat before {};
+  if (::lstat(path.c_str(), &before) == 0) {
+    if (S_ISLNK(before.st_mode)) return refused("it is a symbolic link");
+    if (!S_ISREG(before.st_mode)) return refused("it exists and is not a regular file");
+    if (before.st_nlink > 1) return refused("the file has other names (hard links)");
   }
-  // Lock before emptying the file, so a dump another writer holds is left
-  // alone; only a regular file is emptied (a device such as a pipe is not).
+  // O_NOFOLLOW and O_NONBLOCK close the gap between the check and the open: a
+  // link put there meanwhile fails the open, a pipe does not block it.
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == ELOOP) return refused("it is a symbolic link");
+    return refused(std::strerror(errno));
+  }
+  // Lock before emptying the file, so a dump another writer holds is left alone.
   struct stat info {};
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &info) != 0 ||
-      (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0)) {
+  if (::fstat(fd, &info) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     ::close(fd);
-    return Status(StatusCode::kOpenFailed, "cannot create " + path + ": " + std::strerror(error));
+    return refused(std::strerror(error));
+  }
+  if (!S_ISREG(info.st_mode) || info.st_nlink > 1) {
+    ::close(fd);
+    return refused("it is not a regular file of its own");
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::ftruncate(fd, 0) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return refused(std::strerror(error));
   }
   return std::unique_ptr<DumpFile>(new DumpFile(fd, path));
 }

@@ -21,8 +21,11 @@ class DumpFile {
   DumpFile(const DumpFile&) = delete;
   DumpFile& operator=(const DumpFile&) = delete;
 
-  // Creates path (replacing an existing file) for writing only, and takes an
-  // exclusive lock on it so a second writer that also locks is refused.
+  // Creates path (emptying an existing regular file) for writing only, and
+  // takes an exclusive lock on it so a second writer that also locks is
+  // refused. Never follows a symbolic link and never writes into anything but
+  // a regular file with one name: a link, pipe, device or folder at path, or a
+  // file with hard links, is refused with the reason and left as it is.
   static Result<std::unique_ptr<DumpFile>> Create(const std::string& path);
 
   // Appends bytes at the end of the file (whole, or not at all once a write

@@ -1,9 +1,14 @@
 // "6 export data" into dump files over the builder's sample database: every
 // dump is parsed back and its records compared with what the walker delivers
 // for the same blocks; the character-set IDs, LOB tables, the empty table,
-// the answers No and cancel, hostile names, an unreadable block and a file
-// that cannot be created.
+// the answers No and cancel, hostile names, an unreadable block, a file that
+// cannot be created or written, and links, pipes and folders where a dump goes.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <functional>
 
 #include <filesystem>
 #include <string>
@@ -13,6 +18,7 @@
 #include "export/data_export.h"
 #include "export/dump_file.h"
 #include "i18n/message_table.h"
+#include "i18n/test_temp_dir.h"
 #include "oragen/file_surgery.h"
 #include "rows/row_walker.h"
 #include "sample_export_fixture.h"
@@ -276,31 +282,114 @@ TEST_F(DumpExportTest, FileCutShortGivesAWholeDumpOfWhatIsLeftAndSaysWhatIsLost)
   EXPECT_EQ(static_cast<std::int64_t>(dump->rows.size()), report.rowsDelivered);
 }
 
+// Files stop growing at limit bytes while the object lives: a write past it
+// fails with EFBIG (SIGXFSZ is ignored meanwhile), as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = old_;
+    lowered.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
 TEST_F(DumpExportTest, WriteErrorEndsTheExportWithTheFileNamed) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  std::filesystem::create_symlink("/dev/full", out() + "/EMP.dmp");  // every write fails
   load();
   select("SCOTT", "EMP");
   ui_.yesNoAnswers = {true};
   ui_.folderAnswers = {out()};
-  ExportTableData(ws_, form_, ui_);
+  {
+    const FileSizeLimit limit(1000);  // less than the header
+    ExportTableData(ws_, form_, ui_);
+  }
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_NE(ui_.messages[0].find("write error on " + out() + "/EMP.dmp"), std::string::npos);
   EXPECT_EQ(ui_.messages[0].find(ws_.text(Msg::kImportSuccess)), std::string::npos);
   EXPECT_FALSE(ws_.dumpMode);
 }
 
+// A link planted where the dump goes does not send it elsewhere: the export
+// says it cannot create the file and the link's target is left as it was.
+TEST_F(DumpExportTest, PlantedLinkIsRefusedAndItsTargetUntouched) {
+  const std::string target = dir_.file("precious");
+  test_util::WriteBytes(target, "keep me");
+  std::filesystem::create_symlink(target, out() + "/EMP.dmp");
+  load();
+  select("SCOTT", "EMP");
+  ui_.yesNoAnswers = {true};
+  ui_.folderAnswers = {out()};
+  ExportTableData(ws_, form_, ui_);
+  EXPECT_EQ(ui_.messages, std::vector<std::string>{ws_.text(Msg::kFileOpenError)});
+  EXPECT_EQ(test_util::ReadBytes(target), "keep me");
+  EXPECT_TRUE(std::filesystem::is_symlink(out() + "/EMP.dmp"));
+}
+
+TEST(DumpFile, CreatesOnlyRegularFilesOfTheirOwn) {
+  TempDir dir;
+  const std::string target = dir.file("target");
+  test_util::WriteBytes(target, "keep me");
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> plant;  // puts something at the dump's path
+  };
+  const Case refused[] = {
+      {"link to a file", [&](const std::string& p) { std::filesystem::create_symlink(target, p); }},
+      {"dangling link",
+       [&](const std::string& p) { std::filesystem::create_symlink(dir.file("new"), p); }},
+      {"pipe with no reader", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+      {"second name of a file",
+       [&](const std::string& p) { std::filesystem::create_hard_link(target, p); }},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(std::string(c.name) + ".dmp");
+    c.plant(path);
+    auto created = DumpFile::Create(path);  // a pipe must not block here
+    ASSERT_FALSE(created.ok());
+    EXPECT_NE(created.status().message().find(path), std::string::npos);
+    EXPECT_EQ(test_util::ReadBytes(target), "keep me");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("new")));
+  }
+
+  // A plain file is emptied and written; a missing one is made.
+  for (const std::string name : {"old.dmp", "fresh.dmp"}) {
+    SCOPED_TRACE(name);
+    if (name == "old.dmp") test_util::WriteBytes(dir.file(name), "older and longer content");
+    auto created = DumpFile::Create(dir.file(name));
+    ASSERT_TRUE(created.ok()) << created.status().message();
+    const std::vector<std::uint8_t> bytes = {'d', 'u', 'm', 'p'};
+    EXPECT_TRUE(created.value()->write(bytes));
+    EXPECT_TRUE(created.value()->close());
+    EXPECT_EQ(test_util::ReadBytes(dir.file(name)), "dump");
+  }
+}
+
 TEST(DumpFile, WriteErrorsAreKeptAndNameTheFile) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  auto created = DumpFile::Create("/dev/full");
+  TempDir dir;
+  const std::string path = dir.file("small.dmp");
+  auto created = DumpFile::Create(path);
   ASSERT_TRUE(created.ok());
   DumpFile& file = *created.value();
   const std::vector<std::uint8_t> bytes(100, 1);
+  const FileSizeLimit limit(50);
   file.write(bytes);  // buffered: the failure shows when the bytes go to the file
   EXPECT_FALSE(file.flush());
   EXPECT_FALSE(file.write(bytes));
   EXPECT_FALSE(file.close());
-  EXPECT_NE(file.error().find("/dev/full"), std::string::npos);
+  EXPECT_NE(file.error().find("write error on " + path), std::string::npos) << file.error();
 }
 
 }  // namespace
