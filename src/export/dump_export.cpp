@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "export/dump_file.h"
 #include "export/dump_writer.h"
@@ -38,8 +39,22 @@ bool ChooseExportFolder(Workspace& ws, Interaction& ui) {
   return true;
 }
 
+std::string UniqueDumpFileName(std::string_view tableCaption, std::set<std::string>& taken) {
+  const std::string wanted = DumpFileNameFor(tableCaption);
+  const std::string stem = wanted.substr(0, wanted.size() - std::string_view(".dmp").size());
+  std::string name = wanted;
+  for (int k = 2; !taken.insert(name).second; ++k) {
+    name = stem + "_" + std::to_string(k) + ".dmp";
+  }
+  return name;
+}
+
 bool CreateTableDump(Workspace& ws, std::string_view tableCaption) {
-  ws.dumpFileName = ws.exportDir + "/" + DumpFileNameFor(tableCaption);
+  return CreateDumpFileNamed(ws, DumpFileNameFor(tableCaption));
+}
+
+bool CreateDumpFileNamed(Workspace& ws, const std::string& fileName) {
+  ws.dumpFileName = ws.exportDir + "/" + fileName;
   Result<std::unique_ptr<DumpFile>> created = DumpFile::Create(ws.dumpFileName);
   if (!created.ok()) {
     ws.log.write(created.status().message());

@@ -3,6 +3,7 @@
 // stream, and closing it after the read with an account of what it holds.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -17,14 +18,23 @@ namespace kestrel {
 // file always lands in the chosen folder.
 std::string DumpFileNameFor(std::string_view tableCaption);
 
+// The file name for a table of a run that writes several dumps into one
+// folder: DumpFileNameFor(tableCaption), or, when an earlier table of the run
+// took that name (two captions can make the same safe name, "A/B" and "A_B"),
+// the first free of NAME_2.dmp, NAME_3.dmp, … Adds the name to taken.
+std::string UniqueDumpFileName(std::string_view tableCaption, std::set<std::string>& taken);
+
 // The folder browser "SAVE DIR", preselecting exportDir when it is a folder
 // (otherwise exportDir is cleared first). Stores the choice in exportDir;
 // false when the user cancels.
 bool ChooseExportFolder(Workspace& ws, Interaction& ui);
 
-// Creates exportDir/<table>.dmp (replacing an existing file) as dumpStream and
-// sets dumpFileName. False, with the reason logged, when it cannot be created.
+// Creates exportDir/<table>.dmp (replacing an existing regular file, never
+// following a link) as dumpStream and sets dumpFileName. False, with the
+// reason logged, when it cannot be created.
 bool CreateTableDump(Workspace& ws, std::string_view tableCaption);
+// The same for exportDir/fileName.
+bool CreateDumpFileNamed(Workspace& ws, const std::string& fileName);
 
 // How a dump ended after the read.
 enum class DumpEnd {

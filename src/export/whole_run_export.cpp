@@ -2,6 +2,7 @@
 // dump files (and the import tool) or into the database.
 #include "export/whole_run_export.h"
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,24 +33,38 @@ std::vector<NodeId> NodesFromSelection(const ObjectTree& tree) {
   return run;
 }
 
+// A dump file the run wrote: the table's caption and the file's path.
+struct WrittenDump {
+  std::string caption;
+  std::string path;
+};
+
 // Runs the import tool once per dump file, each after the one before ended.
 // Its exit status is logged and not judged (imp reports its own errors); a
 // file imp could not be started for is added to *problems, so the run does
 // not end with a success it did not have.
-void RunImports(Workspace& ws, MainFormModel& form, const std::vector<std::string>& captions,
+void RunImports(Workspace& ws, MainFormModel& form, const std::vector<WrittenDump>& written,
                 std::vector<std::string>* problems) {
   const std::string connect(TrimControls(form.Edit14));
-  for (const std::string& caption : captions) {
-    form.Label8 = caption;
-    ws.dumpFileName = ws.exportDir + "/" + DumpFileNameFor(caption);
+  for (const WrittenDump& dump : written) {
+    form.Label8 = dump.caption;
+    ws.dumpFileName = dump.path;
     Result<int> run = RunImportTool(connect, ws.dumpFileName);
     if (run.ok()) {
       ws.log.write("imp " + ws.dumpFileName + " ended with status " + std::to_string(run.value()));
     } else {
       ws.log.write("imp not run for " + ws.dumpFileName + ": " + run.status().message());
-      problems->push_back(caption + ": the import tool was not run: " + run.status().message());
+      problems->push_back(dump.caption + ": the import tool was not run: " +
+                          run.status().message());
     }
   }
+}
+
+// The closing lines that tell which tables went to a file of another name.
+std::string RenameLines(const std::vector<std::string>& renamed) {
+  std::string text;
+  for (const std::string& line : renamed) text += "\n" + line;
+  return text;
 }
 
 }  // namespace
@@ -68,7 +83,9 @@ void Button11Click(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
   }
   const std::vector<NodeId> run = NodesFromSelection(form.TreeView1);
   const bool toDumpFiles = ws.dumpMode;
-  std::vector<std::string> written;   // captions of the dump files written, in order
+  std::vector<WrittenDump> written;   // the dump files written, in order
+  std::vector<std::string> renamed;   // tables whose file name another table had taken
+  std::set<std::string> takenNames;   // file names this run has used
   std::vector<std::string> problems;  // what went wrong with single tables
   bool anyConnected = false;          // false: every connection dialog was cancelled
   ws.batchExport = !run.empty();
@@ -76,7 +93,8 @@ void Button11Click(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
     const std::string caption = form.TreeView1.Node(node).text;
     form.Label8 = caption;
     if (toDumpFiles) {
-      if (!CreateTableDump(ws, caption)) {
+      const std::string fileName = UniqueDumpFileName(caption, takenNames);
+      if (!CreateDumpFileNamed(ws, fileName)) {
         ui.showMessage(ws.text(Msg::kFileOpenError));
         ws.dumpMode = ws.batchExport = false;
         return;
@@ -91,7 +109,15 @@ void Button11Click(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
         return;
       }
       if (dump.end == DumpEnd::kIncomplete) problems.push_back(DumpProblemMessage(dump));
-      if (dump.end != DumpEnd::kNoTable) written.push_back(caption);
+      if (dump.end != DumpEnd::kNoTable) {
+        written.push_back({caption, dump.path});
+        if (const std::string usual = DumpFileNameFor(caption); fileName != usual) {
+          renamed.push_back(caption + ": written to " + fileName + ", as an earlier table of " +
+                            "this run was written to " + usual);
+          ws.log.write("dump of " + caption + " written to " + dump.path + ": " + usual +
+                       " holds an earlier table of the run");
+        }
+      }
       if (dump.end != DumpEnd::kNoTable && ws.readReport.lostBlocks() > 0) {
         problems.push_back(caption + ": " + LostBlocksText(ws.readReport) + " (see the log)");
       }
@@ -117,10 +143,10 @@ void Button11Click(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
   if (!problems.empty()) {
     std::string text = "The export ended, but not every table is complete:";
     for (const std::string& problem : problems) text += "\n" + problem;
-    ui.showMessage(text);
+    ui.showMessage(text + RenameLines(renamed));
     return;
   }
-  ui.showMessageBox(ws.text(Msg::kPrompt), ws.text(Msg::kImportSuccess));
+  ui.showMessageBox(ws.text(Msg::kPrompt), ws.text(Msg::kImportSuccess) + RenameLines(renamed));
 }
 
 }  // namespace kestrel

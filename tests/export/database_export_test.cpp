@@ -303,6 +303,57 @@ TEST_F(DatabaseExportTest, ImpToDbRunsTheImportToolOncePerDumpInTableOrder) {
   EXPECT_EQ(ui_.messages, std::vector<std::string>{"Prompt|import to table success "});
 }
 
+// "CL/A" and "CL_A" both make the safe name CL_A.dmp: the later table of the
+// run gets CL_A_2.dmp, the closing message says so, and imp gets each file.
+TEST_F(DatabaseExportTest, WholeRunGivesCollidingFileNamesDistinctFiles) {
+  test_util::StandInImp imp;
+  load();
+  for (Trdsysobjects& object : ws_.dictionary.sysObjects) {
+    if (object.name == "CL_DEPT") object.name = "CL/A";
+    if (object.name == "CL_EMP") object.name = "CL_A";
+  }
+  // The tree's order decides which of the two comes first.
+  const NodeId tables = child(child(form_.TreeView1.Root(), "HR"), "TABLE");
+  child(tables, "COUNTRIES_IOT");  // fills the category as a click does
+  std::vector<std::string> order;
+  for (NodeId c : form_.TreeView1.Node(tables).children) {
+    const std::string& text = form_.TreeView1.Node(c).text;
+    if (text == "CL/A" || text == "CL_A") order.push_back(text);
+  }
+  ASSERT_EQ(order.size(), 2u);
+  select("HR", order[0]);
+  form_.CheckBox9 = true;
+  form_.Edit14 = "scott/tiger@orcl";
+  ui_.yesNoAnswers = {true, true};
+  ui_.folderAnswers = {out()};
+  Button11Click(ws_, form_, ui_);
+
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(out())) {
+    files.push_back(entry.path().filename().string());
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"CL_A.dmp", "CL_A_2.dmp", "COUNTRIES_IOT.dmp"}));
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0], "Prompt|import to table success \n" + order[1] +
+                                 ": written to CL_A_2.dmp, as an earlier table of this run was "
+                                 "written to CL_A.dmp");
+  const std::vector<std::string> parameterFiles = imp.parameterFiles();
+  ASSERT_EQ(parameterFiles.size(), 3u) << imp.record();
+  const char* written[] = {"CL_A.dmp", "CL_A_2.dmp", "COUNTRIES_IOT.dmp"};
+  std::string expected;
+  for (int k = 0; k < 3; ++k) {
+    expected += test_util::StandInImp::Run(parameterFiles[k], "scott/tiger@orcl",
+                                           out() + "/" + written[k]);
+  }
+  EXPECT_EQ(imp.record(), expected);
+  // Each file holds its own table.
+  for (int k = 0; k < 2; ++k) {
+    const std::string dump = test_util::ReadBytes(out() + "/" + written[k]);
+    EXPECT_NE(dump.find("TABLE \"" + order[k] + "\"\n"), std::string::npos) << written[k];
+  }
+}
+
 TEST_F(DatabaseExportTest, ImpThatCannotStartIsReportedNotCalledASuccess) {
   test_util::StandInImp imp;  // restores PATH afterwards
   ::setenv("PATH", dir_.file("no-such-bin").c_str(), 1);
