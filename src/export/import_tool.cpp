@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 extern char** environ;
 
@@ -125,24 +126,38 @@ class PrivateFolder {
 
 }  // namespace
 
+std::optional<std::string> ParameterValue(std::string_view value, bool alwaysQuote) {
+  // The import tool's parameter file reads '#' as the start of a comment and
+  // ends a bare value at a blank, '=' or ','; a value between quotes is taken
+  // literally up to its closing quote, so a value may hold one kind of quote
+  // but not both.
+  const bool plain = value.find_first_of(" \t#=,()\"'") == std::string_view::npos;
+  if (plain && !alwaysQuote && !value.empty()) return std::string(value);
+  for (const char quote : {'"', '\''}) {
+    if (value.find(quote) == std::string_view::npos) {
+      return std::string(1, quote) + std::string(value) + quote;
+    }
+  }
+  return std::nullopt;
+}
+
 Result<std::string> ImportParameterText(std::string_view connect, std::string_view dumpFile) {
   // The connect string holds a password: the message never repeats it.
-  if (HoldsLineBreakOrNul(connect)) {
+  const std::optional<std::string> userid =
+      HoldsLineBreakOrNul(connect) ? std::nullopt : ParameterValue(connect, false);
+  if (!userid) {
     return Status(StatusCode::kInvalidArgument,
-                  "the import connect string holds a line break; no import for " +
+                  "the import connect string holds a line break, or both kinds of quote; no "
+                  "import for " + std::string(dumpFile));
+  }
+  const std::optional<std::string> file =
+      HoldsLineBreakOrNul(dumpFile) ? std::nullopt : ParameterValue(dumpFile, true);
+  if (!file) {
+    return Status(StatusCode::kInvalidArgument,
+                  "the dump file name holds a line break, or both kinds of quote: " +
                       std::string(dumpFile));
   }
-  if (HoldsLineBreakOrNul(dumpFile) || dumpFile.find('"') != std::string_view::npos) {
-    return Status(StatusCode::kInvalidArgument,
-                  "the dump file name holds a line break or a double quote: " +
-                      std::string(dumpFile));
-  }
-  std::string text = "userid=";
-  text.append(connect);
-  text += "\nfile=\"";
-  text.append(dumpFile);
-  text += "\"\nfull=y\n";
-  return text;
+  return "userid=" + *userid + "\nfile=" + *file + "\nfull=y\n";
 }
 
 Result<int> RunHidden(const std::vector<std::string>& argv) {

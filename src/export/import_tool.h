@@ -5,6 +5,7 @@
 // into a parameter file only the user can read, removed after the run.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,12 +14,18 @@
 
 namespace kestrel {
 
+// A value as the import tool's parameter file takes it literally: bare when it
+// holds nothing the file reads specially (blank, tab, '#', '=', ',', brackets,
+// quotes) and alwaysQuote is false, else between double quotes, or between
+// single quotes when it holds a double quote; nullopt when it holds both.
+std::optional<std::string> ParameterValue(std::string_view value, bool alwaysQuote);
+
 // The parameter file's text for one dump file:
-//   userid=CONNECT
-//   file="DUMPFILE"
+//   userid=CONNECT          (quoted by ParameterValue when it must be)
+//   file="DUMPFILE"         (single quotes when the path holds a double quote)
 //   full=y
-// Fails (naming the file) when the connect string or the path holds a line
-// break or the path a double quote, which would change what the file says.
+// Fails (naming the file, never the connect string) when either holds a line
+// break or NUL, or both kinds of quote, which would change what the file says.
 Result<std::string> ImportParameterText(std::string_view connect, std::string_view dumpFile);
 
 // Starts argv[0] (looked up on PATH unless it holds a '/') with argv, the

@@ -19,18 +19,46 @@ TEST(ImportParameterText, FileTextAndRefusedInput) {
   ASSERT_TRUE(good.ok());
   EXPECT_EQ(good.value(), "userid=scott/tiger@orcl\nfile=\"/data/out dir/EMP.dmp\"\nfull=y\n");
 
+  // '#' would start a comment and a blank end the value: such values are
+  // quoted, with the kind of quote they do not hold.
+  struct Quoted {
+    const char* name;
+    std::string connect;
+    std::string path;
+    const char* text;
+  };
+  const Quoted quoted[] = {
+      {"hash in the password", "scott/ti#ger@orcl", "/d/EMP.dmp",
+       "userid=\"scott/ti#ger@orcl\"\nfile=\"/d/EMP.dmp\"\nfull=y\n"},
+      {"blank in the password", "scott/ti ger@orcl", "/d/EMP.dmp",
+       "userid=\"scott/ti ger@orcl\"\nfile=\"/d/EMP.dmp\"\nfull=y\n"},
+      {"descriptor with = and brackets", "a/b@(DESCRIPTION=(SID=x))", "/d/EMP.dmp",
+       "userid=\"a/b@(DESCRIPTION=(SID=x))\"\nfile=\"/d/EMP.dmp\"\nfull=y\n"},
+      {"double-quoted password", "a/\"p w\"@orcl", "/d/EMP.dmp",
+       "userid='a/\"p w\"@orcl'\nfile=\"/d/EMP.dmp\"\nfull=y\n"},
+      {"hash and quote in the path", "a/b", "/d/#E\"MP.dmp",
+       "userid=a/b\nfile='/d/#E\"MP.dmp'\nfull=y\n"},
+  };
+  for (const Quoted& c : quoted) {
+    SCOPED_TRACE(c.name);
+    auto text = ImportParameterText(c.connect, c.path);
+    ASSERT_TRUE(text.ok()) << text.status().message();
+    EXPECT_EQ(text.value(), c.text);
+  }
+
   struct Case {
     const char* name;
     std::string connect;
     std::string path;
   };
   const Case refused[] = {
-      {"quote in path", "a/b", "/d/E\"MP.dmp"},
+      {"both quotes in path", "a/b", "/d/E\"M'P.dmp"},
       {"newline in path", "a/b", "/d/E\nMP.dmp"},
       {"carriage return in path", "a/b", "/d/EMP.dmp\r"},
       {"NUL in path", "a/b", std::string("/d/E\0.dmp", 9)},
       {"newline in connect", "a/b\nfull=n", "/d/EMP.dmp"},
       {"carriage return in connect", "a/b\r", "/d/EMP.dmp"},
+      {"both quotes in connect", "a/b\"'", "/d/EMP.dmp"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.name);
@@ -108,7 +136,7 @@ TEST_F(ImportToolTest, OneRunPerCallWithPrivateParameterFile) {
 }
 
 TEST_F(ImportToolTest, RefusedPathsAndMissingToolLeaveNothing) {
-  EXPECT_FALSE(RunImportTool("a/b", "/out/E\"MP.dmp").ok());
+  EXPECT_FALSE(RunImportTool("a/b", "/out/E\"M'P.dmp").ok());
   EXPECT_FALSE(RunImportTool("a/b", "/out/EMP.dmp\nfull=n").ok());
   EXPECT_TRUE(imp_.record().empty()) << "imp ran";
 
