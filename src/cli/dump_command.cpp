@@ -12,6 +12,7 @@
 #include "cli/export_answers.h"
 #include "cli/read_reports.h"
 #include "cli/table_selection.h"
+#include "cli/terminal_text.h"
 #include "export/charset_table.h"
 #include "export/data_export.h"
 
@@ -54,16 +55,17 @@ int RunDump(const Args& args) {
   ExportAnswers ui({true}, *dir, std::nullopt, false);
   // The window loads the character-set table when it opens; without it the
   // dump is still written, with character-set IDs 0.
-  if (const Status loaded = LoadCharsetTable(ws); !loaded.ok()) {
-    PrintError("warning: " + loaded.message() + "; the dump gets character-set IDs 0");
-  }
+  std::vector<std::string> charsetProblems;
+  const Status loaded = LoadCharsetTable(ws, &charsetProblems);
+  for (const std::string& problem : charsetProblems) PrintError("warning: " + problem);
+  if (!loaded.ok()) PrintError("warning: " + loaded.message() + "; the dump gets character-set IDs 0");
   if (!LoadAndSelectTable(ws, form, ui, *target)) return kExitFailed;
   const std::size_t firstReport = ws.finishedReports.size();
   ExportTableData(ws, form, ui);
   if (!ui.succeeded() || ui.reportedFailure()) {
     return FinishWithReports(ws, args, kExitFailed, firstReport);
   }
-  std::printf("%s\n", ws.dumpFileName.c_str());
+  std::printf("%s\n", TerminalText(ws.dumpFileName).c_str());
   std::fflush(stdout);
   return FinishWithReports(ws, args, kExitOk, firstReport);
 }

@@ -103,9 +103,10 @@ int RunDumpAll(const Args& args) {
     form.CheckBox9 = true;
     form.Edit14 = *connect;
   }
-  if (const Status loaded = LoadCharsetTable(ws); !loaded.ok()) {
-    PrintError("warning: " + loaded.message() + "; the dumps get character-set IDs 0");
-  }
+  std::vector<std::string> charsetProblems;
+  const Status loaded = LoadCharsetTable(ws, &charsetProblems);
+  for (const std::string& problem : charsetProblems) PrintError("warning: " + problem);
+  if (!loaded.ok()) PrintError("warning: " + loaded.message() + "; the dumps get character-set IDs 0");
   // Yes to "be sure begin from table …", Yes (dump files) and DIR as the folder.
   ExportAnswers ui({true, true}, *dir, std::nullopt, true);
   return RunWholeRun(ws, form, ui, *target, args);

@@ -1,8 +1,14 @@
 // Loading the scrambled character-set file and looking up IDs in it.
 #include "export/charset_table.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 
 #include "export/scramble.h"
 
@@ -26,6 +32,64 @@ std::string_view TrimLine(std::string_view line) {
   if (first == std::string_view::npos) return {};
   const auto last = line.find_last_not_of(" \t\r\n");
   return line.substr(first, last - first + 1);
+}
+
+// The shape of a plain line: "ID|NAME|" and maybe more fields, ID decimal,
+// NAME not empty, every byte printable ASCII.
+bool IsCharsetLine(std::string_view line) {
+  for (const char c : line) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  const std::string_view id = line.substr(0, line.find('|'));
+  if (id.empty() || id.size() == line.size()) return false;
+  for (const char c : id) {
+    if (c < '0' || c > '9') return false;
+  }
+  const std::size_t nameStart = id.size() + 1;
+  const std::size_t nameEnd = line.find('|', nameStart);
+  return nameEnd != std::string_view::npos && nameEnd > nameStart;
+}
+
+enum class FileRead { kRead, kMissing, kUnusable };
+
+// Reads a regular file of at most kMaxCharsetFile bytes into *text. A path
+// that does not exist is kMissing; a folder, pipe or device, a file that
+// cannot be opened or read, or one too large is kUnusable with *why set. The
+// open never blocks (a pipe named cha would otherwise hang the program).
+constexpr std::size_t kMaxCharsetFile = 1 << 20;
+
+FileRead ReadSmallFile(const std::string& path, std::string* text, std::string* why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return FileRead::kMissing;
+    *why = std::string("cannot be opened: ") + std::strerror(errno);
+    return FileRead::kUnusable;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    *why = S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file";
+    return FileRead::kUnusable;
+  }
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *why = std::string("cannot be read: ") + std::strerror(errno);
+      ::close(fd);
+      return FileRead::kUnusable;
+    }
+    if (n == 0) break;
+    text->append(buffer, static_cast<std::size_t>(n));
+    if (text->size() > kMaxCharsetFile) {
+      *why = "is too large for a character-set file";
+      ::close(fd);
+      return FileRead::kUnusable;
+    }
+  }
+  ::close(fd);
+  return FileRead::kRead;
 }
 
 // A whole unsigned decimal number, or nullopt.
@@ -52,36 +116,75 @@ std::vector<std::string> CharsetFileCandidates() {
   return candidates;
 }
 
-Status LoadCharsetTable(Workspace& ws, const std::vector<std::string>& candidates) {
+Status LoadCharsetTable(Workspace& ws, const std::vector<std::string>& candidates,
+                        std::vector<std::string>* problems) {
   ws.charsetTable.clear();
+  const auto problem = [&](const std::string& text) {
+    ws.log.write(text);
+    if (problems != nullptr) problems->push_back(text);
+  };
   for (const std::string& path : candidates) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) continue;
+    std::string text;
+    std::string why;
+    switch (ReadSmallFile(path, &text, &why)) {
+      case FileRead::kMissing:
+        continue;
+      case FileRead::kUnusable:
+        problem("character-set file " + path + " " + why + "; looking further");
+        continue;
+      case FileRead::kRead:
+        break;
+    }
+    std::vector<std::string> lines;
     int lineNo = 0;
-    for (std::string line; std::getline(file, line);) {
+    int nonBlank = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      const std::string_view trimmed =
+          TrimLine(std::string_view(text).substr(start, end - start));
+      start = end + 1;
       ++lineNo;
-      const std::string_view trimmed = TrimLine(line);
       if (trimmed.empty()) continue;
+      ++nonBlank;
       std::optional<std::string> plain = UnscrambleLine(trimmed, ws.settings.charsetKey);
-      if (!plain) {
+      if (!plain || !IsCharsetLine(*plain)) {
         ws.log.write("character-set file " + path + " line " + std::to_string(lineNo) +
-                     " is not scrambled text; left out");
+                     " does not read as an id|name| line; left out");
         continue;
       }
-      ws.charsetTable.push_back(std::move(*plain));
+      lines.push_back(std::move(*plain));
     }
-    if (file.bad()) {
-      ws.charsetTable.clear();
-      return {StatusCode::kOpenFailed, "cannot read the character-set file " + path};
+    if (nonBlank == 0) {
+      problem("character-set file " + path + " is empty; looking further");
+      continue;
     }
+    if (lines.empty()) {
+      // With another key every line unscrambles to bytes of no such shape.
+      problem("character-set file " + path + " has no line that reads with the key " +
+              "KESTREL_CHARSET_KEY gives (a wrong key, or not a character-set file); " +
+              "looking further");
+      continue;
+    }
+    ws.charsetTable = std::move(lines);
     return Status::Ok();
   }
   std::string tried;
   for (const std::string& path : candidates) tried += (tried.empty() ? "" : ", ") + path;
-  return {StatusCode::kOpenFailed, "character-set file not found (looked for " + tried + ")"};
+  return {StatusCode::kOpenFailed, "no usable character-set file (looked for " + tried + ")"};
 }
 
-Status LoadCharsetTable(Workspace& ws) { return LoadCharsetTable(ws, CharsetFileCandidates()); }
+Status LoadCharsetTable(Workspace& ws, std::vector<std::string>* problems) {
+  return LoadCharsetTable(ws, CharsetFileCandidates(), problems);
+}
+
+std::string CharsetLoadMessage(const Status& loaded, const std::vector<std::string>& problems) {
+  std::string text;
+  for (const std::string& problem : problems) text += (text.empty() ? "" : "\n") + problem;
+  if (!loaded.ok()) text += (text.empty() ? "" : "\n") + loaded.message();
+  return text;
+}
 
 std::string_view CharsetLineField(std::string_view line, int k) {
   std::size_t start = 0;

@@ -18,12 +18,21 @@ namespace kestrel {
 std::vector<std::string> CharsetFileCandidates();
 
 // Empties ws.charsetTable, then fills it with the unscrambled lines (key
-// ws.settings.charsetKey) of the first candidate file that exists, in file
+// ws.settings.charsetKey) of the first candidate file that is usable, in file
 // order. Line ends (LF or CR LF) and blanks around a line are dropped; a line
-// that does not unscramble is left out and logged. Fails with kOpenFailed, the
-// table left empty, when no candidate can be read.
-Status LoadCharsetTable(Workspace& ws, const std::vector<std::string>& candidates);
-Status LoadCharsetTable(Workspace& ws);
+// that does not unscramble to an "id|name|" line is left out and logged. A
+// candidate that does not exist is passed over in silence; one that exists
+// but is a folder or no regular file, cannot be read, is empty, or has no line
+// that reads with the key (a wrong KESTREL_CHARSET_KEY) is a problem: logged,
+// added to *problems (when given) for the user to see, and the search goes on.
+// Fails with kOpenFailed, the table left empty, when no candidate is usable.
+Status LoadCharsetTable(Workspace& ws, const std::vector<std::string>& candidates,
+                        std::vector<std::string>* problems = nullptr);
+Status LoadCharsetTable(Workspace& ws, std::vector<std::string>* problems = nullptr);
+
+// What to tell the user after LoadCharsetTable: each problem on a line of its
+// own, then the failure when no file was usable; empty when all went well.
+std::string CharsetLoadMessage(const Status& loaded, const std::vector<std::string>& problems);
 
 // Field k (from 1) of a "|"-terminated line: the text between the (k-1)-th and
 // the k-th "|"; empty when no "|" follows it.

@@ -64,7 +64,12 @@ void CreateMainForm(Workspace& ws, MainFormModel& form, Interaction& ui) {
   form.ListBox1.clear();
   if (!SetShortDateFormat(ws.dateSettings)) ui.showMessage(ws.text(Msg::kSetLocalInfoError));
   // Without the character-set table dumps carry character-set IDs 0.
-  if (const Status loaded = LoadCharsetTable(ws); !loaded.ok()) ui.showMessage(loaded.message());
+  // A file that is there but cannot be used (a wrong key, empty, unreadable) is told too.
+  std::vector<std::string> charsetProblems;
+  const Status charsetLoaded = LoadCharsetTable(ws, &charsetProblems);
+  if (const std::string text = CharsetLoadMessage(charsetLoaded, charsetProblems); !text.empty()) {
+    ui.showMessage(text);
+  }
 }
 
 void BitBtn1Click(Workspace& ws, MainFormModel& form, Interaction& ui) {

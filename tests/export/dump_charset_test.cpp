@@ -1,6 +1,12 @@
 // The character-set table: the scrambled line form both ways, the file built
-// from data/charsets.txt, its search and the ID look-up the dump header uses.
+// from data/charsets.txt, its search, the files it cannot use (told to the
+// user) and the ID look-up the dump header uses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 #include <fstream>
 #include <string>
@@ -9,6 +15,10 @@
 #include "datafile/datafile_fixture.h"
 #include "export/charset_table.h"
 #include "export/scramble.h"
+#include "i18n/message_table.h"
+#include "i18n/test_temp_dir.h"
+#include "shell/main_form_actions.h"
+#include "shell/scripted_interaction.h"
 
 namespace kestrel {
 namespace {
@@ -80,7 +90,7 @@ TEST(CharsetTable, BuiltFileHoldsTheListInOrder) {
   EXPECT_EQ(CharsetIdOf(ws.charsetTable, ""), 0);
 }
 
-TEST(CharsetTable, SearchOrderMissingFileAndWrongKey) {
+TEST(CharsetTable, SearchOrderAndMissingFile) {
   TempDir dir;
   {
     std::ofstream first(dir.file("first"));
@@ -97,9 +107,83 @@ TEST(CharsetTable, SearchOrderMissingFileAndWrongKey) {
   EXPECT_NE(missing.message().find(dir.file("none")), std::string::npos);
   EXPECT_TRUE(ws.charsetTable.empty());
 
-  Workspace other = TestWorkspace(dir, "Other");
-  ASSERT_TRUE(LoadCharsetTable(other, {dir.file("first")}).ok());
-  EXPECT_EQ(CharsetIdOf(other.charsetTable, "ONE"), 0);
+}
+
+// A `cha` that is there but cannot be used is told to the user, and the
+// search goes on to the next place.
+TEST(CharsetTable, UnusableFilesAreReportedAndPassedOver) {
+  TempDir dir;
+  test_util::WriteBytes(dir.file("good"), ScrambleLine("2|TWO|", "Kstrl", 7) + "\n");
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* said;  // in the problem's text
+    std::string key = "Kstrl";
+  };
+  const Case cases[] = {
+      {"wrong key", [](const std::string& p) {
+         test_util::WriteBytes(p, ScrambleLine("1|ONE|", "Kstrl", 7) + "\n");
+       }, "KESTREL_CHARSET_KEY", "Other"},
+      {"empty", [](const std::string& p) { test_util::WriteBytes(p, ""); }, "is empty"},
+      {"blank lines only", [](const std::string& p) { test_util::WriteBytes(p, "\r\n  \n"); },
+       "is empty"},
+      {"not scrambled", [](const std::string& p) { test_util::WriteBytes(p, "852|ZHS16GBK|\n"); },
+       "KESTREL_CHARSET_KEY"},
+      {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "folder"},
+      {"pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "not a regular file"},
+      {"unreadable", [](const std::string& p) {
+         test_util::WriteBytes(p, ScrambleLine("1|ONE|", "Kstrl", 7) + "\n");
+         ::chmod(p.c_str(), 0);
+       }, "cannot be opened"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "unreadable" && ::geteuid() == 0) continue;  // root reads it
+    const std::string bad = dir.file(std::string(c.name) + "-cha");
+    c.make(bad);
+    {
+      // The key applies to every candidate: the good file needs the right one.
+      Workspace ws = TestWorkspace(dir, c.key);
+      std::vector<std::string> problems;
+      const Status loaded = LoadCharsetTable(ws, {dir.file("none"), bad}, &problems);
+      EXPECT_FALSE(loaded.ok());
+      ASSERT_EQ(problems.size(), 1u);
+      EXPECT_NE(problems[0].find(bad), std::string::npos) << problems[0];
+      EXPECT_NE(problems[0].find(c.said), std::string::npos) << problems[0];
+      EXPECT_TRUE(ws.charsetTable.empty());
+      const std::string message = CharsetLoadMessage(loaded, problems);
+      EXPECT_EQ(message, problems[0] + "\n" + loaded.message());
+    }
+    if (c.key == "Kstrl") {
+      Workspace ws = TestWorkspace(dir);
+      std::vector<std::string> problems;
+      ASSERT_TRUE(LoadCharsetTable(ws, {bad, dir.file("good")}, &problems).ok());
+      EXPECT_EQ(ws.charsetTable, std::vector<std::string>{"2|TWO|"});
+      EXPECT_EQ(problems.size(), 1u);
+    }
+  }
+}
+
+// The window tells a wrong key when it opens; a right one says nothing.
+TEST(CharsetTable, WindowShowsAWrongKey) {
+  for (const std::string key : {"Kstrl", "Other"}) {
+    SCOPED_TRACE(key);
+    TempDir dir;
+    Workspace ws = TestWorkspace(dir, key);
+    ws.englishMessages = BuildEnglishMessages();
+    ws.messages = ws.englishMessages;
+    MainFormModel form;
+    test_util::ScriptedInteraction ui;
+    CreateMainForm(ws, form, ui);
+    if (key == "Kstrl") {
+      EXPECT_TRUE(ui.messages.empty()) << ui.messages.front();
+      EXPECT_FALSE(ws.charsetTable.empty());
+    } else {
+      ASSERT_EQ(ui.messages.size(), 1u);
+      EXPECT_NE(ui.messages[0].find("KESTREL_CHARSET_KEY"), std::string::npos) << ui.messages[0];
+    }
+  }
 }
 
 TEST(CharsetTable, IdLookupRules) {
