@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/terminal_text.h"
+
 namespace kestrel::cli {
 
 CliInteraction::CliInteraction() : terminal_(::isatty(STDERR_FILENO) == 1) {}
@@ -18,18 +20,19 @@ void CliInteraction::endProgressLine() {
 
 void CliInteraction::showMessage(const std::string& text) {
   endProgressLine();
-  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fprintf(stderr, "%s\n", TerminalText(text, true).c_str());
   ++messages_;
 }
 
 void CliInteraction::showReadLoss(const std::string& text) {
   endProgressLine();
-  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fprintf(stderr, "%s\n", TerminalText(text, true).c_str());
 }
 
 void CliInteraction::showMessageBox(const std::string& caption, const std::string& text) {
   endProgressLine();
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  std::fprintf(stderr, "%s: %s\n", TerminalText(caption).c_str(),
+               TerminalText(text, true).c_str());
   ++messages_;
 }
 

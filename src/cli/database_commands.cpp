@@ -12,6 +12,7 @@
 #include "cli/read_reports.h"
 #include "cli/row_output.h"
 #include "cli/table_selection.h"
+#include "cli/terminal_text.h"
 #include "dictionary/object_tree_fill.h"
 #include "rows/table_view.h"
 
@@ -90,7 +91,7 @@ int RunUsers(const Args& args) {
   Session s(args);
   if (!LoadDatabase(s.ws, s.form, s.ui)) return kExitFailed;
   for (NodeId id : s.tree().Node(s.tree().Root()).children) {
-    std::printf("%s\n", s.tree().Node(id).text.c_str());
+    std::printf("%s\n", TerminalText(s.tree().Node(id).text).c_str());
   }
   return kExitOk;
 }
@@ -110,7 +111,7 @@ int RunObjects(const Args& args) {
   if (!category) return Failed("no category for user " + name);
   for (NodeId id : s.tree().Node(*category).children) {
     const TreeNode& node = s.tree().Node(id);
-    std::printf("%s\t%d\n", node.text.c_str(), node.data);
+    std::printf("%s\t%d\n", TerminalText(node.text).c_str(), node.data);
   }
   return kExitOk;
 }

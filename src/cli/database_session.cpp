@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/read_reports.h"
+#include "cli/terminal_text.h"
 #include "dictionary/load_dictionary.h"
 
 namespace kestrel::cli {
@@ -13,7 +14,7 @@ ArgSpec DatabaseArgSpec() {
 }
 
 void PrintError(const std::string& text) {
-  std::fprintf(stderr, "kestrel-cli: %s\n", text.c_str());
+  std::fprintf(stderr, "kestrel-cli: %s\n", TerminalText(text, true).c_str());
 }
 
 void UseEnglishMessages(Workspace& ws) {

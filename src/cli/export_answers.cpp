@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "cli/terminal_text.h"
 #include "i18n/message_table.h"
 #include "shell/connect_dialog.h"
 
@@ -72,7 +73,7 @@ void ExportAnswers::showConnectDialog(ConnectDialog& dialog) {
 void ExportAnswers::showMessageBox(const std::string& caption, const std::string& text) {
   if (text.rfind(successText_, 0) == 0) {
     succeeded_ = true;
-    if (printSuccess_) std::printf("%s\n", text.c_str());
+    if (printSuccess_) std::printf("%s\n", TerminalText(text, true).c_str());
     return;
   }
   CliInteraction::showMessageBox(caption, text);

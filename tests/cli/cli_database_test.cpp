@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/row_output.h"
+#include "cli/terminal_text.h"
 #include "command_runner.h"
 
 namespace {
@@ -189,6 +190,31 @@ TEST(RowOutput, FieldsAreQuotedOrEscapedWhereTheyWouldBreakTheLine) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(FormatLine(c.fields, RowFormat::kCsv), c.csv);
     EXPECT_EQ(FormatLine(c.fields, RowFormat::kTsv), c.tsv);
+  }
+}
+
+// Names from a datafile can hold any byte: what could drive the terminal is
+// printed as \xHH, everything else as it is.
+TEST(TerminalText, ControlCharactersAreEscaped) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string shown;
+    std::string shownInMessage;  // line breaks kept
+  };
+  const Case cases[] = {
+      {"plain", "EMP", "EMP", "EMP"},
+      {"escape sequence", "T\x1b[2J", "T\\x1B[2J", "T\\x1B[2J"},
+      {"tab, CR, LF, DEL", "A\tB\rC\nD\x7f", "A\\x09B\\x0DC\\x0AD\\x7F", "A\\x09B\\x0DC\nD\\x7F"},
+      {"NUL", std::string("A\0B", 3), "A\\x00B", "A\\x00B"},
+      {"C1 control in UTF-8", "A\xc2\x9b" "31m", "A\\xC2\\x9B31m", "A\\xC2\\x9B31m"},
+      {"other UTF-8 kept", "n\xc3\xa9\xc2\xa0", "n\xc3\xa9\xc2\xa0", "n\xc3\xa9\xc2\xa0"},
+      {"lone C2 at the end", "A\xc2", "A\xc2", "A\xc2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(kestrel::cli::TerminalText(c.text), c.shown);
+    EXPECT_EQ(kestrel::cli::TerminalText(c.text, true), c.shownInMessage);
   }
 }
 

@@ -73,6 +73,24 @@ TEST_F(CliDump, WritesTablesThatParseBack) {
   }
 }
 
+// A wrong KESTREL_CHARSET_KEY is told on stderr; the dump is still written,
+// with character-set IDs 0.
+TEST_F(CliDump, WrongCharsetKeyIsToldOnStderr) {
+  std::string out;
+  const fs::path folder = dir_ / "wrong-key";
+  fs::create_directories(folder);
+  ASSERT_EQ(RunCommand("(KESTREL_CHARSET_KEY=Other " + Dump("SCOTT.EMP --dir " + Quote(folder.string())) +
+                           " 2>&1)",
+                       out),
+            0);
+  EXPECT_NE(out.find("kestrel-cli: warning: character-set file"), std::string::npos) << out;
+  EXPECT_NE(out.find("KESTREL_CHARSET_KEY"), std::string::npos) << out;
+  std::string error;
+  const auto dump = dump_test::ParseDump(dump_test::ReadWholeFile((folder / "EMP.dmp").string()), error);
+  ASSERT_TRUE(dump) << error;
+  EXPECT_EQ(dump->databaseCharsetId, 0);
+}
+
 TEST_F(CliDump, FailuresAndMisuse) {
   std::string out;
   const std::string folder = " --dir " + Quote((dir_ / "out").string());
