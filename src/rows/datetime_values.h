@@ -23,7 +23,9 @@ void AppendTimestampText(std::string& out, Bytes value, char decimalSeparator);
 // 1582-10-15, Gregorian from then on), the six-place fraction and the signed
 // offset: "2015-01-01 04:00:00.000000+08:00". When byte 11 has its top bit set,
 // bytes 11-12 are a time-zone region id whose rules we do not have: the UTC
-// date and time are shown as they are, at "+00:00".
+// date and time are shown as they are, at "+00:00". A stored date that is no
+// day of the calendar (February 30, 1582-10-10) gives a marker when the offset
+// would move it.
 void AppendTimestampTzText(std::string& out, Bytes value, char decimalSeparator);
 
 // INTERVAL YEAR TO MONTH (5 bytes): "+1-06", "-1-06", "-0-06"; "error" when
