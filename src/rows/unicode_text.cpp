@@ -72,7 +72,7 @@ void AppendUtf8(std::string& out, Bytes bytes, bool surrogatePairs) {
         length = 2;
       } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
-        if (lead == 0xE0) low = 0xA0;                     // overlong
+        if (lead == 0xE0) low = 0xA0;                      // overlong
         if (lead == 0xED && !surrogatePairs) high = 0x9F;  // surrogates
       } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;

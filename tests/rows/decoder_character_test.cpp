@@ -184,8 +184,7 @@ TEST_F(DecoderCharacters, EncodersRoundTripLongValues) {
   EXPECT_EQ(DecodeBytes(kChar, oragen::EncodeCharacters("AB   ", 31), context_, 31), "AB   ");
   EXPECT_EQ(oragen::EncodeCharacters("中", 852), testing::HexBytes("D6 D0"));
   EXPECT_EQ(oragen::EncodeCharacters("A😀", 2000), testing::HexBytes("00 41 D8 3D DE 00"));
-  EXPECT_EQ(oragen::EncodeCharacters("A😀é", 871),
-            testing::HexBytes("41 ED A0 BD ED B8 80 C3 A9"));
+  EXPECT_EQ(oragen::EncodeCharacters("A😀é", 871), testing::HexBytes("41 ED A0 BD ED B8 80 C3 A9"));
   EXPECT_EQ(oragen::EncodeCharacters("A😀é", 873), testing::HexBytes("41 F0 9F 98 80 C3 A9"));
   EXPECT_THROW(oragen::EncodeCharacters("中", 1), std::invalid_argument);
   EXPECT_THROW(oragen::EncodeCharacters("A", 4711), std::invalid_argument);
