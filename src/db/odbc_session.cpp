@@ -57,7 +57,7 @@ DecimalShape ShapeOfDecimal(std::string_view text) {
     exponent = std::clamp(exponent, -1000LL, 1000LL);
   }
   // The exponent moves the point: digits cross from one side to the other.
-  const long long scale = std::max(0LL, fractionDigits - exponent);
+  const long long scale = std::clamp(fractionDigits - exponent, 0LL, 32767LL);
   const long long whole = std::max(0LL, integerDigits + exponent);
   DecimalShape shape;
   shape.scale = static_cast<SQLSMALLINT>(scale);
