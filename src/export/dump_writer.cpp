@@ -29,7 +29,7 @@ void WriteDumpHeader(Workspace& ws, const MainFormModel& form) {
   file.write(DumpTableSection(form.Label8, ws.tableScript, ws.columns, &notes));
   for (const std::string& name : notes.replacedNames) {
     ws.log.write("dump " + file.path() + ": name \"" + name +
-                 "\" holds a double quote or control byte, written with '_' in its place");
+                 "\" is empty or holds a double quote, NUL or line break; written with '_'");
   }
   for (const std::string& column : scriptNotes.unknownTypes) {
     ws.log.write("dump " + file.path() + ": column " + column + " declared VARCHAR2(4000)");
