@@ -1,10 +1,10 @@
 // The SQLite session: connection, Oracle functions, statements with named parameters.
 #include "db/sqlite_session.h"
 
+#include <sqlite3.h>
+
 #include <charconv>
 #include <cstdlib>
-
-#include <sqlite3.h>
 
 #include "db/oracle_conversions.h"
 #include "db/sqlite_create_table.h"
@@ -71,8 +71,8 @@ int BindDecimal(sqlite3_stmt* statement, int index, const std::string& text) {
     return sqlite3_bind_int64(statement, index, integer);
   }
   double real = 0;
-  if (auto [ptr, error] = std::from_chars(begin, end, real); ptr == end &&
-      (error == std::errc() || error == std::errc::result_out_of_range)) {
+  if (auto [ptr, error] = std::from_chars(begin, end, real);
+      ptr == end && (error == std::errc() || error == std::errc::result_out_of_range)) {
     // Beyond a double's range (NUMBER's never is): strtod's zero or infinity.
     if (error == std::errc::result_out_of_range) real = std::strtod(text.c_str(), nullptr);
     return sqlite3_bind_double(statement, index, real);

@@ -54,15 +54,15 @@ void AppendNumber(std::string& out, Bytes value, char decimalSeparator) {
   for (std::size_t k = 1; k < end; ++k) {
     const int digit = positive ? value[k] - 1 : 101 - value[k];
     if (digit < 0 || digit > 99) {
-      return AppendBadValue(out, positive ? "NUMBER digit byte outside 1..100"
-                                          : "NUMBER digit byte outside 2..101");
+      return AppendBadValue(
+          out, positive ? "NUMBER digit byte outside 1..100" : "NUMBER digit byte outside 2..101");
     }
     digits[2 * (k - 1)] = static_cast<char>('0' + digit / 10);
     digits[2 * (k - 1) + 1] = static_cast<char>('0' + digit % 10);
   }
   // value = 0.d1d2.. x 100^(exponent100 + 1) = 0.d1d2.. x 10^(2 * exponent100 + 2)
-  AppendDecimalDigitsText(out, !positive, std::string_view(digits, digitCount),
-                          2 * exponent100 + 2, kNumberPlainExponent, decimalSeparator);
+  AppendDecimalDigitsText(out, !positive, std::string_view(digits, digitCount), 2 * exponent100 + 2,
+                          kNumberPlainExponent, decimalSeparator);
 }
 
 // BINARY_FLOAT / BINARY_DOUBLE: IEEE bits stored most significant byte first

@@ -12,7 +12,7 @@ namespace kestrel {
 // The number text of 0.d1..dn x 10^e, digits being d1..dn ('0'..'9'; leading
 // and trailing zeros are dropped here, no digit or all zeros give "0"): plain
 // ("0.0001", "100", "10.3") when -3 <= e <= maxPlainExponent, scientific with
-// one digit before the separator otherwise ("9.87654321098765E17", "1E-5").
+// one digit before the separator otherwise ("6.6609081364859131697993E42", "1E-5").
 // A negative non-zero value starts with "-". Every digit given is written.
 void AppendDecimalDigitsText(std::string& out, bool negative, std::string_view digits, int e,
                              int maxPlainExponent, char decimalSeparator);

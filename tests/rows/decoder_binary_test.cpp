@@ -122,7 +122,8 @@ TEST(DecoderBinary, DoublesReadBackExactly) {
     }
     EXPECT_LE(significant, 17u);
     const double magnitude = std::fabs(value);
-    EXPECT_EQ(text.find('E') != std::string::npos, value != 0 && (magnitude >= 1e15 || magnitude < 1e-4));
+    EXPECT_EQ(text.find('E') != std::string::npos,
+              value != 0 && (magnitude >= 1e15 || magnitude < 1e-4));
   }
 }
 

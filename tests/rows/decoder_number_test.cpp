@@ -44,10 +44,10 @@ TEST(DecoderNumber, StoredExamples) {
       {"D6 07 43 0A 09 0E 41 56 5C 20 46 50 5E", "6.6609081364859131697993E42"},
       {"29 5F 23 5C 5D 58 25 10 0A 46 20 16 08 66", "-6.6609081364859131697993E42"},
       {"BE 0B", "1E-5"},
-      {"BF 02", "0.0001"},                      // 10^-4: still plain
-      {"BE 64 5B", "9.99E-5"},                  // just below 10^-4: scientific
+      {"BF 02", "0.0001"},      // 10^-4: still plain
+      {"BE 64 5B", "9.99E-5"},  // just below 10^-4: scientific
       {"40 64 66", "-0.0001"},
-      {"D4 02", "1E38"},                        // 10^38: scientific
+      {"D4 02", "1E38"},  // 10^38: scientific
       {"D3 64 64 64 64 64 64 64 64 64 64 64 64 64 64 64 64 64 64 64",
        "99999999999999999999999999999999999999"},  // 10^38 - 1: plain
       {"2C 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 02 66",
@@ -85,7 +85,7 @@ TEST(DecoderNumber, MalformedDigitBytes) {
       {"3E 01", "<bad value: NUMBER digit byte outside 2..101>"},
       {"3E 67", "<bad value: NUMBER digit byte outside 2..101>"},
       {"3E 66 64", "<bad value: NUMBER digit byte outside 2..101>"},  // 102 not last
-      {"3E 66", "0"},  // only the terminator
+      {"3E 66", "0"},                                                 // only the terminator
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hex);
