@@ -35,7 +35,7 @@ inline std::vector<kestrel::Trdsyscolumns> MixedTableColumns() {
 
 // Writes a file of about sizeMiB MiB of 8 KiB blocks, nearly all full of rows.
 inline void WriteMixedTableFile(const std::string& path, std::uint32_t sizeMiB) {
-  oragen::DatafileSpec spec;
+  oragen::DatafileLayout spec;
   spec.blockSize = 8192;
   spec.fileNo = 7;
   spec.blockCount = static_cast<std::uint32_t>((std::uint64_t{sizeMiB} << 20) / spec.blockSize);

@@ -62,7 +62,7 @@ class CliWalkBlock : public ::testing::Test {
 
   // Block 2: a heap block; block 3: a cluster block; block 4: an index leaf.
   std::string writeFile(std::uint32_t blockSize, bool bigEndian, bool assm) {
-    oragen::DatafileSpec spec;
+    oragen::DatafileLayout spec;
     spec.blockSize = blockSize;
     spec.bigEndian = bigEndian;
     spec.assm = assm;

@@ -13,7 +13,7 @@
 #include "datafile_fixture.h"
 #include "oragen/block_images.h"
 #include "oragen/checksum.h"
-#include "oragen/datafile_spec.h"
+#include "oragen/datafile_layout.h"
 
 namespace kestrel {
 namespace {
@@ -175,7 +175,7 @@ TEST(BlockChecksum, AllZeroBlocksPassAndEveryFlippedByteFails) {
     std::vector<std::uint8_t> zero(format.blockSize, 0);
     EXPECT_TRUE(BlockChecksumOk(zero));
 
-    const oragen::DatafileSpec spec{format.blockSize, format.bigEndian, 4, 64, false};
+    const oragen::DatafileLayout spec{format.blockSize, format.bigEndian, 4, 64, false};
     std::vector<std::uint8_t> block(format.blockSize);
     oragen::BlockWriter writer(block, spec.endian());
     oragen::WriteDataBlock(writer, spec, 17, {70001});

@@ -263,7 +263,7 @@ class ReadSpaceBitmapTest : public ::testing::Test {
   }
   static std::vector<std::uint8_t> Bitmap(std::uint32_t blockSize, bool bigEndian,
                                           std::uint32_t start, std::vector<std::uint8_t> bits) {
-    const oragen::DatafileSpec spec{blockSize, bigEndian, 1, 200, false};
+    const oragen::DatafileLayout spec{blockSize, bigEndian, 1, 200, false};
     std::vector<std::uint8_t> block(blockSize);
     oragen::BlockWriter writer(block, spec.endian());
     oragen::WriteSpaceBitmap(writer, spec, 3, {start, std::move(bits)});

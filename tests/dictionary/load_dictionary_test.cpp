@@ -81,7 +81,7 @@ TEST_F(LoadDictionaryTest, SegmentHeaderModeProbesAndFindsTheBootstrapHeader) {
 }
 
 TEST_F(LoadDictionaryTest, NoBootstrapHeaderIsAFailedFirstDictionaryRead) {
-  oragen::DatafileSpec spec;
+  oragen::DatafileLayout spec;
   auto single = oragen::MakeSingleFile(spec, 77);
   form_.Edit1 = dir_.file("system01.dbf");
   single.file->image().writeTo(form_.Edit1);

@@ -18,7 +18,7 @@ namespace {
 using oragen::Ascii;
 using oragen::Raw;
 
-BlockPlace PlaceOf(const oragen::DatafileSpec& spec) {
+BlockPlace PlaceOf(const oragen::DatafileLayout& spec) {
   BlockPlace place;
   place.blockIndex = 2;
   place.blockNo = 2;
@@ -27,13 +27,13 @@ BlockPlace PlaceOf(const oragen::DatafileSpec& spec) {
   return place;
 }
 
-std::vector<std::uint8_t> Render(const oragen::DatafileSpec& spec,
+std::vector<std::uint8_t> Render(const oragen::DatafileLayout& spec,
                                  const oragen::HeapBlockSpec& heap,
                                  oragen::RowBlockLayout* layout = nullptr) {
   return oragen::RenderHeapBlock(spec, 2, heap, layout);
 }
 
-Rows WalkGrid(const std::vector<std::uint8_t>& image, const oragen::DatafileSpec& spec,
+Rows WalkGrid(const std::vector<std::uint8_t>& image, const oragen::DatafileLayout& spec,
               std::vector<Trdsyscolumns> columns, std::int32_t tableIndex = 0) {
   Walk walk(std::move(columns));
   walk.context.decode.order = PlaceOf(spec).order;

@@ -89,9 +89,9 @@ struct Walk {
   WalkContext context;
 };
 
-inline oragen::DatafileSpec Spec(std::uint32_t blockSize, bool bigEndian, bool assm = false,
-                                 std::uint32_t blockCount = 8) {
-  oragen::DatafileSpec spec;
+inline oragen::DatafileLayout Spec(std::uint32_t blockSize, bool bigEndian, bool assm = false,
+                                   std::uint32_t blockCount = 8) {
+  oragen::DatafileLayout spec;
   spec.blockSize = blockSize;
   spec.bigEndian = bigEndian;
   spec.assm = assm;

@@ -14,7 +14,7 @@ constexpr std::uint8_t kSequence = 1;
 
 }  // namespace
 
-void FormatBlock(BlockWriter& block, const DatafileSpec& spec, std::uint32_t blockNo,
+void FormatBlock(BlockWriter& block, const DatafileLayout& spec, std::uint32_t blockNo,
                  std::uint8_t type) {
   block.fill(0, block.size(), 0);
   block.u8(layout::kType, type);
@@ -28,7 +28,7 @@ void FormatBlock(BlockWriter& block, const DatafileSpec& spec, std::uint32_t blo
   block.u32(block.size() - layout::kTailBytes, tail);
 }
 
-void WriteHeaderBlock(BlockWriter& block, const DatafileSpec& spec) {
+void WriteHeaderBlock(BlockWriter& block, const DatafileLayout& spec) {
   block.fill(0, block.size(), 0);
   block.u8(layout::kType, layout::kTypeFileHeader);
   block.u8(layout::kHeaderBlockSizeCode, layout::BlockSizeCode(spec.blockSize));
@@ -39,26 +39,26 @@ void WriteHeaderBlock(BlockWriter& block, const DatafileSpec& spec) {
   block.u32(layout::kHeaderEndianMagic, layout::kEndianMagic);
 }
 
-void WriteFileHeaderBlock(BlockWriter& block, const DatafileSpec& spec) {
+void WriteFileHeaderBlock(BlockWriter& block, const DatafileLayout& spec) {
   FormatBlock(block, spec, 1, layout::kTypeFileHeader);
   block.u32(layout::kFileHeaderBlockSize, spec.blockSize);
   block.u32(layout::kFileHeaderBlockCount, spec.blockCount);
   block.u16(layout::kFileHeaderFileNo, static_cast<std::uint16_t>(spec.fileNo));
 }
 
-void WriteFileSpaceHeader(BlockWriter& block, const DatafileSpec& spec, std::uint32_t blockNo) {
+void WriteFileSpaceHeader(BlockWriter& block, const DatafileLayout& spec, std::uint32_t blockNo) {
   FormatBlock(block, spec, blockNo, layout::kTypeFileSpaceHeader);
   block.u32(24, spec.fileNo);
   block.u32(28, spec.blockCount);
 }
 
-std::uint32_t ExtentsPerMapBlock(const DatafileSpec& spec) {
+std::uint32_t ExtentsPerMapBlock(const DatafileLayout& spec) {
   const std::size_t first = spec.extentMapBase() + layout::kFirstExtent;
   return static_cast<std::uint32_t>((spec.blockSize - layout::kTailBytes - first) /
                                     layout::kExtentEntryBytes);
 }
 
-void WriteExtentMapBlock(BlockWriter& block, const DatafileSpec& spec, std::uint32_t blockNo,
+void WriteExtentMapBlock(BlockWriter& block, const DatafileLayout& spec, std::uint32_t blockNo,
                          const ExtentMapBlockSpec& map) {
   if (map.extents.size() > ExtentsPerMapBlock(spec)) {
     throw std::invalid_argument("oragen: " + std::to_string(map.extents.size()) +
@@ -81,13 +81,13 @@ void WriteExtentMapBlock(BlockWriter& block, const DatafileSpec& spec, std::uint
   }
 }
 
-std::uint32_t BitmapBytesPerBlock(const DatafileSpec& spec) {
+std::uint32_t BitmapBytesPerBlock(const DatafileLayout& spec) {
   const std::size_t room = spec.blockSize - layout::kTailBytes - layout::kBitmapBits;
   return static_cast<std::uint32_t>(room < layout::kBitmapMaxBytes ? room
                                                                    : layout::kBitmapMaxBytes);
 }
 
-void WriteSpaceBitmap(BlockWriter& block, const DatafileSpec& spec, std::uint32_t blockNo,
+void WriteSpaceBitmap(BlockWriter& block, const DatafileLayout& spec, std::uint32_t blockNo,
                       const SpaceBitmapSpec& bitmap) {
   if (bitmap.bits.size() > BitmapBytesPerBlock(spec)) {
     throw std::invalid_argument("oragen: " + std::to_string(bitmap.bits.size()) +
@@ -99,23 +99,23 @@ void WriteSpaceBitmap(BlockWriter& block, const DatafileSpec& spec, std::uint32_
   block.bytes(layout::kBitmapBits, bitmap.bits);
 }
 
-void WriteFirstLevelBitmap(BlockWriter& block, const DatafileSpec& spec, std::uint32_t blockNo,
+void WriteFirstLevelBitmap(BlockWriter& block, const DatafileLayout& spec, std::uint32_t blockNo,
                            std::uint32_t dataObject) {
   FormatBlock(block, spec, blockNo, layout::kTypeFirstLevelBitmap);
   block.u32(layout::kDataObject, dataObject);
 }
 
-void WriteSecondLevelBitmap(BlockWriter& block, const DatafileSpec& spec, std::uint32_t blockNo,
+void WriteSecondLevelBitmap(BlockWriter& block, const DatafileLayout& spec, std::uint32_t blockNo,
                             std::uint32_t dataObject) {
   FormatBlock(block, spec, blockNo, layout::kTypeSecondLevelBitmap);
   block.u32(layout::kDataObject, dataObject);
 }
 
-std::size_t DataHeaderOffset(const DatafileSpec& spec, std::uint16_t itlCount) {
+std::size_t DataHeaderOffset(const DatafileLayout& spec, std::uint16_t itlCount) {
   return layout::ItlStart(spec.assm) + std::size_t{itlCount} * layout::kItlEntryBytes;
 }
 
-void WriteDataBlock(BlockWriter& block, const DatafileSpec& spec, std::uint32_t blockNo,
+void WriteDataBlock(BlockWriter& block, const DatafileLayout& spec, std::uint32_t blockNo,
                     const DataBlockSpec& data) {
   FormatBlock(block, spec, blockNo, layout::kTypeData);
   block.u8(layout::kDataKind, data.dataKind);

@@ -15,14 +15,14 @@ constexpr std::size_t kLeafDirectory = 36;
 constexpr std::size_t kMinFreeBytes = 2;
 constexpr std::size_t kMaxKeyRows = 255;  // a member names its key row in one byte
 
-std::size_t LeafRoom(const DatafileSpec& spec, std::uint16_t itlCount) {
+std::size_t LeafRoom(const DatafileLayout& spec, std::uint16_t itlCount) {
   const std::size_t directory = DataHeaderOffset(spec, itlCount) + kLeafDirectory;
   return spec.blockSize - layout::kTailBytes - directory - kMinFreeBytes;
 }
 
 }  // namespace
 
-ClusterBlockPacker::ClusterBlockPacker(const DatafileSpec& spec, std::uint32_t dataObject,
+ClusterBlockPacker::ClusterBlockPacker(const DatafileLayout& spec, std::uint32_t dataObject,
                                        std::size_t tableCount, Emit emit)
     : spec_(spec), emit_(std::move(emit)) {
   if (tableCount < 2) throw std::invalid_argument("oragen: a cluster has key rows and a table");
@@ -72,7 +72,7 @@ void ClusterBlockPacker::add(const std::vector<ColumnValue>& key, std::size_t ta
 
 void ClusterBlockPacker::finish() { flush(); }
 
-LeafBlockPacker::LeafBlockPacker(const DatafileSpec& spec, std::uint32_t dataObject,
+LeafBlockPacker::LeafBlockPacker(const DatafileLayout& spec, std::uint32_t dataObject,
                                  std::uint8_t keyCount, Emit emit)
     : spec_(spec), emit_(std::move(emit)) {
   current_.dataObject = dataObject;
@@ -99,7 +99,7 @@ void LeafBlockPacker::add(IotRowSpec row) {
 
 void LeafBlockPacker::finish() { flush(); }
 
-std::uint32_t CountHeapBlocks(const DatafileSpec& spec, const TableFill& fill) {
+std::uint32_t CountHeapBlocks(const DatafileLayout& spec, const TableFill& fill) {
   const std::size_t room = HeapRowRoom(spec, fill.itlCount);
   std::uint32_t blocks = 0;
   std::size_t used = 0;

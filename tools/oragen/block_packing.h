@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "oragen/datafile_spec.h"
+#include "oragen/datafile_layout.h"
 #include "oragen/row_blocks.h"
 
 namespace oragen {
@@ -21,7 +21,7 @@ class ClusterBlockPacker {
   using Emit = std::function<void(HeapBlockSpec&& block)>;
 
   // tableCount counts table 0, the key rows.
-  ClusterBlockPacker(const DatafileSpec& spec, std::uint32_t dataObject, std::size_t tableCount,
+  ClusterBlockPacker(const DatafileLayout& spec, std::uint32_t dataObject, std::size_t tableCount,
                      Emit emit);
 
   // Adds a member row of table tableNo (1..tableCount-1) under key. Rows of
@@ -36,7 +36,7 @@ class ClusterBlockPacker {
  private:
   void flush();
 
-  DatafileSpec spec_;
+  DatafileLayout spec_;
   std::size_t room_;
   Emit emit_;
   HeapBlockSpec current_;
@@ -50,7 +50,7 @@ class LeafBlockPacker {
  public:
   using Emit = std::function<void(IotLeafSpec&& block)>;
 
-  LeafBlockPacker(const DatafileSpec& spec, std::uint32_t dataObject, std::uint8_t keyCount,
+  LeafBlockPacker(const DatafileLayout& spec, std::uint32_t dataObject, std::uint8_t keyCount,
                   Emit emit);
   void add(IotRowSpec row);
   void finish();
@@ -59,7 +59,7 @@ class LeafBlockPacker {
  private:
   void flush();
 
-  DatafileSpec spec_;
+  DatafileLayout spec_;
   std::size_t room_;
   Emit emit_;
   IotLeafSpec current_;
@@ -68,6 +68,6 @@ class LeafBlockPacker {
 };
 
 // The blocks FillTableBlocks uses for these rows.
-std::uint32_t CountHeapBlocks(const DatafileSpec& spec, const TableFill& fill);
+std::uint32_t CountHeapBlocks(const DatafileLayout& spec, const TableFill& fill);
 
 }  // namespace oragen

@@ -88,7 +88,7 @@ std::uint32_t BlockSizeOption(const Options& options, std::optional<std::uint32_
 int FileCommand(const std::vector<std::string>& args, std::ostream& out) {
   const Options options = Parse(args, {"--big-endian", "--assm"},
                                 {"--block-size", "--file-no", "--blocks", "--data-object"});
-  DatafileSpec spec;
+  DatafileLayout spec;
   spec.blockSize = BlockSizeOption(options, std::nullopt);
   spec.bigEndian = options.flags.count("--big-endian") != 0;
   spec.assm = options.flags.count("--assm") != 0;
@@ -112,7 +112,7 @@ int SetCommand(const std::vector<std::string>& args, std::ostream& out) {
                               options.flags.count("--assm") != 0);
   const std::vector<std::string> paths = set.files.writeTo(options.positional);
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    const DatafileSpec& spec = set.files.file(i).spec();
+    const DatafileLayout& spec = set.files.file(i).spec();
     out << "wrote " << paths[i] << ": file " << spec.fileNo << ", " << spec.blockCount
         << " blocks of " << spec.blockSize << " bytes, " << (spec.assm ? "ASSM" : "MSSM") << "\n";
   }
@@ -140,7 +140,7 @@ int BenchCommand(const std::vector<std::string>& args, std::ostream& out) {
 void PrintDatabase(const WrittenDatabase& written, std::ostream& out) {
   const BuiltDatabase& db = written.database;
   for (std::size_t i = 0; i < written.paths.size(); ++i) {
-    const DatafileSpec& spec = db.files.file(i).spec();
+    const DatafileLayout& spec = db.files.file(i).spec();
     out << "wrote " << written.paths[i] << ": file " << spec.fileNo << ", " << spec.blockCount
         << " blocks of " << spec.blockSize << " bytes, " << (spec.bigEndian ? "big" : "little")
         << "-endian, " << (spec.assm ? "ASSM" : "MSSM") << "\n";

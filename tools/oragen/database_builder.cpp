@@ -83,7 +83,7 @@ struct SegmentJob {
   std::int32_t dataObject = 0;
   std::uint8_t dataKind = layout::kDataKindTable;
   std::vector<std::int32_t> objects;  // whose header this is (tables, cluster, index)
-  std::function<std::uint32_t(const DatafileSpec&)> measure;
+  std::function<std::uint32_t(const DatafileLayout&)> measure;
   std::function<std::uint32_t(DatafileImage&, std::uint32_t firstBlock)> write;
   std::uint32_t extentBlocks = 0;        // 0: ExtentBlocksFor
   std::uint32_t extentsPerMapBlock = 0;  // 0: as many as a block holds
@@ -491,7 +491,7 @@ SegmentJob HeapJob(std::int32_t tsNo, std::int32_t objNo, std::function<std::uin
   job.tsNo = tsNo;
   job.dataObject = objNo;
   job.objects = {objNo};
-  job.measure = [objNo, count, row](const DatafileSpec& spec) {
+  job.measure = [objNo, count, row](const DatafileLayout& spec) {
     return CountHeapBlocks(spec, HeapFill(objNo, count(), row));
   };
   job.write = [objNo, count, row](DatafileImage& image, std::uint32_t first) {
@@ -509,7 +509,7 @@ SegmentJob ClusterJob(std::int32_t tsNo, const ClusterModel& cluster, ClusterFee
   job.objects = {cluster.objNo};
   const auto tables = cluster.tableCount;
   const auto dataObject = static_cast<std::uint32_t>(cluster.objNo);
-  job.measure = [feed, tables, dataObject](const DatafileSpec& spec) {
+  job.measure = [feed, tables, dataObject](const DatafileLayout& spec) {
     ClusterBlockPacker packer(spec, dataObject, tables, nullptr);
     feed(packer);
     packer.finish();
@@ -555,7 +555,7 @@ SegmentJob IotJob(const TableModel& t) {
       packer.add(std::move(leaf));
     }
   };
-  job.measure = [feed, keys, dataObject](const DatafileSpec& spec) {
+  job.measure = [feed, keys, dataObject](const DatafileLayout& spec) {
     LeafBlockPacker packer(spec, dataObject, keys, nullptr);
     feed(packer);
     packer.finish();
@@ -671,14 +671,14 @@ bool TablespaceAssm(const BuildState& s, std::int32_t tsNo) {
   return false;
 }
 
-std::uint32_t ExtentBlocksFor(const DatafileSpec& spec, std::uint32_t blocks) {
+std::uint32_t ExtentBlocksFor(const DatafileLayout& spec, std::uint32_t blocks) {
   const std::uint32_t capacity = ExtentsPerMapBlock(spec) - 1;
   const std::uint32_t perExtent = (blocks + capacity - 1) / capacity;
   return std::max<std::uint32_t>(8, (perExtent + 7) / 8 * 8);
 }
 
 // The placement of a measured segment in a file laid out like spec.
-SegmentPlan PlanFor(const SegmentJob& job, const DatafileSpec& spec) {
+SegmentPlan PlanFor(const SegmentJob& job, const DatafileLayout& spec) {
   SegmentPlan plan;
   plan.dataObject = static_cast<std::uint32_t>(job.dataObject);
   plan.dataBlocks = job.reserved;
@@ -720,8 +720,8 @@ BuiltDatabase BuildDatabase(DatabaseDef def) {
   std::vector<std::uint64_t> fileBlocks(s.files.size(), kDataAreaStart + kSlackBlocks);
   for (SegmentJob& job : jobs) {
     job.fileIndex = FileIndexFor(s, job.tsNo);
-    DatafileSpec spec{s.def.blockSize, s.def.bigEndian, s.files[job.fileIndex].first, 0x3FFFFF,
-                      TablespaceAssm(s, job.tsNo)};
+    DatafileLayout spec{s.def.blockSize, s.def.bigEndian, s.files[job.fileIndex].first, 0x3FFFFF,
+                        TablespaceAssm(s, job.tsNo)};
     job.reserved = std::max<std::uint32_t>(1, job.measure(spec));
     fileBlocks[job.fileIndex] += SegmentBlocks(spec, PlanFor(job, spec));
   }

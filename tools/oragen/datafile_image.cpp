@@ -24,8 +24,8 @@ struct FileCloser {
 
 }  // namespace
 
-DatafileImage::DatafileImage(DatafileSpec spec) : spec_(spec) {
-  ValidateSpec(spec_);
+DatafileImage::DatafileImage(DatafileLayout spec) : spec_(spec) {
+  ValidateLayout(spec_);
   BlockWriter header = rawBlock(0);
   WriteHeaderBlock(header, spec_);
   BlockWriter fileHeader = rawBlock(1);
@@ -128,7 +128,7 @@ void DatafileImage::fillRange(std::uint32_t firstBlock, std::uint32_t count, Blo
 
 void DatafileImage::fillDataBlocks(std::uint32_t firstBlock, std::uint32_t count,
                                    const DataBlockSpec& data) {
-  const DatafileSpec spec = spec_;
+  const DatafileLayout spec = spec_;
   fillRange(firstBlock, count, [spec, data](std::uint32_t blockNo, BlockWriter& block) {
     WriteDataBlock(block, spec, blockNo, data);
   });

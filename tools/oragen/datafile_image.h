@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "oragen/block_writer.h"
-#include "oragen/datafile_spec.h"
+#include "oragen/datafile_layout.h"
 
 namespace oragen {
 
@@ -21,10 +21,10 @@ class DatafileImage {
   // block all zero leaves it unformatted.
   using BlockFiller = std::function<void(std::uint32_t blockNo, BlockWriter& block)>;
 
-  // Validates the spec (std::invalid_argument) and puts blocks 0 and 1.
-  explicit DatafileImage(DatafileSpec spec);
+  // Validates the layout (std::invalid_argument) and puts blocks 0 and 1.
+  explicit DatafileImage(DatafileLayout spec);
 
-  const DatafileSpec& spec() const { return spec_; }
+  const DatafileLayout& spec() const { return spec_; }
   std::uint32_t rdba(std::uint32_t blockNo) const { return spec_.rdba(blockNo); }
 
   // Stores a freshly formatted block of the given type and returns a writer
@@ -87,7 +87,7 @@ class DatafileImage {
   // Renders block blockNo into out (blockSize bytes), checksum applied.
   void render(std::uint32_t blockNo, std::span<std::uint8_t> out) const;
 
-  DatafileSpec spec_;
+  DatafileLayout spec_;
   std::map<std::uint32_t, StoredBlock> blocks_;
   std::vector<FillRange> ranges_;
   std::optional<std::uint64_t> fileSize_;

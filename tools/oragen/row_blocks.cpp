@@ -59,7 +59,7 @@ std::size_t PlaceRows(BlockWriter& block, const EncodedRows& rows,
   return top;
 }
 
-void FormatDataBlock(BlockWriter& block, const DatafileSpec& spec, std::uint32_t blockNo,
+void FormatDataBlock(BlockWriter& block, const DatafileLayout& spec, std::uint32_t blockNo,
                      std::uint8_t dataKind, std::uint32_t dataObject, std::uint16_t itlCount) {
   DataBlockSpec data;
   data.dataObject = dataObject;
@@ -69,7 +69,7 @@ void FormatDataBlock(BlockWriter& block, const DatafileSpec& spec, std::uint32_t
   WriteDataBlock(block, spec, blockNo, data);
 }
 
-std::vector<std::uint8_t> Render(const DatafileSpec& spec,
+std::vector<std::uint8_t> Render(const DatafileLayout& spec,
                                  const std::function<void(BlockWriter&)>& write) {
   std::vector<std::uint8_t> bytes(spec.blockSize, 0);
   BlockWriter block(bytes, spec.endian());
@@ -80,7 +80,7 @@ std::vector<std::uint8_t> Render(const DatafileSpec& spec,
 
 }  // namespace
 
-RowBlockLayout WriteHeapBlock(BlockWriter& block, const DatafileSpec& spec, std::uint32_t blockNo,
+RowBlockLayout WriteHeapBlock(BlockWriter& block, const DatafileLayout& spec, std::uint32_t blockNo,
                               const HeapBlockSpec& heap) {
   if (heap.tables.empty() || heap.tables.size() > 255) {
     throw std::invalid_argument("oragen: a data block holds 1 to 255 tables");
@@ -118,7 +118,7 @@ RowBlockLayout WriteHeapBlock(BlockWriter& block, const DatafileSpec& spec, std:
   return layout;
 }
 
-RowBlockLayout WriteIotLeafBlock(BlockWriter& block, const DatafileSpec& spec,
+RowBlockLayout WriteIotLeafBlock(BlockWriter& block, const DatafileLayout& spec,
                                  std::uint32_t blockNo, const IotLeafSpec& leaf) {
   FormatDataBlock(block, spec, blockNo, layout::kDataKindIndex, leaf.dataObject, leaf.itlCount);
   RowBlockLayout layout;
@@ -149,7 +149,7 @@ RowBlockLayout PutIotLeafBlock(DatafileImage& image, std::uint32_t blockNo,
   return WriteIotLeafBlock(block, image.spec(), blockNo, leaf);
 }
 
-std::vector<std::uint8_t> RenderHeapBlock(const DatafileSpec& spec, std::uint32_t blockNo,
+std::vector<std::uint8_t> RenderHeapBlock(const DatafileLayout& spec, std::uint32_t blockNo,
                                           const HeapBlockSpec& heap, RowBlockLayout* layout) {
   return Render(spec, [&](BlockWriter& block) {
     RowBlockLayout placed = WriteHeapBlock(block, spec, blockNo, heap);
@@ -157,7 +157,7 @@ std::vector<std::uint8_t> RenderHeapBlock(const DatafileSpec& spec, std::uint32_
   });
 }
 
-std::vector<std::uint8_t> RenderIotLeafBlock(const DatafileSpec& spec, std::uint32_t blockNo,
+std::vector<std::uint8_t> RenderIotLeafBlock(const DatafileLayout& spec, std::uint32_t blockNo,
                                              const IotLeafSpec& leaf, RowBlockLayout* layout) {
   return Render(spec, [&](BlockWriter& block) {
     RowBlockLayout placed = WriteIotLeafBlock(block, spec, blockNo, leaf);
@@ -165,7 +165,7 @@ std::vector<std::uint8_t> RenderIotLeafBlock(const DatafileSpec& spec, std::uint
   });
 }
 
-std::size_t HeapRowRoom(const DatafileSpec& spec, std::uint16_t itlCount) {
+std::size_t HeapRowRoom(const DatafileLayout& spec, std::uint16_t itlCount) {
   const std::size_t directory =
       DataHeaderOffset(spec, itlCount) + kTableDirectory + kTableEntryBytes;
   const std::size_t end = spec.blockSize - layout::kTailBytes;
@@ -174,7 +174,7 @@ std::size_t HeapRowRoom(const DatafileSpec& spec, std::uint16_t itlCount) {
 
 std::uint32_t FillTableBlocks(DatafileImage& image, std::uint32_t firstBlock,
                               const TableFill& fill) {
-  const DatafileSpec spec = image.spec();
+  const DatafileLayout spec = image.spec();
   const std::size_t room = HeapRowRoom(spec, fill.itlCount);
   // starts[b] is the first row of block b; the last entry is rowCount.
   auto starts = std::make_shared<std::vector<std::uint64_t>>(1, 0);

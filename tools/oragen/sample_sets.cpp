@@ -34,7 +34,7 @@ SmallSet MakeSmallSet(std::uint32_t blockSize, bool bigEndian, bool systemAssm) 
   return set;
 }
 
-SingleFile MakeSingleFile(const DatafileSpec& spec, std::uint32_t dataObject) {
+SingleFile MakeSingleFile(const DatafileLayout& spec, std::uint32_t dataObject) {
   SingleFile single;
   single.file = std::make_unique<TablespaceFile>(spec);
   const std::uint32_t overhead = spec.assm ? 3 : 1;
@@ -59,7 +59,7 @@ BenchSetReport WriteBenchSet(const std::string& dir, std::uint32_t sizeMiB) {
 
   const auto blockCount = static_cast<std::uint32_t>(blocks);
   const std::uint32_t dataAreaStart = blockCount > 1024 ? 128 : 8;
-  DatafileSpec spec{kBenchBlockSize, false, kBenchFileNo, blockCount, true};
+  DatafileLayout spec{kBenchBlockSize, false, kBenchFileNo, blockCount, true};
   TablespaceFile bench(spec, dataAreaStart);
   const std::uint32_t overhead = 3;
   const std::uint32_t dataBlocks = blockCount - dataAreaStart - overhead;

@@ -35,7 +35,7 @@ struct SingleFile {
   std::unique_ptr<TablespaceFile> file;
   PlacedSegment segment;
 };
-SingleFile MakeSingleFile(const DatafileSpec& spec, std::uint32_t dataObject);
+SingleFile MakeSingleFile(const DatafileLayout& spec, std::uint32_t dataObject);
 
 // DIR/system01.dbf as in the small set and DIR/bench01.dbf (file 6, ASSM,
 // 8 KiB blocks) of about sizeMiB MiB holding one table segment of data object

@@ -21,7 +21,7 @@ struct SegmentShape {
 
 // room is the number of blocks left in the file; when wanted exceeds it the
 // shape is returned as far as it got and the caller refuses the segment.
-SegmentShape ShapeOf(const DatafileSpec& spec, const SegmentPlan& plan, std::uint64_t room) {
+SegmentShape ShapeOf(const DatafileLayout& spec, const SegmentPlan& plan, std::uint64_t room) {
   if (plan.extentBlocks == 0) throw std::invalid_argument("oragen: extents need at least 1 block");
   const std::uint64_t capacity = ExtentsPerMapBlock(spec);
   const std::uint64_t perBlock = plan.extentsPerMapBlock == 0
@@ -47,11 +47,11 @@ SegmentShape ShapeOf(const DatafileSpec& spec, const SegmentPlan& plan, std::uin
 
 }  // namespace
 
-std::uint64_t SegmentBlocks(const DatafileSpec& spec, const SegmentPlan& plan) {
+std::uint64_t SegmentBlocks(const DatafileLayout& spec, const SegmentPlan& plan) {
   return ShapeOf(spec, plan, UINT64_MAX).span;
 }
 
-TablespaceFile::TablespaceFile(DatafileSpec spec, std::uint32_t dataAreaStart)
+TablespaceFile::TablespaceFile(DatafileLayout spec, std::uint32_t dataAreaStart)
     : image_(spec), nextFree_(dataAreaStart) {
   if (dataAreaStart <= kBitmapBlock || dataAreaStart > spec.blockCount) {
     throw std::invalid_argument(
@@ -94,7 +94,7 @@ void TablespaceFile::skipBlocks(std::uint32_t count) {
 }
 
 PlacedSegment TablespaceFile::addSegment(const SegmentPlan& plan) {
-  const DatafileSpec& fileSpec = spec();
+  const DatafileLayout& fileSpec = spec();
   const std::uint64_t room = fileSpec.blockCount - nextFree_;
   const SegmentShape shape = ShapeOf(fileSpec, plan, room);
   if (shape.wanted > room) {

@@ -1,12 +1,12 @@
 // Validation of a datafile description and the bitmap marking helper.
-#include "oragen/datafile_spec.h"
+#include "oragen/datafile_layout.h"
 
 #include <stdexcept>
 #include <string>
 
 namespace oragen {
 
-void ValidateSpec(const DatafileSpec& spec) {
+void ValidateLayout(const DatafileLayout& spec) {
   if (layout::BlockSizeCode(spec.blockSize) == 0) {
     throw std::invalid_argument(
         "oragen: block size must be 2048, 4096, 8192, 16384 or 32768, not " +

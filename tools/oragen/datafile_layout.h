@@ -13,7 +13,7 @@
 
 namespace oragen {
 
-struct DatafileSpec {
+struct DatafileLayout {
   std::uint32_t blockSize = 8192;  // 2048, 4096, 8192, 16384 or 32768
   bool bigEndian = false;
   std::uint32_t fileNo = 1;       // Oracle file number (1..1023)
@@ -26,10 +26,10 @@ struct DatafileSpec {
   std::uint64_t fileBytes() const { return std::uint64_t{blockCount} * blockSize; }
 };
 
-// Throws std::invalid_argument when the spec cannot describe a datafile
+// Throws std::invalid_argument when the layout cannot describe a datafile
 // (unknown block size, file number outside 1..1023, fewer than 2 blocks or
 // more than an RDBA can address).
-void ValidateSpec(const DatafileSpec& spec);
+void ValidateLayout(const DatafileLayout& spec);
 
 struct Extent {
   std::uint32_t fileNo = 0;
