@@ -18,10 +18,6 @@ constexpr std::string_view kNullMarker = "<NULL>";
 constexpr std::string_view kUnsupportedMarker = "type not support";
 constexpr std::string_view kBadValueMarker = "<bad value";
 
-std::string QuotedUpperName(std::string_view name) {
-  return QuoteIdentifier(UpperAscii(std::string(TrimControls(name))));
-}
-
 // A decimal number (optional sign, digits with one decimal separator,
 // optional exponent), blanks around it allowed. The text is returned with a
 // point as decimal separator in *normal, its significant digits in *digits.
@@ -105,10 +101,10 @@ std::string InsertStatement(std::string_view tableCaption,
       names += ',';
       binds += ',';
     }
-    names += QuotedUpperName(columns[i].name);
+    names += QuoteUpperIdentifier(columns[i].name);
     binds += BindExpression(columns[i].typeNo, i);
   }
-  return " insert into " + QuotedUpperName(tableCaption) + "(" + names + ") values (" + binds +
+  return " insert into " + QuoteUpperIdentifier(tableCaption) + "(" + names + ") values (" + binds +
          ")";
 }
 
