@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -75,7 +76,12 @@ std::string StoredCodeText(const StringGrid& grid) {
   std::string text;
   for (int row = 1; row <= SourceRowCount(grid); ++row) {
     if (row == 1) text += "create ";
-    text += grid.Cell(3, row);
+    // A stored line keeps the line feed that ended it; the file's line end
+    // replaces it, so a line is never followed by an empty one.
+    std::string_view line = grid.Cell(3, row);
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    text += line;
     text += kLineEnd;
   }
   return text;
@@ -115,8 +121,8 @@ void N1Click(Workspace& ws, MainFormModel& form, Interaction& ui) {
   form.Label8 = nodeText;
   form.Edit3 = std::to_string(source->objNo);
   form.Edit4 = std::to_string(source->dataObjNo);
-  form.Edit16 = source->clusterTableNo == kMissingNumber ? "0"
-                                                         : std::to_string(source->clusterTableNo);
+  form.Edit16 =
+      source->clusterTableNo == kMissingNumber ? "0" : std::to_string(source->clusterTableNo);
   ws.segHeaderFile = source->headerFile;
   ws.segHeaderBlock = source->headerBlock;
   // The data command keeps the columns it has while an export runs; these are

@@ -34,7 +34,8 @@ CommandRun RunShell(const std::string& command) {
   FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    run.out.append(buffer, n);
   const int status = ::pclose(pipe);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
@@ -65,8 +66,8 @@ class CliExport : public ::testing::Test {
   static CommandRun cli(const std::string& command, const std::string& arguments) {
     auto file = [](const char* name) { return Quote((dir_ / name).string()); };
     return RunShell(std::string(KESTREL_CLI_PATH) + " " + command + " --system " +
-               file("system01.dbf") + " --user " + file("users01.dbf") + " --user " +
-               file("users02.dbf") + " " + arguments);
+                    file("system01.dbf") + " --user " + file("users01.dbf") + " --user " +
+                    file("users02.dbf") + " " + arguments);
   }
   static inline fs::path dir_;
 };
@@ -83,6 +84,19 @@ TEST_F(CliExport, ScriptOfScottEmpToStdoutAndFile) {
   EXPECT_EQ(ReadFile(path), kEmpScript);
 }
 
+// The fractional-second and leading-field digits come from COL$ SCALE and PRECISION#.
+TEST_F(CliExport, DatetimeAndIntervalColumnsKeepTheirDigits) {
+  const CommandRun out = cli("script", "HR.ALL_TYPES");
+  EXPECT_EQ(out.exitCode, 0);
+  for (const char* line :
+       {"T_TIMESTAMP TIMESTAMP(6) null", "T_TIMESTAMP_TZ TIMESTAMP(6) WITH TIME ZONE null",
+        "T_TIMESTAMP_LTZ TIMESTAMP(6) WITH LOCAL TIME ZONE null",
+        "I_YEAR_MONTH INTERVAL YEAR(2) TO MONTH null",
+        "I_DAY_SECOND INTERVAL DAY(2) TO SECOND(6) null"}) {
+    EXPECT_NE(out.out.find(line), std::string::npos) << line << "\n" << out.out;
+  }
+}
+
 TEST_F(CliExport, SourceOfEachKindInLineOrder) {
   struct Case {
     const char* name;
@@ -90,9 +104,11 @@ TEST_F(CliExport, SourceOfEachKindInLineOrder) {
     const char* end;
   };
   const Case cases[] = {
-      {"SECURE_DML", "create PROCEDURE secure_dml\r\nIS\r\nBEGIN\r\n", "  END IF;\r\nEND secure_dml;\r\n"},
+      {"SECURE_DML", "create PROCEDURE secure_dml\r\nIS\r\nBEGIN\r\n",
+       "  END IF;\r\nEND secure_dml;\r\n"},
       {"ANNUAL_SALARY",
-       "create FUNCTION annual_salary (p_empno IN NUMBER) RETURN NUMBER\r\nIS\r\n  v_sal NUMBER;\r\n",
+       "create FUNCTION annual_salary (p_empno IN NUMBER) RETURN NUMBER\r\nIS\r\n  v_sal "
+       "NUMBER;\r\n",
        "  RETURN v_sal;\r\nEND annual_salary;\r\n"},
       {"CL_EMP_CHECK", "create TRIGGER cl_emp_check\r\n  BEFORE INSERT OR UPDATE ON cl_emp\r\n",
        "  END IF;\r\nEND;\r\n"},
@@ -100,7 +116,8 @@ TEST_F(CliExport, SourceOfEachKindInLineOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path path = dir_ / (std::string(c.name) + ".txt");
-    const CommandRun run = cli("source", std::string("HR.") + c.name + " --out " + Quote(path.string()));
+    const CommandRun run =
+        cli("source", std::string("HR.") + c.name + " --out " + Quote(path.string()));
     EXPECT_EQ(run.exitCode, 0);
     const std::string text = ReadFile(path);
     EXPECT_TRUE(text.starts_with(c.start)) << text;

@@ -37,13 +37,20 @@ TEST(StoredCode, SortsByLineNumberWithExchanges) {
     const char* text;
   };
   const Case cases[] = {
-      {"out of order", {{"5", "five"}, {"7", "seven"}, {"1", "one"}},
+      {"out of order",
+       {{"5", "five"}, {"7", "seven"}, {"1", "one"}},
        "create one\r\nfive\r\nseven\r\n"},
       // The exchange moves A behind B: equal numbers do not keep their order.
-      {"equal line numbers", {{"5", "A"}, {"5", "B"}, {"1", "first"}},
+      {"equal line numbers",
+       {{"5", "A"}, {"5", "B"}, {"1", "first"}},
        "create first\r\nB\r\nA\r\n"},
-      {"text kept exactly", {{"2", "  x := 1;  "}, {"1", "PROCEDURE p IS"}},
+      {"text kept exactly",
+       {{"2", "  x := 1;  "}, {"1", "PROCEDURE p IS"}},
        "create PROCEDURE p IS\r\n  x := 1;  \r\n"},
+      // Stored lines end with their line feed; the file's CR LF replaces it.
+      {"stored line feeds",
+       {{"2", "END;"}, {"1", "PROCEDURE p IS\n"}},
+       "create PROCEDURE p IS\r\nEND;\r\n"},
       {"no rows", {}, ""},
   };
   for (const Case& c : cases) {

@@ -106,7 +106,7 @@ struct StoredCodeDef {
   std::string owner;
   std::string name;
   std::int32_t typeNo = objtype::kProcedure;  // 7, 8 or 12
-  std::vector<std::string> lines{};           // line 1 first, without line ends
+  std::vector<std::string> lines{};           // line 1 first, each as stored
 };
 
 struct UserDef {

@@ -2,6 +2,7 @@
 #include "oragen/sample_database.h"
 
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 #include "oragen/values.h"
@@ -54,6 +55,16 @@ ColumnDef Fixed(const std::string& name, std::int32_t typeNo, std::int32_t lengt
   c.name = name;
   c.typeNo = typeNo;
   c.length = length;
+  return c;
+}
+
+// A TIMESTAMP or INTERVAL column as COL$ stores it: the fractional-second
+// digits in SCALE, an interval's leading-field digits in PRECISION#.
+ColumnDef Timed(const std::string& name, std::int32_t typeNo, std::int32_t length,
+                std::optional<std::int32_t> leadingDigits, std::int32_t fractionDigits) {
+  ColumnDef c = Fixed(name, typeNo, length);
+  c.precision = leadingDigits;
+  c.scale = fractionDigits;
   return c;
 }
 
@@ -138,11 +149,11 @@ void AddAllTypes(DatabaseDef& db, Endian endian) {
       Characters("C_CHAR", typecode::kChar, 10),
       Characters("C_NCHAR", typecode::kChar, 5, true),
       Fixed("D_DATE", typecode::kDate, 7),
-      Fixed("T_TIMESTAMP", typecode::kTimestamp, 11),
-      Fixed("T_TIMESTAMP_TZ", typecode::kTimestampTz, 13),
-      Fixed("T_TIMESTAMP_LTZ", typecode::kTimestampLtz, 11),
-      Fixed("I_YEAR_MONTH", typecode::kIntervalYm, 5),
-      Fixed("I_DAY_SECOND", typecode::kIntervalDs, 11),
+      Timed("T_TIMESTAMP", typecode::kTimestamp, 11, std::nullopt, 6),
+      Timed("T_TIMESTAMP_TZ", typecode::kTimestampTz, 13, std::nullopt, 6),
+      Timed("T_TIMESTAMP_LTZ", typecode::kTimestampLtz, 11, std::nullopt, 6),
+      Timed("I_YEAR_MONTH", typecode::kIntervalYm, 5, 2, 0),
+      Timed("I_DAY_SECOND", typecode::kIntervalDs, 11, 2, 6),
       Fixed("B_FLOAT", typecode::kBinaryFloat, 4),
       Fixed("B_DOUBLE", typecode::kBinaryDouble, 8),
       Fixed("R_RAW", typecode::kRaw, 16),
@@ -245,30 +256,33 @@ void AddDropped(DatabaseDef& db) {
   db.tables.push_back(t);
 }
 
+// Source lines as SOURCE$ keeps them: each ends with the line feed that ended
+// it in the CREATE statement, all but the last.
+std::vector<std::string> SourceLines(std::vector<std::string> lines) {
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) lines[i] += '\n';
+  return lines;
+}
+
 void AddCode(DatabaseDef& db) {
-  db.code.push_back({"HR",
-                     "SECURE_DML",
-                     objtype::kProcedure,
-                     {"PROCEDURE secure_dml", "IS", "BEGIN",
-                      "  IF TO_CHAR (SYSDATE, 'HH24:MI') NOT BETWEEN '08:00' AND '18:45'",
-                      "        OR TO_CHAR (SYSDATE, 'DY') IN ('SAT', 'SUN') THEN",
-                      "    RAISE_APPLICATION_ERROR (-20205,",
-                      "      'You may only make changes during normal office hours');", "  END IF;",
-                      "END secure_dml;"}});
   db.code.push_back(
-      {"HR",
-       "ANNUAL_SALARY",
-       objtype::kFunction,
-       {"FUNCTION annual_salary (p_empno IN NUMBER) RETURN NUMBER", "IS", "  v_sal NUMBER;",
-        "BEGIN", "  SELECT sal * 12 INTO v_sal FROM cl_emp WHERE empno = p_empno;",
-        "  RETURN v_sal;", "END annual_salary;"}});
-  db.code.push_back({"HR",
-                     "CL_EMP_CHECK",
-                     objtype::kTrigger,
-                     {"TRIGGER cl_emp_check", "  BEFORE INSERT OR UPDATE ON cl_emp",
-                      "  FOR EACH ROW", "BEGIN", "  IF :NEW.sal < 0 THEN",
-                      "    RAISE_APPLICATION_ERROR (-20001, 'salary must not be negative');",
-                      "  END IF;", "END;"}});
+      {"HR", "SECURE_DML", objtype::kProcedure,
+       SourceLines({"PROCEDURE secure_dml", "IS", "BEGIN",
+                    "  IF TO_CHAR (SYSDATE, 'HH24:MI') NOT BETWEEN '08:00' AND '18:45'",
+                    "        OR TO_CHAR (SYSDATE, 'DY') IN ('SAT', 'SUN') THEN",
+                    "    RAISE_APPLICATION_ERROR (-20205,",
+                    "      'You may only make changes during normal office hours');", "  END IF;",
+                    "END secure_dml;"})});
+  db.code.push_back({"HR", "ANNUAL_SALARY", objtype::kFunction,
+                     SourceLines({"FUNCTION annual_salary (p_empno IN NUMBER) RETURN NUMBER", "IS",
+                                  "  v_sal NUMBER;", "BEGIN",
+                                  "  SELECT sal * 12 INTO v_sal FROM cl_emp WHERE empno = p_empno;",
+                                  "  RETURN v_sal;", "END annual_salary;"})});
+  db.code.push_back(
+      {"HR", "CL_EMP_CHECK", objtype::kTrigger,
+       SourceLines({"TRIGGER cl_emp_check", "  BEFORE INSERT OR UPDATE ON cl_emp", "  FOR EACH ROW",
+                    "BEGIN", "  IF :NEW.sal < 0 THEN",
+                    "    RAISE_APPLICATION_ERROR (-20001, 'salary must not be negative');",
+                    "  END IF;", "END;"})});
 }
 
 void AddProps(DatabaseDef& db) {
