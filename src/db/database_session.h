@@ -1,12 +1,13 @@
 // The database session the data export inserts through: connect with server,
-// user and password, then run one statement at a time with named parameters.
-// Every statement is committed as it executes; nothing is ever rolled back.
+// user and password, then run a statement with named parameters, committed as
+// it executes, or once for each row of a batch, committed once for the batch.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "common/status.h"
 
@@ -62,6 +63,16 @@ class DatabaseSession {
   // Runs the SQL text as one statement that returns no rows (rows it does
   // return are passed over) and commits it. Fails when not connected.
   virtual Status execute() = 0;
+
+  // Runs the SQL text once for each row of `rows`, whose values are those of
+  // the parameters `names` ("p0" or ":p0") in that order (a parameter of the
+  // statement not among them binds NULL), with the statement prepared once,
+  // all in one transaction committed once. When a row or the commit fails the
+  // transaction is rolled back, so no row of the batch remains, and the error
+  // is returned; either way no transaction is left open. Parameters set with
+  // setParameter are neither used nor changed. Fails when not connected.
+  virtual Status executeBatch(const std::vector<std::string>& names,
+                              const std::vector<std::vector<DbValue>>& rows) = 0;
 };
 
 }  // namespace kestrel

@@ -1,68 +1,31 @@
-// The ODBC session: one connection through unixODBC with autocommit on, one
-// prepared statement kept for as long as its SQL text stays the same.
+// The ODBC session: one connection through unixODBC with autocommit on (off
+// only while a batch runs), one prepared statement kept for as long as its SQL
+// text stays the same.
 #include "db/odbc_session.h"
 
 #include <sql.h>
 #include <sqlext.h>
 
-#include <algorithm>
-#include <charconv>
 #include <vector>
+
+#include "db/odbc_parameter_arrays.h"
 
 namespace kestrel {
 namespace {
 
-// Texts longer than this are bound as long text: Oracle's VARCHAR2 ends at
-// 4000 bytes, and drivers take the long type for anything beyond.
-constexpr std::size_t kLongTextBytes = 4000;
-
 bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+// A batch goes to the driver in parameter arrays of at most this many rows and
+// bytes: enough to keep the round trips few, little enough to hold in memory
+// beside the page being inserted.
+constexpr std::size_t kArrayRows = 1000;
+constexpr std::size_t kArrayBytes = 16u << 20;
 
 // The statement without the trailing line breaks, blanks and ';' that the SQL
 // text carries: drivers take one statement without a terminator.
 std::string_view StatementText(std::string_view sql) {
   std::size_t end = sql.find_last_not_of(" \t\r\n;");
   return end == std::string_view::npos ? std::string_view() : sql.substr(0, end + 1);
-}
-
-// Precision (significant places from the first to the last digit the value
-// spans, at least 1) and scale (places after the point) of a decimal text
-// such as "-12.5", "0.0001" or "6.66E42".
-struct DecimalShape {
-  SQLULEN precision = 1;
-  SQLSMALLINT scale = 0;
-};
-
-DecimalShape ShapeOfDecimal(std::string_view text) {
-  long long integerDigits = 0;
-  long long fractionDigits = 0;
-  bool point = false;
-  bool leading = true;
-  std::size_t k = 0;
-  if (k < text.size() && (text[k] == '-' || text[k] == '+')) ++k;
-  for (; k < text.size() && (text[k] == '.' || (text[k] >= '0' && text[k] <= '9')); ++k) {
-    if (text[k] == '.') {
-      point = true;
-    } else if (point) {
-      ++fractionDigits;
-    } else if (!(leading && text[k] == '0')) {
-      leading = false;
-      ++integerDigits;
-    }
-  }
-  long long exponent = 0;
-  if (k + 1 < text.size() && (text[k] == 'E' || text[k] == 'e')) {
-    std::from_chars(text.data() + k + (text[k + 1] == '+' ? 2 : 1), text.data() + text.size(),
-                    exponent);
-    exponent = std::clamp(exponent, -1000LL, 1000LL);
-  }
-  // The exponent moves the point: digits cross from one side to the other.
-  const long long scale = std::clamp(fractionDigits - exponent, 0LL, 32767LL);
-  const long long whole = std::max(0LL, integerDigits + exponent);
-  DecimalShape shape;
-  shape.scale = static_cast<SQLSMALLINT>(scale);
-  shape.precision = static_cast<SQLULEN>(std::max(1LL, whole + scale));
-  return shape;
 }
 
 }  // namespace
@@ -177,7 +140,8 @@ Status OdbcSession::connect() {
     disconnect();
     return Status(StatusCode::kOpenFailed, status.message());
   }
-  // Every statement commits as it executes; the program never commits.
+  // Every statement commits as it executes; a batch turns autocommit off for
+  // its one transaction and on again.
   rc = SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT,
                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
   if (!Succeeded(rc)) {
@@ -306,6 +270,126 @@ Status OdbcSession::execute() {
     SQLFreeStmt(h.statement, SQL_CLOSE);
   }
   return Status::Ok();
+}
+
+Status OdbcSession::setAutocommit(bool on) {
+  const SQLRETURN rc = SQLSetConnectAttr(
+      handles_->connection, SQL_ATTR_AUTOCOMMIT,
+      reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
+  if (Succeeded(rc)) return Status::Ok();
+  return odbcError(on ? "cannot turn autocommit on" : "cannot turn autocommit off", SQL_HANDLE_DBC,
+                   handles_->connection);
+}
+
+Status OdbcSession::executeArrays(const std::vector<int>& valueColumn,
+                                  const std::vector<std::vector<DbValue>>& rows) {
+  Handles& h = *handles_;
+  SQLHSTMT statement = h.statement;
+  std::vector<OdbcParameterArray> arrays;
+  std::vector<SQLUSMALLINT> rowStatus;
+  SQLULEN processed = 0;
+  // The statement goes back to one parameter set bound by bindParameters,
+  // whatever happened, before the arrays and status words go away.
+  struct SingleRowAgain {
+    SQLHSTMT statement;
+    ~SingleRowAgain() {
+      SQLSetStmtAttr(statement, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+      SQLSetStmtAttr(statement, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
+      SQLSetStmtAttr(statement, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+      SQLFreeStmt(statement, SQL_RESET_PARAMS);
+    }
+  } singleRowAgain{statement};
+
+  if (!Succeeded(SQLSetStmtAttr(statement, SQL_ATTR_PARAM_BIND_TYPE,
+                                reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0))) {
+    return odbcError("cannot bind parameters by column", SQL_HANDLE_STMT, statement);
+  }
+  std::size_t arrayRows = kArrayRows;
+  for (std::size_t first = 0; first < rows.size();) {
+    const std::size_t count =
+        FillOdbcParameterArrays(rows, first, arrayRows, kArrayBytes, valueColumn, &arrays);
+    if (!Succeeded(SQLSetStmtAttr(statement, SQL_ATTR_PARAMSET_SIZE,
+                                  reinterpret_cast<SQLPOINTER>(count), 0))) {
+      // A driver without parameter arrays: one row per execute, still in the
+      // one transaction.
+      if (count == 1) {
+        return odbcError("cannot set the parameter set size", SQL_HANDLE_STMT, statement);
+      }
+      arrayRows = 1;
+      continue;
+    }
+    rowStatus.assign(count, SQL_PARAM_UNUSED);
+    processed = 0;
+    SQLSetStmtAttr(statement, SQL_ATTR_PARAM_STATUS_PTR, rowStatus.data(), 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
+    for (std::size_t m = 0; m < arrays.size(); ++m) {
+      OdbcParameterArray& array = arrays[m];
+      const SQLRETURN rc = SQLBindParameter(
+          statement, static_cast<SQLUSMALLINT>(m + 1), SQL_PARAM_INPUT, array.cType, array.sqlType,
+          array.columnSize, array.decimalDigits, array.buffer.data(), array.elementBytes,
+          array.indicators.data());
+      if (!Succeeded(rc)) {
+        return odbcError("cannot bind parameter :" + h.names[m], SQL_HANDLE_STMT, statement);
+      }
+    }
+    const SQLRETURN rc = SQLExecute(statement);
+    bool failed = !Succeeded(rc) && rc != SQL_NO_DATA;
+    if (processed != count) failed = true;
+    for (SQLUSMALLINT status : rowStatus) {
+      if (status == SQL_PARAM_ERROR || status == SQL_PARAM_UNUSED) failed = true;
+    }
+    if (failed) {
+      Status status = odbcError("the statement failed", SQL_HANDLE_STMT, statement);
+      SQLFreeStmt(statement, SQL_CLOSE);
+      return status;
+    }
+    SQLSMALLINT columns = 0;
+    if (Succeeded(SQLNumResultCols(statement, &columns)) && columns > 0) {
+      SQLFreeStmt(statement, SQL_CLOSE);
+    }
+    first += count;
+  }
+  return Status::Ok();
+}
+
+Status OdbcSession::executeBatch(const std::vector<std::string>& names,
+                                 const std::vector<std::vector<DbValue>>& rows) {
+  if (!connected()) return Status(StatusCode::kInvalidArgument, "the session is not connected");
+  Handles& h = *handles_;
+  if (h.statement == SQL_NULL_HSTMT) {
+    if (Status status = prepare(); !status.ok()) return status;
+  }
+  // Each "?" marker takes its value from the batch's column of the same name.
+  std::vector<int> valueColumn(h.names.size(), -1);
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const std::string_view name =
+        std::string_view(names[k]).substr(names[k].starts_with(':') ? 1 : 0);
+    bool used = false;
+    for (std::size_t m = 0; m < h.names.size(); ++m) {
+      if (h.names[m] == name) {
+        valueColumn[m] = static_cast<int>(k);
+        used = true;
+      }
+    }
+    if (!used) {
+      return Status(StatusCode::kInvalidArgument,
+                    "the statement has no parameter :" + std::string(name));
+    }
+  }
+  if (rows.empty()) return Status::Ok();
+  if (Status status = setAutocommit(false); !status.ok()) return status;
+  Status status = executeArrays(valueColumn, rows);
+  if (status.ok() && !Succeeded(SQLEndTran(SQL_HANDLE_DBC, h.connection, SQL_COMMIT))) {
+    status = odbcError("cannot commit the batch", SQL_HANDLE_DBC, h.connection);
+  }
+  if (!status.ok()) SQLEndTran(SQL_HANDLE_DBC, h.connection, SQL_ROLLBACK);
+  // Back to one commit per statement; should the driver refuse, the session
+  // is not left in a transaction nobody commits.
+  if (Status autocommit = setAutocommit(true); !autocommit.ok()) {
+    SQLEndTran(SQL_HANDLE_DBC, h.connection, SQL_ROLLBACK);
+    if (status.ok()) status = autocommit;
+  }
+  return status;
 }
 
 }  // namespace kestrel

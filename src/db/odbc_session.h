@@ -62,12 +62,22 @@ class OdbcSession : public DatabaseSession {
   // Prepares the text once and executes it with the parameters set; the
   // prepared statement is kept for the next execute of the same text.
   Status execute() override;
+  // Autocommit off, the batch's rows in column-wise parameter arrays (one
+  // row per execute when the driver takes no arrays), one commit; rollback
+  // when an array or the commit fails; autocommit on again.
+  Status executeBatch(const std::vector<std::string>& names,
+                      const std::vector<std::vector<DbValue>>& rows) override;
 
  private:
   struct Handles;  // the ODBC handles, kept out of this header
   void disconnect();
   Status prepare();
   Status bindParameters();
+  Status setAutocommit(bool on);
+  // Executes the prepared statement for every row; valueColumn[m] is the
+  // index in a row of marker m's value (-1: NULL).
+  Status executeArrays(const std::vector<int>& valueColumn,
+                       const std::vector<std::vector<DbValue>>& rows);
   // The diagnostic records of a handle, with the password masked should a
   // driver ever echo it.
   Status odbcError(std::string_view what, short handleType, void* handle) const;

@@ -55,4 +55,10 @@ Status ServerSession::execute() {
   return active_->execute();
 }
 
+Status ServerSession::executeBatch(const std::vector<std::string>& names,
+                                   const std::vector<std::vector<DbValue>>& rows) {
+  if (!active_) return Status(StatusCode::kInvalidArgument, "the session is not connected");
+  return active_->executeBatch(names, rows);
+}
+
 }  // namespace kestrel

@@ -31,6 +31,8 @@ class ServerSession : public DatabaseSession {
   const std::string& sqlText() const override;
   void setParameter(std::string_view name, DbValue value) override;
   Status execute() override;
+  Status executeBatch(const std::vector<std::string>& names,
+                      const std::vector<std::vector<DbValue>>& rows) override;
 
  private:
   std::string oracleDriver_;

@@ -81,6 +81,23 @@ int BindDecimal(sqlite3_stmt* statement, int index, const std::string& text) {
                            SQLITE_TRANSIENT);
 }
 
+int BindValue(sqlite3_stmt* statement, int index, const DbValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    return sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()),
+                             SQLITE_TRANSIENT);
+  }
+  if (const auto* real = std::get_if<double>(&value)) {
+    return sqlite3_bind_double(statement, index, *real);
+  }
+  if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+    return sqlite3_bind_int64(statement, index, *integer);
+  }
+  if (const auto* decimal = std::get_if<DbDecimal>(&value)) {
+    return BindDecimal(statement, index, decimal->text);
+  }
+  return sqlite3_bind_null(statement, index);
+}
+
 }  // namespace
 
 SqliteSession::~SqliteSession() { disconnect(); }
@@ -117,8 +134,8 @@ Status SqliteSession::connect() {
     sqlite3_close_v2(db);
     return Status(StatusCode::kOpenFailed, failure + ": the file is read-only");
   }
-  // Write-ahead logging without a sync per commit: every statement still
-  // commits on its own, at the speed one insert per grid row needs. The first
+  // Write-ahead logging without a sync per commit: a statement commits on its
+  // own, a batch once for all its rows. The first
   // statement also reads the file, so a file that is no database fails here.
   char* error = nullptr;
   rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
@@ -182,21 +199,22 @@ Status SqliteSession::bindParameters() {
     if (index == 0) {
       return Status(StatusCode::kInvalidArgument, "the statement has no parameter " + name);
     }
-    int rc = SQLITE_OK;
-    if (const auto* text = std::get_if<std::string>(&value)) {
-      rc = sqlite3_bind_text(statement_, index, text->data(), static_cast<int>(text->size()),
-                             SQLITE_TRANSIENT);
-    } else if (const auto* real = std::get_if<double>(&value)) {
-      rc = sqlite3_bind_double(statement_, index, *real);
-    } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
-      rc = sqlite3_bind_int64(statement_, index, *integer);
-    } else if (const auto* decimal = std::get_if<DbDecimal>(&value)) {
-      rc = BindDecimal(statement_, index, decimal->text);
-    } else {
-      rc = sqlite3_bind_null(statement_, index);
+    if (BindValue(statement_, index, value) != SQLITE_OK) {
+      return sqliteError("cannot bind parameter " + name);
     }
-    if (rc != SQLITE_OK) return sqliteError("cannot bind parameter " + name);
   }
+  return Status::Ok();
+}
+
+Status SqliteSession::step() {
+  int rc = SQLITE_ROW;
+  while (rc == SQLITE_ROW) rc = sqlite3_step(statement_);
+  if (rc != SQLITE_DONE) {
+    Status status = sqliteError("the statement failed");
+    sqlite3_reset(statement_);
+    return status;
+  }
+  sqlite3_reset(statement_);
   return Status::Ok();
 }
 
@@ -207,15 +225,48 @@ Status SqliteSession::execute() {
   }
   if (Status status = bindParameters(); !status.ok()) return status;
   // No transaction is opened, so SQLite commits the statement when it is done.
-  int rc = SQLITE_ROW;
-  while (rc == SQLITE_ROW) rc = sqlite3_step(statement_);
-  if (rc != SQLITE_DONE) {
-    Status status = sqliteError("the statement failed");
-    sqlite3_reset(statement_);
-    return status;
+  return step();
+}
+
+Status SqliteSession::executeBatch(const std::vector<std::string>& names,
+                                   const std::vector<std::vector<DbValue>>& rows) {
+  if (db_ == nullptr) return Status(StatusCode::kInvalidArgument, "the session is not connected");
+  if (statement_ == nullptr) {
+    if (Status status = prepare(); !status.ok()) return status;
   }
-  sqlite3_reset(statement_);
-  return Status::Ok();
+  std::vector<int> indexes;
+  indexes.reserve(names.size());
+  for (const std::string& name : names) {
+    const std::string key = name.starts_with(':') ? name : ":" + name;
+    const int index = sqlite3_bind_parameter_index(statement_, key.c_str());
+    if (index == 0) {
+      return Status(StatusCode::kInvalidArgument, "the statement has no parameter " + key);
+    }
+    indexes.push_back(index);
+  }
+  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return sqliteError("cannot begin a transaction");
+  }
+  Status status = Status::Ok();
+  for (const std::vector<DbValue>& row : rows) {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    for (std::size_t i = 0; i < indexes.size() && i < row.size() && status.ok(); ++i) {
+      if (BindValue(statement_, indexes[i], row[i]) != SQLITE_OK) {
+        status = sqliteError("cannot bind parameter :" + names[i]);
+      }
+    }
+    if (status.ok()) status = step();
+    if (!status.ok()) break;
+  }
+  if (status.ok() && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    status = sqliteError("cannot commit the batch");
+  }
+  // A failed COMMIT can leave the transaction open (SQLITE_BUSY): end it here.
+  if (!status.ok() && sqlite3_get_autocommit(db_) == 0) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  return status;
 }
 
 }  // namespace kestrel

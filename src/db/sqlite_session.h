@@ -40,11 +40,16 @@ class SqliteSession : public DatabaseSession {
   // SQLite first. The prepared statement is kept for the next execute of the
   // same text (one insert per grid row).
   Status execute() override;
+  // One BEGIN … COMMIT around the batch's rows, ROLLBACK when one fails.
+  Status executeBatch(const std::vector<std::string>& names,
+                      const std::vector<std::vector<DbValue>>& rows) override;
 
  private:
   void disconnect();
   Status prepare();
   Status bindParameters();
+  // Steps the bound statement to its end and resets it.
+  Status step();
   Status sqliteError(std::string_view what) const;
 
   std::string server_;

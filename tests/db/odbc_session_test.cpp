@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "db/odbc_parameter_arrays.h"
 #include "db/postgres_fixture.h"
 
 namespace kestrel {
@@ -119,6 +122,67 @@ TEST(OdbcSessionTest, ExecuteNeedsAConnection) {
   session.setServer("not a server");
   EXPECT_FALSE(session.connect().ok());
   EXPECT_FALSE(session.connected());
+}
+
+// What a marker's array holds: each element's text (or "NULL", or the number
+// for a double or integer array).
+std::vector<std::string> Elements(const OdbcParameterArray& array) {
+  std::vector<std::string> out;
+  for (std::size_t k = 0; k < array.indicators.size(); ++k) {
+    const char* element = array.buffer.data() + k * static_cast<std::size_t>(array.elementBytes);
+    if (array.indicators[k] == SQL_NULL_DATA) {
+      out.push_back("NULL");
+    } else if (array.cType == SQL_C_DOUBLE) {
+      SQLDOUBLE number;
+      std::memcpy(&number, element, sizeof number);
+      out.push_back(std::to_string(number));
+    } else if (array.cType == SQL_C_SBIGINT) {
+      SQLBIGINT number;
+      std::memcpy(&number, element, sizeof number);
+      out.push_back(std::to_string(number));
+    } else {
+      out.emplace_back(element, static_cast<std::size_t>(array.indicators[k]));
+    }
+  }
+  return out;
+}
+
+TEST(OdbcParameterArraysTest, OneTypePerArrayAndArraysEndWhereAValueNeedsAnother) {
+  const std::vector<std::vector<DbValue>> rows = {
+      {DbDecimal{"1.5"}, std::string("a"), std::int64_t{1}},
+      {std::int64_t{-7}, DbValue(), std::int64_t{2}},
+      {DbDecimal{"-123.25"}, std::string("abcdef"), DbValue()},
+      {2.5, std::string("x"), std::int64_t{3}},  // a double after decimals
+      {DbValue(), std::string(kLongTextBytes + 1, 'L'), std::int64_t{4}},
+  };
+  const std::vector<int> valueColumn = {0, 1, 2, -1};
+  std::vector<OdbcParameterArray> arrays;
+  ASSERT_EQ(FillOdbcParameterArrays(rows, 0, 10, 1 << 20, valueColumn, &arrays), 3u);
+  ASSERT_EQ(arrays.size(), 4u);
+  // Integers beside decimals go in as decimal text; the precision and scale
+  // hold the widest whole part and the longest fraction.
+  EXPECT_EQ(arrays[0].cType, SQL_C_CHAR);
+  EXPECT_EQ(arrays[0].sqlType, SQL_NUMERIC);
+  EXPECT_EQ(arrays[0].columnSize, 5u);
+  EXPECT_EQ(arrays[0].decimalDigits, 2);
+  EXPECT_EQ(Elements(arrays[0]), (std::vector<std::string>{"1.5", "-7", "-123.25"}));
+  EXPECT_EQ(arrays[1].sqlType, SQL_VARCHAR);
+  EXPECT_EQ(arrays[1].columnSize, 6u);
+  EXPECT_EQ(Elements(arrays[1]), (std::vector<std::string>{"a", "NULL", "abcdef"}));
+  EXPECT_EQ(arrays[2].cType, SQL_C_SBIGINT);
+  EXPECT_EQ(Elements(arrays[2]), (std::vector<std::string>{"1", "2", "NULL"}));
+  EXPECT_EQ(Elements(arrays[3]), (std::vector<std::string>{"NULL", "NULL", "NULL"}));
+
+  ASSERT_EQ(FillOdbcParameterArrays(rows, 3, 10, 1 << 20, valueColumn, &arrays), 2u);
+  EXPECT_EQ(arrays[0].cType, SQL_C_DOUBLE);
+  EXPECT_EQ(Elements(arrays[0]), (std::vector<std::string>{"2.500000", "NULL"}));
+  EXPECT_EQ(arrays[1].sqlType, SQL_LONGVARCHAR);
+
+  // The byte bound ends an array early, the row bound too; one row always goes.
+  EXPECT_EQ(FillOdbcParameterArrays(rows, 0, 10, 30, valueColumn, &arrays), 2u);
+  EXPECT_EQ(FillOdbcParameterArrays(rows, 0, 1, 1 << 20, valueColumn, &arrays), 1u);
+  EXPECT_EQ(FillOdbcParameterArrays(rows, 4, 10, 1, valueColumn, &arrays), 1u);
+  EXPECT_EQ(FillOdbcParameterArrays(rows, 5, 10, 1 << 20, valueColumn, &arrays), 0u);
 }
 
 // A session connected to the test server, with a fresh schema of Oracle's
@@ -314,6 +378,58 @@ TEST_F(OdbcServerTest, ParametersAreFoundByName) {
 
   EXPECT_EQ(Query("select * from " + schema_ + ".\"P\" order by \"X\" nulls last"),
             (std::vector<std::string>{"v|v!:b|NULL", "NULL|NULL|NULL"}));
+}
+
+// A batch of more rows than one parameter array holds, its values of every
+// kind, lands exactly; a batch with one refused row leaves none of its rows,
+// and the session commits row by row again afterwards.
+TEST_F(OdbcServerTest, BatchLandsInArraysAndFailsWhole) {
+  Run("create table \"B\"(\"K\" numeric primary key, \"T\" text, \"R\" double precision, "
+      "\"W\" timestamp)");
+  session_.clearSql();
+  session_.addSqlLine(
+      " insert into \"B\"(\"K\",\"T\",\"R\",\"W\") values "
+      "(:p0,:p1,:p2,to_date(:p3,'yyyy-mm-dd HH24:mi:ss'))");
+  const std::vector<std::string> names = {"p0", "p1", "p2", "p3"};
+  std::vector<std::vector<DbValue>> rows;
+  for (int k = 0; k < 2500; ++k) {
+    DbValue key = k % 7 == 0 ? DbValue(std::int64_t{k}) : DbValue(DbDecimal{std::to_string(k)});
+    DbValue text = k % 5 == 0 ? DbValue() : DbValue("row " + std::to_string(k));
+    DbValue real = k % 11 == 0 ? DbValue() : DbValue(k + 0.25);
+    rows.push_back({key, text, real, std::string("2020-01-02 03:04:05")});
+  }
+  // A long text, a value of another kind mid-column (an integer in the text
+  // column), infinity and an exact decimal beyond a double.
+  rows[1200][1] = std::string(5000, 'z');
+  rows[1300][1] = std::int64_t{1300};
+  rows[1400][2] = -std::numeric_limits<double>::infinity();
+  rows[1500][0] = DbDecimal{"12345678901234567890.123456789"};
+  Status status = session_.executeBatch(names, rows);
+  ASSERT_TRUE(status.ok()) << status.message();
+  const std::string table = schema_ + ".\"B\"";
+  EXPECT_EQ(Query("select count(*), count(\"T\"), count(\"R\"), max(length(\"T\")), "
+                  "min(\"W\")::text, max(\"W\")::text from " + table),
+            std::vector<std::string>{
+                "2500|2002|2272|5000|2020-01-02 03:04:05|2020-01-02 03:04:05"});
+  EXPECT_EQ(Query("select \"K\", \"T\", \"R\"::text from " + table +
+                  " where \"K\" in (7, 1299.0, 1300, 1400) or \"K\" > 10000 order by \"K\""),
+            (std::vector<std::string>{"7|row 7|7.25", "1299|row 1299|1299.25",
+                                      "1300|1300|1300.25", "1400|NULL|-Infinity",
+                                      "12345678901234567890.123456789|NULL|1500.25"}));
+
+  // Keys 3000…3999, with 3500 taken twice: the whole batch is refused.
+  rows.clear();
+  for (int k = 3000; k < 4000; ++k) rows.push_back({DbDecimal{std::to_string(k)}});
+  rows.push_back({DbDecimal{"3500"}});
+  status = session_.executeBatch({"p0"}, rows);
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.message().find("duplicate key"), std::string::npos) << status.message();
+  EXPECT_FALSE(session_.executeBatch({"p0", "p9"}, rows).ok());
+  EXPECT_EQ(Query("select count(*) from " + table), std::vector<std::string>{"2500"});
+
+  session_.setDecimal("p0", "5000");
+  ASSERT_TRUE(session_.execute().ok());
+  EXPECT_EQ(Query("select count(*) from " + table), std::vector<std::string>{"2501"});
 }
 
 }  // namespace

@@ -188,6 +188,44 @@ TEST_F(SqliteSessionTest, ReusesTheStatementRowAfterRow) {
             std::vector<std::string>{"100|4950|row 99"});
 }
 
+// A batch lands whole or not at all, and leaves no transaction open either
+// way: a row after a failed batch commits on its own.
+TEST_F(SqliteSessionTest, BatchCommitsAllItsRowsOrNone) {
+  ASSERT_TRUE(connect().ok());
+  ASSERT_TRUE(run("CREATE TABLE T (A NUMBER CHECK (A <> 13), B TEXT, C)").ok());
+  session_.clearSql();
+  session_.addSqlLine(" insert into T(A,B,C) values (:p0,:p1,:p2)");
+  session_.setString("p2", "set apart");  // not used by a batch
+  // p2 is not among the batch's names: it binds NULL.
+  const std::vector<std::string> names = {"p0", ":p1"};
+  std::vector<std::vector<DbValue>> rows;
+  for (std::int64_t a = 0; a < 12; ++a) {
+    rows.push_back({DbDecimal{std::to_string(a) + ".5"},
+                    a % 3 == 0 ? DbValue() : "b" + std::to_string(a)});
+  }
+  Status status = session_.executeBatch(names, rows);
+  ASSERT_TRUE(status.ok()) << status.message();
+  EXPECT_EQ(ReadBack(path_, "select count(*), cast(sum(A) as int), count(B), count(C) from T"),
+            std::vector<std::string>{"12|72|8|0"});
+
+  rows.push_back({std::int64_t{13}, std::string("refused")});
+  status = session_.executeBatch(names, rows);
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.message().find("CHECK constraint failed"), std::string::npos)
+      << status.message();
+  EXPECT_FALSE(session_.executeBatch({"p0", "p9"}, {{std::int64_t{1}, std::int64_t{2}}}).ok());
+  EXPECT_EQ(ReadBack(path_, "select count(*) from T"), std::vector<std::string>{"12"});
+
+  session_.setInteger("p0", 99);
+  ASSERT_TRUE(session_.execute().ok());
+  EXPECT_EQ(ReadBack(path_, "select C from T where A = 99"), std::vector<std::string>{"set apart"});
+  ASSERT_TRUE(session_.executeBatch(names, {}).ok());
+
+  SqliteSession unconnected;
+  unconnected.addSqlLine("select 1");
+  EXPECT_FALSE(unconnected.executeBatch(names, rows).ok());
+}
+
 TEST_F(SqliteSessionTest, ReportsErrorsWithoutThePassword) {
   struct Case {
     const char* name;
