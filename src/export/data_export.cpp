@@ -77,10 +77,16 @@ bool ExportToDumpFile(Workspace& ws, MainFormModel& form, CountingInteraction& u
   return true;
 }
 
-// Inserts the grid's rows, page after page, into the session's database.
-// Returns false when a cell ended the walk with a conversion error (shown).
+// Inserts the grid's rows, page after page, into the session's database, one
+// batch and one commit per page. Returns false when a cell ended the walk with
+// a conversion error (shown).
 bool InsertPages(Workspace& ws, MainFormModel& form, Interaction& ui, const RowFilter& filter,
                  ExportOutcome& outcome) {
+  PageInsert page(ws, form);
+  const auto count = [&] {
+    outcome.rowsInserted = page.inserted();
+    outcome.rowsFailed = page.failed();
+  };
   for (;;) {
     const int lastDataRow = form.StringGrid1.RowCount() - 2;
     for (int r = 1; r <= lastDataRow; ++r) {
@@ -89,20 +95,17 @@ bool InsertPages(Workspace& ws, MainFormModel& form, Interaction& ui, const RowF
         continue;
       }
       std::string conversionError;
-      switch (InsertGridRow(ws, form, r, &conversionError)) {
-        case InsertResult::kInserted:
-          ++outcome.rowsInserted;
-          break;
-        case InsertResult::kFailed:
-          ++outcome.rowsFailed;
-          break;
-        case InsertResult::kConversionError:
-          ws.log.write("data export of " + form.Label8 + " ended at grid row " + std::to_string(r) +
-                       ": " + conversionError);
-          ui.showMessage(conversionError);
-          return false;
+      if (!page.add(r, &conversionError)) {
+        count();
+        ws.log.write("data export of " + form.Label8 + " ended at grid row " + std::to_string(r) +
+                     ": " + conversionError);
+        ui.showMessage(conversionError);
+        return false;
       }
     }
+    // The page's rows go in before the grid is refilled with the next page.
+    page.flush();
+    count();
     if (!form.Button4Enabled) return true;
     ws.log.write("next5000row");
     Button4Click(ws, form, ui);

@@ -29,7 +29,8 @@ struct ExportOutcome {
 // dumpMode set. For the database: connects (the connection dialog), creates
 // the table (unless CheckBox5 and the page is empty), and inserts every grid
 // row the filter (Edit12 column, Edit13 value, CheckBox6 date) lets through,
-// page after page ("next5000row"); failed inserts are logged and passed over.
+// page after page ("next5000row"), each page in one transaction committed
+// once; failed inserts are logged and passed over.
 // Only a whole dump, trailer written and every write done, is reported as a
 // success, and a success message adds "(N blocks could not be read)" when the
 // table's read lost blocks; a write error ends the command with a message

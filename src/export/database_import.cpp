@@ -159,36 +159,115 @@ void PrepareInsert(Workspace& ws, const MainFormModel& form) {
   query.addSqlLine(InsertStatement(form.Label8, ws.columns));
 }
 
-InsertResult InsertGridRow(Workspace& ws, const MainFormModel& form, int r,
-                           std::string* conversionError) {
-  DatabaseSession& query = *ws.session;
+namespace {
+
+// Fills *row with the values of grid row r's cells; false with the
+// conversion error of the first cell that has none.
+bool ConvertGridRow(const Workspace& ws, const MainFormModel& form, int r, GridRowValues* row,
+                    std::string* conversionError) {
   const char separator = LocaleDecimalPoint();
+  row->gridRow = r;
+  row->values.clear();
+  row->badValueColumns.clear();
+  row->values.reserve(ws.columns.size());
   for (std::size_t i = 0; i < ws.columns.size(); ++i) {
     const std::string& cell = form.StringGrid1.Cell(static_cast<int>(i) + 1, r);
-    if (IsBadValueCell(cell)) {
-      // The stored bytes were malformed: the row goes in with this cell NULL.
-      ws.log.write("bad value bound as NULL: table " + form.Label8 + ", grid row " +
-                   std::to_string(r) + ", column " + ws.columns[i].name + ": " + cell);
-    }
+    // The stored bytes were malformed: the row goes in with this cell NULL.
+    if (IsBadValueCell(cell)) row->badValueColumns.push_back(i);
     Result<DbValue> value = CellValue(ws.columns[i].typeNo, cell, separator);
     if (!value.ok()) {
       if (conversionError != nullptr) *conversionError = value.status().message();
-      return InsertResult::kConversionError;
+      return false;
     }
-    query.setParameter("p" + std::to_string(i), std::move(value.value()));
+    row->values.push_back(std::move(value.value()));
+  }
+  return true;
+}
+
+void LogBadValues(Workspace& ws, const MainFormModel& form, const GridRowValues& row) {
+  for (std::size_t i : row.badValueColumns) {
+    ws.log.write("bad value bound as NULL: table " + form.Label8 + ", grid row " +
+                 std::to_string(row.gridRow) + ", column " + ws.columns[i].name + ": " +
+                 form.StringGrid1.Cell(static_cast<int>(i) + 1, row.gridRow));
+  }
+}
+
+void LogInserted(Workspace& ws, const MainFormModel& form, int r) {
+  if (form.logdetail) ws.log.write(std::to_string(form.Gauge) + ":" + std::to_string(r));
+}
+
+// Executes the insert for one row on its own (committed as it executes).
+bool InsertRowValues(Workspace& ws, const MainFormModel& form, const GridRowValues& row) {
+  DatabaseSession& query = *ws.session;
+  LogBadValues(ws, form, row);
+  for (std::size_t i = 0; i < row.values.size(); ++i) {
+    query.setParameter("p" + std::to_string(i), row.values[i]);
   }
   const Status status = query.execute();
   if (status.ok()) {
-    if (form.logdetail) ws.log.write(std::to_string(form.Gauge) + ":" + std::to_string(r));
-    return InsertResult::kInserted;
+    LogInserted(ws, form, row.gridRow);
+    return true;
   }
   const std::string statement = query.sqlText();
   query.close();
   query.clearSql();
   query.addSqlLine(statement.substr(0, statement.size() - 1));
-  ws.log.write(ws.text(Msg::kInsertRowError) + query.sqlText() + "|" + std::to_string(r));
-  ws.log.write("insert row " + std::to_string(r) + ": " + status.message());
-  return InsertResult::kFailed;
+  ws.log.write(ws.text(Msg::kInsertRowError) + query.sqlText() + "|" +
+               std::to_string(row.gridRow));
+  ws.log.write("insert row " + std::to_string(row.gridRow) + ": " + status.message());
+  return false;
+}
+
+}  // namespace
+
+InsertResult InsertGridRow(Workspace& ws, const MainFormModel& form, int r,
+                           std::string* conversionError) {
+  GridRowValues row;
+  if (!ConvertGridRow(ws, form, r, &row, conversionError)) {
+    LogBadValues(ws, form, row);
+    return InsertResult::kConversionError;
+  }
+  return InsertRowValues(ws, form, row) ? InsertResult::kInserted : InsertResult::kFailed;
+}
+
+PageInsert::PageInsert(Workspace& ws, const MainFormModel& form) : ws_(ws), form_(form) {
+  for (std::size_t i = 0; i < ws.columns.size(); ++i) names_.push_back("p" + std::to_string(i));
+}
+
+bool PageInsert::add(int r, std::string* conversionError) {
+  GridRowValues& row = rows_.emplace_back();
+  if (ConvertGridRow(ws_, form_, r, &row, conversionError)) return true;
+  GridRowValues refused = std::move(row);
+  rows_.pop_back();
+  flush();
+  LogBadValues(ws_, form_, refused);
+  return false;
+}
+
+void PageInsert::flush() {
+  if (rows_.empty()) return;
+  std::vector<std::vector<DbValue>> values;
+  values.reserve(rows_.size());
+  for (GridRowValues& row : rows_) values.push_back(std::move(row.values));
+  if (ws_.session->executeBatch(names_, values).ok()) {
+    for (const GridRowValues& row : rows_) {
+      LogBadValues(ws_, form_, row);
+      LogInserted(ws_, form_, row.gridRow);
+    }
+    inserted_ += static_cast<std::int64_t>(rows_.size());
+  } else {
+    // Nothing of the batch remains: each row again on its own, so only the
+    // rows that fail by themselves are lost, each logged.
+    for (std::size_t k = 0; k < rows_.size(); ++k) {
+      rows_[k].values = std::move(values[k]);
+      if (InsertRowValues(ws_, form_, rows_[k])) {
+        ++inserted_;
+      } else {
+        ++failed_;
+      }
+    }
+  }
+  rows_.clear();
 }
 
 }  // namespace kestrel

@@ -1,6 +1,7 @@
 // Inserting a table's grid rows into the database session's database: the
 // CREATE TABLE, the insert statement with one bind expression per column, the
-// value bound for each cell, and the log lines of a row.
+// value bound for each cell, a page's rows sent as one batch, and the log
+// lines of a row.
 #pragma once
 
 #include <cstdint>
@@ -56,5 +57,43 @@ void PrepareInsert(Workspace& ws, const MainFormModel& form);
 enum class InsertResult { kInserted, kFailed, kConversionError };
 InsertResult InsertGridRow(Workspace& ws, const MainFormModel& form, int r,
                            std::string* conversionError);
+
+// The insert statement's parameter values for one grid row, and the columns
+// whose cells held a bad value (bound NULL, logged when the row is inserted).
+struct GridRowValues {
+  int gridRow = 0;
+  std::vector<DbValue> values;
+  std::vector<std::size_t> badValueColumns;
+};
+
+// A page of grid rows inserted as one batch: one transaction and one commit
+// for the page, with the statement PrepareInsert put into the query prepared
+// once. A batch that fails is rolled back and its rows inserted one by one as
+// InsertGridRow does, so a row that fails costs only itself, and the rows in,
+// the rows failed and the log lines are what inserting row by row gives.
+class PageInsert {
+ public:
+  PageInsert(Workspace& ws, const MainFormModel& form);
+
+  // Converts grid row r's cells and keeps the row for the next flush. A
+  // BINARY_FLOAT/DOUBLE cell holding text that is no number keeps nothing:
+  // the rows kept so far are flushed, the row's bad-value cells before that
+  // cell are logged, and false is returned with the conversion error.
+  bool add(int r, std::string* conversionError);
+  // Inserts the rows kept (nothing to do when none are), then logs each
+  // row's bad-value cells and, with "log detail", "<gauge>:<r>".
+  void flush();
+
+  std::int64_t inserted() const { return inserted_; }
+  std::int64_t failed() const { return failed_; }
+
+ private:
+  Workspace& ws_;
+  const MainFormModel& form_;
+  std::vector<std::string> names_;  // "p0", "p1", … one per column
+  std::vector<GridRowValues> rows_;
+  std::int64_t inserted_ = 0;
+  std::int64_t failed_ = 0;
+};
 
 }  // namespace kestrel

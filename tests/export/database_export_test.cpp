@@ -195,6 +195,35 @@ TEST_F(DatabaseExportTest, FailedInsertIsLoggedAndTheWalkGoesOn) {
   EXPECT_EQ(log.find("create table") == std::string::npos, false) << "the CREATE TABLE failure";
 }
 
+// Each page goes in as one batch: a page holding a refused row is retried row
+// by row, so only the refused rows are lost, each logged once, on every page
+// including the last, partial one.
+TEST_F(DatabaseExportTest, RefusedRowsInAPageCostOnlyThemselves) {
+  load();
+  select("HR", "BIG_ROWS");
+  {
+    ServerSession session("Oracle");
+    session.setServer(server());
+    ASSERT_TRUE(session.connect().ok());
+    session.addSqlLine(
+        "CREATE TABLE \"BIG_ROWS\" (\"ID\" NUMBER CHECK (\"ID\" <> 1 AND \"ID\" <> 7000 AND "
+        "\"ID\" <> 12000), "
+        "\"NAME\" TEXT, \"CREATED\" TEXT, \"AMOUNT\" NUMBER)");
+    ASSERT_TRUE(session.execute().ok());
+  }
+  const ExportOutcome outcome = exportToDatabase();
+  EXPECT_TRUE(outcome.completed);
+  EXPECT_EQ(outcome.rowsInserted, 11997);
+  EXPECT_EQ(outcome.rowsFailed, 3);
+  EXPECT_EQ(query("SELECT count(*), count(DISTINCT ID), sum(ID IN (1, 7000, 12000)) FROM BIG_ROWS"),
+            (SqlRows{{"11997", "11997", "0"}}));
+  const std::string log = logText();
+  EXPECT_EQ(Occurrences(log, "insert row error  insert into \"BIG_ROWS\""), 3) << log;
+  EXPECT_EQ(Occurrences(log, "CHECK constraint failed"), 3) << log;
+  EXPECT_NE(log.find("|1\r\n"), std::string::npos) << "the first grid row of the first page";
+  EXPECT_EQ(Occurrences(log, "next5000row"), 2);
+}
+
 TEST_F(DatabaseExportTest, LogDetailWritesGaugeAndRowPerInsert) {
   load();
   select("SCOTT", "DEPT");

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "export/row_filter.h"
+#include "i18n/message_table.h"
 #include "i18n/test_temp_dir.h"
 #include "sqlite_reader.h"
 
@@ -174,6 +175,78 @@ TEST(InsertGridRow, ExactNumbersAndBadValueCellsIntoSqlite) {
         "bytes>"}) {
     EXPECT_NE(log.find(line), std::string::npos) << log;
   }
+}
+
+// A page's batch with a refused row is retried row by row: the other rows
+// land, the refused one is logged, and each bad-value cell is logged once,
+// before its row's own lines. A cell that cannot be bound ends the page after
+// the rows before it went in.
+TEST(PageInsert, RefusedRowCostsOnlyItselfAndAConversionErrorFlushesFirst) {
+  test_util::TempDir dir;
+  Workspace ws(EventLog(dir.file("log")), Settings{});
+  ws.messages = BuildEnglishMessages();
+  ws.session->setServer("sqlite:" + dir.file("t.db"));
+  ASSERT_TRUE(ws.session->connect().ok());
+  ws.session->addSqlLine("CREATE TABLE \"T\" (\"ID\" NUMBER CHECK (\"ID\" <> 3), \"B\" NUMBER)");
+  ASSERT_TRUE(ws.session->execute().ok());
+  ws.columns = {Column("ID", 2), Column("B", 100)};
+  MainFormModel form;
+  form.Label8 = "T";
+  form.logdetail = true;
+  form.Gauge = 40;
+  const char* cells[][2] = {
+      {"1", "1.5"}, {"2", "<bad value: x>"}, {"3", "0"}, {"4", "<bad value: y>"},
+      {"5", "2"},   {"6", "3"},              {"7", "no number"}, {"8", "4"},
+  };
+  form.StringGrid1.SetColCount(3);
+  form.StringGrid1.SetRowCount(10);
+  for (int r = 1; r <= 8; ++r) {
+    form.StringGrid1.SetCell(1, r, cells[r - 1][0]);
+    form.StringGrid1.SetCell(2, r, cells[r - 1][1]);
+  }
+  PrepareInsert(ws, form);
+  PageInsert page(ws, form);
+  for (int r = 1; r <= 5; ++r) ASSERT_TRUE(page.add(r, nullptr)) << r;
+  page.flush();
+  EXPECT_EQ(page.inserted(), 4);
+  EXPECT_EQ(page.failed(), 1);
+  ASSERT_TRUE(page.add(6, nullptr));
+  std::string conversionError;
+  EXPECT_FALSE(page.add(7, &conversionError));
+  EXPECT_EQ(conversionError, "'no number' is not a valid floating point value");
+  EXPECT_EQ(page.inserted(), 5);
+  page.flush();  // nothing kept: nothing done
+  EXPECT_EQ(page.inserted(), 5);
+  EXPECT_EQ(test_util::QuerySqlite(dir.file("t.db"), "SELECT group_concat(ID) FROM T"),
+            (test_util::SqlRows{{"1,2,4,5,6"}}));
+
+  std::string log;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.file("log"))) {
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    log += text.str();
+  }
+  // Each entry's text (after the time stamp and "信息:"), cut to 44 bytes.
+  std::vector<std::string> entries;
+  const std::string marker = "信息:";
+  for (std::size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at)) {
+    at += marker.size();
+    entries.push_back(log.substr(at, std::min<std::size_t>(44, log.find("\r\n", at) - at)));
+  }
+  const std::vector<std::string> expected = {
+      "40:1",
+      "bad value bound as NULL: table T, grid row 2",
+      "40:2",
+      "insert row error  insert into \"T\"(\"ID\",\"B\") ",
+      "insert row 3: the statement failed: CHECK co",
+      "bad value bound as NULL: table T, grid row 4",
+      "40:4",
+      "40:5",
+      "40:6",
+  };
+  EXPECT_EQ(entries, expected) << log;
+  EXPECT_NE(log.find("values (:p0,:p1)\n|3\r\n"), std::string::npos) << log;
 }
 
 TEST(RowFilter, IntegerAndDateComparisons) {
