@@ -1,5 +1,6 @@
 // BuildDatabase's segment placement as the reader's extent-map walker sees it:
-// a table whose extent map runs over a header and continuation blocks.
+// a table whose extent map runs over a header and continuation blocks, and
+// where the segments of a file too large for five bitmap blocks start.
 #include "oragen/database_builder.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,23 @@ TEST(BuildDatabase, ExtentMapRunsThroughContinuationBlocksWhenAsked) {
     EXPECT_GT(table.headerBlock + mapBlocks + dataBlocks + 4, next)
         << "no extent past the one the data ends in";
   }
+}
+
+// Five bitmap blocks (3..7) cover about 19 GiB of 8K blocks; a larger file
+// has room for its bitmap in blocks 3..127, its segments starting at 128.
+TEST(BuildDatabase, AFileBeyondFiveBitmapBlocksStartsItsSegmentsAtBlock128) {
+  DatabaseDef db;
+  db.users = {{"SCOTT", 83}};
+  db.tablespaces = {{"USERS", 4, false}};
+  db.datafiles = {{"users01.dbf", 4, "USERS", 3000000}};
+  TableDef table{"SCOTT", "T", "USERS"};
+  table.columns = {ColumnDef{"N"}};
+  table.rows = {{EncodeNumber("1")}};
+  db.tables.push_back(table);
+  const BuiltDatabase built = BuildDatabase(db);  // not written: 23 GiB
+  EXPECT_EQ(built.table("SCOTT", "T").headerBlock, 128u);
+  EXPECT_EQ(built.files.file(1).spec().blockCount, 3000000u);
+  EXPECT_EQ(built.files.file(1).image().block(3)[0], layout::kTypeFileSpaceBitmap);
 }
 
 }  // namespace

@@ -677,6 +677,19 @@ std::uint32_t ExtentBlocksFor(const DatafileLayout& spec, std::uint32_t blocks) 
   return std::max<std::uint32_t>(8, (perExtent + 7) / 8 * 8);
 }
 
+// Where a file's segments start: block 8, or block 128 when the file-space
+// bitmap needs more than the five blocks before 8 (8 KiB blocks: files past
+// about 19 GiB), as Oracle's own files keep bitmap blocks up to 127.
+std::uint32_t DataAreaStart(const DatafileLayout& spec, std::uint64_t blocks) {
+  const std::uint64_t unitBlocks = layout::BlocksPerBitmapUnit(spec.blockSize);
+  const std::uint64_t bitmapBytes = ((blocks + unitBlocks - 1) / unitBlocks + 7) / 8;
+  const std::uint64_t perBlock = BitmapBytesPerBlock(spec);
+  const std::uint64_t bitmapBlocks = (bitmapBytes + perBlock - 1) / perBlock;
+  return bitmapBlocks <= kDataAreaStart - TablespaceFile::kBitmapBlock
+             ? kDataAreaStart
+             : TablespaceFile::kLastBitmapBlock + 1;
+}
+
 // The placement of a measured segment in a file laid out like spec.
 SegmentPlan PlanFor(const SegmentJob& job, const DatafileLayout& spec) {
   SegmentPlan plan;
@@ -729,12 +742,15 @@ BuiltDatabase BuildDatabase(DatabaseDef def) {
   BuiltDatabase built{DatafileSetBuilder(s.def.blockSize, s.def.bigEndian), 0, {}, state};
   for (std::size_t i = 0; i < s.files.size(); ++i) {
     const std::uint32_t given = i == 0 ? 0 : s.def.datafiles[i - 1].blockCount;
-    const auto blocks = static_cast<std::uint32_t>(
-        given != 0 ? given : std::max<std::uint64_t>(kMinFileBlocks, fileBlocks[i]));
+    std::uint64_t blocks =
+        given != 0 ? given : std::max<std::uint64_t>(kMinFileBlocks, fileBlocks[i]);
+    const std::uint32_t start =
+        DataAreaStart({s.def.blockSize, s.def.bigEndian, s.files[i].first, 1, false}, blocks);
+    if (given == 0) blocks += start - kDataAreaStart;
     const bool assm = TablespaceAssm(s, s.files[i].second);
     const std::string name = i == 0 ? s.def.systemFileName : s.def.datafiles[i - 1].fileName;
-    built.files.addFile(name, s.files[i].first, blocks, assm, kDataAreaStart);
-    s.fileBlocks.push_back(blocks);
+    built.files.addFile(name, s.files[i].first, static_cast<std::uint32_t>(blocks), assm, start);
+    s.fileBlocks.push_back(static_cast<std::uint32_t>(blocks));
   }
 
   // Place every segment, then write the rows: dictionary rows now name the
