@@ -15,7 +15,7 @@
 #include "datafile/block_map_scan.h"
 #include "datafile/datafile_set.h"
 #include "datafile/read_only_file.h"
-#include "oragen/sample_sets.h"
+#include "oragen/bench_database.h"
 
 namespace {
 
@@ -75,8 +75,7 @@ int main(int argc, char** argv) {
   const auto size = std::filesystem::file_size(benchPath, error);
   if (error || size + (1 << 20) < wanted || size > wanted + (8 << 20)) {
     std::printf("building %s (%u MiB) ...\n", benchPath.c_str(), sizeMiB);
-    std::filesystem::create_directories(dir);
-    oragen::WriteBenchSet(dir, sizeMiB);
+    oragen::WriteBenchDatabase(dir, sizeMiB);
   }
   const double mib = static_cast<double>(std::filesystem::file_size(benchPath)) / (1 << 20);
 

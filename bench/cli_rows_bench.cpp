@@ -11,39 +11,7 @@
 #include <string>
 
 #include "bench_clock.h"
-#include "mixed_rows.h"
-#include "oragen/database_builder.h"
-
-namespace {
-
-oragen::DatabaseDef BenchDatabase(std::uint64_t rows, const bench::MixedRows& pools) {
-  oragen::DatabaseDef def;
-  def.users = {{"SYSTEM", 5}, {"BENCH", 90}};
-  def.tablespaces = {{"USERS", 4, true}};
-  def.datafiles = {{"bench01.dbf", 4, "USERS", 0}};
-  def.props = {{"NLS_CHARACTERSET", "AL32UTF8"},
-               {"NLS_NCHAR_CHARACTERSET", "AL16UTF16"},
-               {"NLS_RDBMS_VERSION", "11.2.0.4.0"}};
-  oragen::TableDef table;
-  table.owner = "BENCH";
-  table.name = "T";
-  table.tablespace = "USERS";
-  for (const bench::MixedColumn& mixed : bench::MixedColumns()) {
-    oragen::ColumnDef column;
-    column.name = mixed.name;
-    column.typeNo = mixed.typeNo;
-    column.length = mixed.length;
-    column.charsetId = mixed.charsetId;
-    column.charsetForm = mixed.charsetId ? 1 : 0;
-    table.columns.push_back(column);
-  }
-  table.generatedRows = rows;
-  table.makeRow = [&pools](std::uint64_t n) { return pools.row(n); };
-  def.tables.push_back(std::move(table));
-  return def;
-}
-
-}  // namespace
+#include "oragen/bench_database.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -51,13 +19,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const unsigned sizeMiB = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1024;
-  const std::string dir = std::string(argv[1]) + "/cli-rows-" + std::to_string(sizeMiB);
-  const std::uint64_t rows = (std::uint64_t{sizeMiB} << 20) / 8192 * bench::kMixedRowsPerBlock;
+  const std::string dir = std::string(argv[1]) + "/bench-db-" + std::to_string(sizeMiB);
+  const std::uint64_t rows = oragen::BenchRowCount(sizeMiB);
   if (!std::filesystem::exists(dir + "/bench01.dbf")) {
     std::printf("building %s (%llu rows) ...\n", dir.c_str(), static_cast<unsigned long long>(rows));
     std::fflush(stdout);
-    const bench::MixedRows pools;
-    oragen::BuildDatabase(BenchDatabase(rows, pools)).writeTo(dir);
+    oragen::WriteBenchDatabase(dir, sizeMiB);
   }
   const double mib =
       static_cast<double>(std::filesystem::file_size(dir + "/bench01.dbf")) / (1 << 20);

@@ -50,6 +50,7 @@ TEST_F(OragenCli, WrongUsageExitsTwoWithTheUsageText) {
       {"set", path("s"), "--extra"},
       {"bench", path("b")},
       {"bench", path("b"), "--size-mib", "0"},
+      {"bench", path("b"), "--size-mib", "32001"},
       {"sample", path("s"), "--block-size", "3000"},
       {"dictionary", path("d"), "--objects", "10"},
       {"dictionary", path("d"), "--objects", "10", "--columns", "5"},
@@ -93,9 +94,10 @@ TEST_F(OragenCli, SetAndBenchWriteTheirFiles) {
     EXPECT_EQ(std::filesystem::file_size(path(std::string("s/") + name)), 64u * 2048) << name;
   }
   ASSERT_EQ(run({"bench", path("b"), "--size-mib", "3"}), 0) << err_.str();
-  EXPECT_EQ(std::filesystem::file_size(path("b/bench01.dbf")), 3u << 20);
+  EXPECT_EQ(std::filesystem::file_size(path("b/bench01.dbf")), (3u << 20) + 16 * 8192);
   EXPECT_TRUE(std::filesystem::exists(path("b/system01.dbf")));
   EXPECT_NE(out_.str().find("bench01.dbf"), std::string::npos);
+  EXPECT_NE(out_.str().find("BENCH.T: object "), std::string::npos) << out_.str();
 }
 
 TEST_F(OragenCli, SampleAndDictionaryWriteASystemFileWithItsBootstrapHeader) {

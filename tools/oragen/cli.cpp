@@ -3,11 +3,11 @@
 
 #include <charconv>
 #include <exception>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
 
+#include "oragen/bench_database.h"
 #include "oragen/sample_database.h"
 #include "oragen/sample_sets.h"
 
@@ -25,7 +25,8 @@ constexpr const char* kUsage =
     "      DIR/system01.dbf (file 1; ASSM with --assm), DIR/users01.dbf (file 4, ASSM),\n"
     "      DIR/users02.dbf (file 5, MSSM)\n"
     "  oragen bench DIR --size-mib N\n"
-    "      DIR/system01.dbf and DIR/bench01.dbf: about N MiB of 8 KiB table blocks\n"
+    "      DIR/system01.dbf with its dictionary and DIR/bench01.dbf holding table BENCH.T\n"
+    "      of mixed column types in N extents of 1 MiB (8 KiB blocks)\n"
     "  oragen sample DIR [--block-size N] [--big-endian] [--assm-system]\n"
     "      the sample database: DIR/system01.dbf with its dictionary, DIR/users01.dbf\n"
     "      (tablespace USERS, ASSM), DIR/users02.dbf (tablespace EXAMPLE, MSSM)\n"
@@ -121,22 +122,6 @@ int SetCommand(const std::vector<std::string>& args, std::ostream& out) {
   return 0;
 }
 
-int BenchCommand(const std::vector<std::string>& args, std::ostream& out) {
-  const Options options = Parse(args, {}, {"--size-mib"});
-  const auto sizeMiB = Number(options, "--size-mib");
-  if (!sizeMiB || *sizeMiB == 0) throw UsageError{"--size-mib N is required"};
-  const BenchSetReport report = WriteBenchSet(options.positional, *sizeMiB);
-  for (const std::string& path : report.paths) {
-    out << "wrote " << path << " (" << std::filesystem::file_size(path) << " bytes)\n";
-  }
-  out << "bench01.dbf: file " << report.benchFileNo << ", " << report.benchBlocks
-      << " blocks of 8192 bytes, data object " << kBenchDataObject << ": segment header at block "
-      << report.segment.headerBlock << ", " << report.segment.dataBlocks
-      << " table blocks from block " << report.segment.firstDataBlock << " in "
-      << report.segment.extents.size() << " extents\n";
-  return 0;
-}
-
 void PrintDatabase(const WrittenDatabase& written, std::ostream& out) {
   const BuiltDatabase& db = written.database;
   for (std::size_t i = 0; i < written.paths.size(); ++i) {
@@ -162,6 +147,21 @@ int SampleCommand(const std::vector<std::string>& args, std::ostream& out) {
         << " rows, segment header at file " << table.headerFile << " block " << table.headerBlock
         << "\n";
   }
+  return 0;
+}
+
+int BenchCommand(const std::vector<std::string>& args, std::ostream& out) {
+  const Options options = Parse(args, {}, {"--size-mib"});
+  const auto sizeMiB = Number(options, "--size-mib");
+  if (!sizeMiB || *sizeMiB == 0 || *sizeMiB > kBenchMaxMiB) {
+    throw UsageError{"--size-mib N (1.." + std::to_string(kBenchMaxMiB) + ") is required"};
+  }
+  const WrittenDatabase written = WriteBenchDatabase(options.positional, *sizeMiB);
+  PrintDatabase(written, out);
+  const BuiltTable& table = written.database.table("BENCH", "T");
+  out << "BENCH.T: object " << table.objNo << ", " << table.rowCount
+      << " rows, segment header at file " << table.headerFile << " block " << table.headerBlock
+      << "\n";
   return 0;
 }
 

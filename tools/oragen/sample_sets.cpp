@@ -1,8 +1,6 @@
 // The ready-made datafile sets.
 #include "oragen/sample_sets.h"
 
-#include <algorithm>
-#include <filesystem>
 #include <stdexcept>
 
 #include "oragen/block_images.h"
@@ -11,8 +9,6 @@ namespace oragen {
 namespace {
 
 constexpr std::uint32_t kSmallFileBlocks = 64;
-constexpr std::uint32_t kBenchBlockSize = 8192;
-constexpr std::uint32_t kBenchFileNo = 6;
 
 void AddSystemFile(SmallSet& set, bool systemAssm) {
   TablespaceFile& system = set.files.addFile("system01.dbf", 1, kSmallFileBlocks, systemAssm);
@@ -46,38 +42,6 @@ SingleFile MakeSingleFile(const DatafileLayout& spec, std::uint32_t dataObject) 
   const std::uint32_t dataBlocks = spec.blockCount - start - overhead;
   single.segment = single.file->addSegment({dataObject, dataBlocks, 8});
   return single;
-}
-
-BenchSetReport WriteBenchSet(const std::string& dir, std::uint32_t sizeMiB) {
-  const std::uint64_t blocks = std::uint64_t{sizeMiB} * 1024 * 1024 / kBenchBlockSize;
-  if (blocks < 64 || blocks > 0x3FFFFF) {
-    throw std::invalid_argument("oragen: the bench file must be 1..32767 MiB");
-  }
-  BenchSetReport report;
-  SmallSet system{DatafileSetBuilder(kBenchBlockSize, false), {}, {}, {}, {}};
-  AddSystemFile(system, true);
-
-  const auto blockCount = static_cast<std::uint32_t>(blocks);
-  const std::uint32_t dataAreaStart = blockCount > 1024 ? 128 : 8;
-  DatafileLayout spec{kBenchBlockSize, false, kBenchFileNo, blockCount, true};
-  TablespaceFile bench(spec, dataAreaStart);
-  const std::uint32_t overhead = 3;
-  const std::uint32_t dataBlocks = blockCount - dataAreaStart - overhead;
-  // Extents of 8 MiB, larger when the file would need more than one header holds.
-  const std::uint32_t capacity = ExtentsPerMapBlock(spec);
-  const std::uint32_t extentBlocks =
-      std::max<std::uint32_t>(1024, (blockCount + capacity - 1) / capacity);
-  SegmentPlan plan{kBenchDataObject, dataBlocks, extentBlocks};
-  plan.streamDataBlocks = true;
-  report.segment = bench.addSegment(plan);
-  report.benchFileNo = kBenchFileNo;
-  report.benchBlocks = blockCount;
-
-  report.paths = system.files.writeTo(dir);
-  const std::string benchPath = (std::filesystem::path(dir) / "bench01.dbf").string();
-  bench.image().writeTo(benchPath);
-  report.paths.push_back(benchPath);
-  return report;
 }
 
 }  // namespace oragen

@@ -1,5 +1,5 @@
-// Ready-made datafile sets: the small set the CLI's `set` command writes and
-// the tests use, a single file, and the benchmark set with one large table.
+// Ready-made datafile sets without a dictionary: the small set the CLI's `set`
+// command writes and the tests use, and a single file.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,6 @@
 namespace oragen {
 
 inline constexpr std::uint32_t kBootstrapDataObject = 2;
-inline constexpr std::uint32_t kBenchDataObject = 80001;
 
 // system01.dbf (file 1; MSSM unless systemAssm) with the bootstrap cluster's
 // segment (data object 2, 4 data blocks) and a second segment (data object 18,
@@ -36,16 +35,5 @@ struct SingleFile {
   PlacedSegment segment;
 };
 SingleFile MakeSingleFile(const DatafileLayout& spec, std::uint32_t dataObject);
-
-// DIR/system01.dbf as in the small set and DIR/bench01.dbf (file 6, ASSM,
-// 8 KiB blocks) of about sizeMiB MiB holding one table segment of data object
-// kBenchDataObject, written block by block. Returns what was written.
-struct BenchSetReport {
-  std::vector<std::string> paths;
-  std::uint32_t benchFileNo = 0;
-  std::uint32_t benchBlocks = 0;
-  PlacedSegment segment;
-};
-BenchSetReport WriteBenchSet(const std::string& dir, std::uint32_t sizeMiB);
 
 }  // namespace oragen
