@@ -1,7 +1,10 @@
 // Inserts the sample database's 12 000-row table (HR.BIG_ROWS) through the
-// data export command, page by page as the window does, and prints rows per
-// second: into a SQLite file, and into PostgreSQL over ODBC when the test
-// server's connection is in the environment (scripts/test-postgres.sh start).
+// data export command, page by page as the window does (one batch and one
+// commit per page), and prints rows per second: into a SQLite file, and into
+// PostgreSQL over ODBC when the test server's connection is in the
+// environment (scripts/test-postgres.sh start). Beside them, in the same run,
+// a plain read of the same table through the same pages into the grid, and
+// each load's time as a multiple of that read's.
 //
 // usage: bench_database_load DIR   (the sample and the SQLite files go to DIR)
 #include <cstdio>
@@ -52,49 +55,94 @@ kestrel::NodeId Child(kestrel::Workspace& ws, kestrel::MainFormModel& form, kest
   return -1;
 }
 
-// One timed export of HR.BIG_ROWS; prepare runs on the connected session first.
-bool RunOnce(const std::vector<std::string>& paths, const std::string& dir, BenchInteraction& ui,
-             const std::function<bool(kestrel::DatabaseSession&)>& prepare, double* seconds,
-             std::int64_t* rows) {
-  kestrel::Workspace ws(kestrel::EventLog(dir + "/log"), kestrel::Settings{});
-  ws.englishMessages = kestrel::BuildEnglishMessages();
-  ws.messages = ws.englishMessages;
+// A workspace with the sample's dictionary loaded and HR.BIG_ROWS selected
+// in the tree (nothing read yet).
+struct Selected {
+  kestrel::Workspace ws;
   kestrel::MainFormModel form;
-  kestrel::CreateMainForm(ws, form, ui);
-  form.Edit1 = paths.at(0);
-  form.ListBox1.assign(paths.begin() + 1, paths.end());
-  kestrel::LoadDictionary(ws, form, ui);
-  const kestrel::NodeId node =
-      Child(ws, form, Child(ws, form, Child(ws, form, form.TreeView1.Root(), "HR"), "TABLE"),
-            "BIG_ROWS");
-  if (node < 0) return false;
-  form.TreeView1.selected = node;
-  kestrel::TreeView1Change(ws, form, ui, node);
-  if (!kestrel::EnsureConnected(ws, ui) || !prepare(*ws.session)) return false;
-  kestrel::Button3Enter(ws);
+  kestrel::NodeId node = -1;
+
+  Selected(const std::vector<std::string>& paths, const std::string& dir, BenchInteraction& ui)
+      : ws(kestrel::EventLog(dir + "/log"), kestrel::Settings{}) {
+    ws.englishMessages = kestrel::BuildEnglishMessages();
+    ws.messages = ws.englishMessages;
+    kestrel::CreateMainForm(ws, form, ui);
+    form.Edit1 = paths.at(0);
+    form.ListBox1.assign(paths.begin() + 1, paths.end());
+    kestrel::LoadDictionary(ws, form, ui);
+    node = Child(ws, form, Child(ws, form, Child(ws, form, form.TreeView1.Root(), "HR"), "TABLE"),
+                 "BIG_ROWS");
+    form.TreeView1.selected = node;
+  }
+};
+
+// One timed plain read of HR.BIG_ROWS: every page into the grid, nothing sent.
+bool ReadOnce(const std::vector<std::string>& paths, const std::string& dir, BenchInteraction& ui,
+              double* seconds, std::int64_t* rows) {
+  Selected table(paths, dir, ui);
+  if (table.node < 0) return false;
+  *rows = 0;
   const auto start = Clock::now();
-  const kestrel::ExportOutcome outcome = kestrel::ExportTableData(ws, form, ui);
+  kestrel::TreeView1Change(table.ws, table.form, ui, table.node);
+  for (;;) {
+    *rows += table.form.StringGrid1.RowCount() - 2;
+    if (!table.form.Button4Enabled) break;
+    kestrel::Button4Click(table.ws, table.form, ui);
+  }
+  *seconds = Seconds(start);
+  return true;
+}
+
+// One timed export of HR.BIG_ROWS, its read included; prepare runs on the
+// connected session first.
+bool LoadOnce(const std::vector<std::string>& paths, const std::string& dir, BenchInteraction& ui,
+              const std::function<bool(kestrel::DatabaseSession&)>& prepare, double* seconds,
+              std::int64_t* rows) {
+  Selected table(paths, dir, ui);
+  if (table.node < 0) return false;
+  if (!kestrel::EnsureConnected(table.ws, ui) || !prepare(*table.ws.session)) return false;
+  const auto start = Clock::now();
+  kestrel::TreeView1Change(table.ws, table.form, ui, table.node);
+  kestrel::Button3Enter(table.ws);
+  const kestrel::ExportOutcome outcome = kestrel::ExportTableData(table.ws, table.form, ui);
   *seconds = Seconds(start);
   *rows = outcome.rowsInserted;
   return outcome.completed && outcome.rowsFailed == 0;
 }
 
-void Report(const char* target, const std::vector<std::string>& paths, const std::string& dir,
-            BenchInteraction& ui, const std::function<bool(kestrel::DatabaseSession&)>& prepare,
-            const std::function<void()>& reset) {
-  double best = 0;
-  std::int64_t rows = 0;
+// The best of kRounds runs of `once`; false when a run failed.
+bool Best(const std::function<bool(double*, std::int64_t*)>& once,
+          const std::function<void()>& reset, double* best, std::int64_t* rows) {
   for (int round = 0; round < kRounds; ++round) {
     reset();
     double seconds = 0;
-    if (!RunOnce(paths, dir, ui, prepare, &seconds, &rows)) {
-      std::printf("%-28s failed (see %s/log)\n", target, dir.c_str());
-      return;
-    }
-    if (round == 0 || seconds < best) best = seconds;
+    if (!once(&seconds, rows)) return false;
+    if (round == 0 || seconds < *best) *best = seconds;
   }
-  std::printf("%-28s %6lld rows in %.3f s: %9.0f rows/s (best of %d)\n", target,
-              static_cast<long long>(rows), best, static_cast<double>(rows) / best, kRounds);
+  return true;
+}
+
+void Print(const char* what, std::int64_t rows, double seconds) {
+  std::printf("%-30s %6lld rows in %.3f s: %9.0f rows/s (best of %d)", what,
+              static_cast<long long>(rows), seconds, static_cast<double>(rows) / seconds, kRounds);
+}
+
+void Report(const char* target, const std::vector<std::string>& paths, const std::string& dir,
+            BenchInteraction& ui, const std::function<bool(kestrel::DatabaseSession&)>& prepare,
+            const std::function<void()>& reset, double readSeconds) {
+  double best = 0;
+  std::int64_t rows = 0;
+  const bool ok = Best(
+      [&](double* seconds, std::int64_t* n) {
+        return LoadOnce(paths, dir, ui, prepare, seconds, n);
+      },
+      reset, &best, &rows);
+  if (!ok) {
+    std::printf("%-30s failed (see %s/log)\n", target, dir.c_str());
+    return;
+  }
+  Print(target, rows, best);
+  std::printf(", %.1fx the plain read's time\n", best / readSeconds);
 }
 
 }  // namespace
@@ -110,10 +158,21 @@ int main(int argc, char** argv) {
       oragen::WriteSampleDatabase(dir + "/sample").paths;
 
   BenchInteraction ui;
+  double readSeconds = 0;
+  std::int64_t readRows = 0;
+  if (!Best([&](double* seconds,
+                std::int64_t* rows) { return ReadOnce(paths, dir, ui, seconds, rows); },
+            [] {}, &readSeconds, &readRows)) {
+    std::printf("plain read failed\n");
+    return 1;
+  }
+  Print("plain read (HR.BIG_ROWS)", readRows, readSeconds);
+  std::printf("\n");
+
   const std::string sqliteFile = dir + "/load.db";
   ui.server = "sqlite:" + sqliteFile;
   Report("SQLite (HR.BIG_ROWS)", paths, dir, ui, [](kestrel::DatabaseSession&) { return true; },
-         [&] { std::filesystem::remove(sqliteFile); });
+         [&] { std::filesystem::remove(sqliteFile); }, readSeconds);
 
   const auto postgres = kestrel::test_util::PostgresTestServerFromEnvironment();
   if (!postgres) {
@@ -133,6 +192,6 @@ int main(int argc, char** argv) {
                         "\"CREATED\" timestamp, \"AMOUNT\" numeric(12,2))")
                .ok();
   };
-  Report("PostgreSQL over ODBC", paths, dir, ui, prepare, [] {});
+  Report("PostgreSQL over ODBC", paths, dir, ui, prepare, [] {}, readSeconds);
   return 0;
 }

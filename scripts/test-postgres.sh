@@ -4,6 +4,9 @@
 #                                prints the shell exports the tests read
 #                                (KESTREL_TEST_ODBC, _USER, _PASSWORD); also kept in DIR/env.sh
 #   test-postgres.sh stop DIR    stops that server and removes DIR
+# KESTREL_TEST_PG_DURABLE=1 starts the server with PostgreSQL's own settings
+# (fsync, synchronous commit and full page writes on), as the load benchmark's
+# figures with durable commits need.
 set -euo pipefail
 
 pg_bin=/usr/lib/postgresql/15/bin
@@ -49,14 +52,15 @@ start() {
     --auth-local=trust --auth-host=scram-sha-256 >"$dir/initdb.log" 2>&1 ||
     { cat "$dir/initdb.log" >&2; exit 1; }
 
+  # A throwaway cluster needs no durability: without a disk flush per commit,
+  # one autocommitted insert per row runs at the speed of the client.
+  local durability="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+  [ "${KESTREL_TEST_PG_DURABLE:-}" = 1 ] && durability=""
   local port started=""
   for port in $(seq 54329 54428); do
     port_in_use "$port" && continue
-    # A throwaway cluster needs no durability: without a disk flush per commit,
-    # one autocommitted insert per row runs at the speed of the client.
     if as_server_user "$pg_bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-        -o "-p $port -c listen_addresses=127.0.0.1 -k $dir -c fsync=off \
-            -c synchronous_commit=off -c full_page_writes=off" start >/dev/null 2>&1; then
+        -o "-p $port -c listen_addresses=127.0.0.1 -k $dir $durability" start >/dev/null 2>&1; then
       started=$port
       break
     fi
