@@ -6,6 +6,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "db/odbc_parameter_arrays.h"
@@ -20,6 +22,10 @@ bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WIT
 // beside the page being inserted.
 constexpr std::size_t kArrayRows = 1000;
 constexpr std::size_t kArrayBytes = 16u << 20;
+// Rows per multi-row INSERT, and the most "?" markers one statement may have
+// (the server's protocol counts parameters in 16 bits).
+constexpr std::size_t kValuesRows = 250;
+constexpr std::size_t kMaxMarkers = 32767;
 
 // The statement without the trailing line breaks, blanks and ';' that the SQL
 // text carries: drivers take one statement without a terminator.
@@ -45,11 +51,25 @@ struct OdbcSession::Handles {
   };
   std::vector<Slot> slots;
 
+  // Whether the server takes many rows in one INSERT … VALUES statement and
+  // is better served so (see connect).
+  bool multiRowServer = false;
+  // The prepared statement with its row of values written multiRowCount
+  // times, made on first use; refused when its text has no such form or the
+  // driver would not prepare it.
+  SQLHSTMT multiRow = SQL_NULL_HSTMT;
+  std::size_t multiRowCount = 0;
+  bool multiRowRefused = false;
+
   void freeStatement() {
     if (statement != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, statement);
     statement = SQL_NULL_HSTMT;
     names.clear();
     slots.clear();
+    if (multiRow != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, multiRow);
+    multiRow = SQL_NULL_HSTMT;
+    multiRowCount = 0;
+    multiRowRefused = false;
   }
 };
 
@@ -96,6 +116,7 @@ void OdbcSession::disconnect() {
     SQLDisconnect(handles_->connection);
     SQLFreeHandle(SQL_HANDLE_DBC, handles_->connection);
     handles_->connection = SQL_NULL_HDBC;
+    handles_->multiRowServer = false;
   }
   if (handles_->environment != SQL_NULL_HENV) {
     SQLFreeHandle(SQL_HANDLE_ENV, handles_->environment);
@@ -152,6 +173,15 @@ Status OdbcSession::connect() {
     return Status(StatusCode::kOpenFailed, status.message());
   }
   h.connection = connection;
+  // PostgreSQL's driver sends the rows of a parameter array as statements of
+  // their own with the values written in, each parsed and planned anew by the
+  // server; a prepared INSERT carrying many rows is parsed once and its plan
+  // kept, several times faster.
+  SQLCHAR dbms[64] = {};
+  SQLSMALLINT dbmsLength = 0;
+  h.multiRowServer = Succeeded(SQLGetInfo(connection, SQL_DBMS_NAME, dbms, sizeof dbms,
+                                          &dbmsLength)) &&
+                     std::string_view(reinterpret_cast<const char*>(dbms)) == "PostgreSQL";
   return Status::Ok();
 }
 
@@ -305,9 +335,25 @@ Status OdbcSession::executeArrays(const std::vector<int>& valueColumn,
     return odbcError("cannot bind parameters by column", SQL_HANDLE_STMT, statement);
   }
   std::size_t arrayRows = kArrayRows;
+  std::size_t valuesRows = 0;
+  if (h.multiRowServer && !h.multiRowRefused && !h.names.empty()) {
+    valuesRows = std::min(kValuesRows, kMaxMarkers / h.names.size());
+  }
   for (std::size_t first = 0; first < rows.size();) {
-    const std::size_t count =
-        FillOdbcParameterArrays(rows, first, arrayRows, kArrayBytes, valueColumn, &arrays);
+    std::size_t count = FillOdbcParameterArrays(rows, first, valuesRows > 1 ? valuesRows : arrayRows,
+                                                kArrayBytes, valueColumn, &arrays);
+    if (valuesRows > 1 && count == valuesRows) {
+      if (prepareMultiRow(valuesRows)) {
+        if (Status status = executeMultiRow(arrays, count); !status.ok()) return status;
+        first += count;
+        continue;
+      }
+      valuesRows = 0;
+    }
+    // The rows left over after the multi-row statements, or every row: arrays.
+    if (count > arrayRows) {
+      count = FillOdbcParameterArrays(rows, first, arrayRows, kArrayBytes, valueColumn, &arrays);
+    }
     if (!Succeeded(SQLSetStmtAttr(statement, SQL_ATTR_PARAMSET_SIZE,
                                   reinterpret_cast<SQLPOINTER>(count), 0))) {
       // A driver without parameter arrays: one row per execute, still in the
@@ -350,6 +396,59 @@ Status OdbcSession::executeArrays(const std::vector<int>& valueColumn,
     first += count;
   }
   return Status::Ok();
+}
+
+bool OdbcSession::prepareMultiRow(std::size_t rows) {
+  Handles& h = *handles_;
+  if (h.multiRowRefused) return false;
+  if (h.multiRow != SQL_NULL_HSTMT && h.multiRowCount == rows) return true;
+  if (h.multiRow != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, h.multiRow);
+  h.multiRow = SQL_NULL_HSTMT;
+  std::vector<std::string> names;
+  std::optional<std::string> sql =
+      RepeatValuesRow(OdbcPlaceholders(StatementText(sql_), &names), rows);
+  if (sql && Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, h.connection, &h.multiRow))) {
+    if (Succeeded(SQLPrepare(h.multiRow, reinterpret_cast<SQLCHAR*>(sql->data()),
+                             static_cast<SQLINTEGER>(sql->size())))) {
+      h.multiRowCount = rows;
+      return true;
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, h.multiRow);
+  }
+  h.multiRow = SQL_NULL_HSTMT;
+  h.multiRowRefused = true;
+  return false;
+}
+
+Status OdbcSession::executeMultiRow(std::vector<OdbcParameterArray>& arrays, std::size_t rows) {
+  Handles& h = *handles_;
+  SQLHSTMT statement = h.multiRow;
+  const std::size_t markers = arrays.size();
+  // Marker m of row k is element k of marker m's array.
+  for (std::size_t k = 0; k < rows; ++k) {
+    for (std::size_t m = 0; m < markers; ++m) {
+      OdbcParameterArray& array = arrays[m];
+      const SQLRETURN rc = SQLBindParameter(
+          statement, static_cast<SQLUSMALLINT>(k * markers + m + 1), SQL_PARAM_INPUT, array.cType,
+          array.sqlType, array.columnSize, array.decimalDigits,
+          array.buffer.data() + k * static_cast<std::size_t>(array.elementBytes),
+          array.elementBytes, &array.indicators[k]);
+      if (!Succeeded(rc)) {
+        Status status =
+            odbcError("cannot bind parameter :" + h.names[m], SQL_HANDLE_STMT, statement);
+        SQLFreeStmt(statement, SQL_RESET_PARAMS);
+        return status;
+      }
+    }
+  }
+  const SQLRETURN rc = SQLExecute(statement);
+  Status status = Status::Ok();
+  if (!Succeeded(rc) && rc != SQL_NO_DATA) {
+    status = odbcError("the statement failed", SQL_HANDLE_STMT, statement);
+  }
+  SQLFreeStmt(statement, SQL_CLOSE);
+  SQLFreeStmt(statement, SQL_RESET_PARAMS);  // nothing left pointing into the arrays
+  return status;
 }
 
 Status OdbcSession::executeBatch(const std::vector<std::string>& names,

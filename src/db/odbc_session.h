@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "db/database_session.h"
 
 namespace kestrel {
+
+struct OdbcParameterArray;
 
 inline constexpr std::string_view kOdbcServerPrefix = "odbc:";
 
@@ -37,6 +40,12 @@ std::string ServerTextForMessages(std::string_view server,
 // "?", and the names ("name", in order of appearance; a name used twice
 // appears twice) in *names.
 std::string OdbcPlaceholders(std::string_view sql, std::vector<std::string>* names);
+
+// "INSERT … VALUES (row)" with the row written `rows` times ("VALUES (row),
+// (row), …"), for servers that insert many rows with one statement; none for
+// any other statement (one that does not start with INSERT, has no VALUES
+// outside quotes and parentheses, or has anything after its one row).
+std::optional<std::string> RepeatValuesRow(std::string_view sql, std::size_t rows);
 
 class OdbcSession : public DatabaseSession {
  public:
@@ -78,6 +87,11 @@ class OdbcSession : public DatabaseSession {
   // index in a row of marker m's value (-1: NULL).
   Status executeArrays(const std::vector<int>& valueColumn,
                        const std::vector<std::vector<DbValue>>& rows);
+  // Readies the INSERT with its row of values written `rows` times; false
+  // when the statement has no such form or the driver refuses it.
+  bool prepareMultiRow(std::size_t rows);
+  // Executes that statement once for the first `rows` elements of arrays.
+  Status executeMultiRow(std::vector<OdbcParameterArray>& arrays, std::size_t rows);
   // The diagnostic records of a handle, with the password masked should a
   // driver ever echo it.
   Status odbcError(std::string_view what, short handleType, void* handle) const;

@@ -2,8 +2,6 @@
 #include "db/oracle_conversions.h"
 
 #include <array>
-#include <cctype>
-#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -31,10 +29,15 @@ constexpr std::array<MaskWord, 10> kMaskWords{{
     {"ff", Element::kFraction},
 }};
 
+// ASCII only, without the locale: a mask word is plain ASCII, and the call
+// runs once per converted value.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 bool StartsWithNoCase(std::string_view text, std::string_view word) {
   if (text.size() < word.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
+    if (AsciiLower(text[i]) != word[i]) return false;
   }
   return true;
 }
@@ -53,7 +56,7 @@ Result<std::vector<MaskToken>> ParseMask(std::string_view mask) {
       }
     }
     if (matched) continue;
-    if (std::isalpha(static_cast<unsigned char>(mask[at]))) {
+    if (AsciiLower(mask[at]) >= 'a' && AsciiLower(mask[at]) <= 'z') {
       return Status(StatusCode::kInvalidArgument,
                     "unsupported date format element in '" + std::string(mask) + "'");
     }
@@ -67,8 +70,7 @@ std::optional<int> ReadDigits(std::string_view text, std::size_t& at, std::size_
                               std::string* digits = nullptr) {
   std::size_t start = at;
   int value = 0;
-  while (at < text.size() && at - start < maxDigits &&
-         std::isdigit(static_cast<unsigned char>(text[at]))) {
+  while (at < text.size() && at - start < maxDigits && IsDigit(text[at])) {
     value = value * 10 + (text[at] - '0');
     ++at;
   }
@@ -94,6 +96,18 @@ struct Fields {
   bool hasZone = false;
   int zoneSign = 1, zoneHour = 0, zoneMinute = 0;
 };
+
+// Appends value (0 or more) with at least `width` digits, zero-padded.
+void AppendPadded(std::string& out, int value, std::size_t width) {
+  char digits[12];
+  std::size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && n < sizeof digits);
+  for (std::size_t k = n; k < width; ++k) out += '0';
+  while (n > 0) out += digits[--n];
+}
 
 Status Mismatch(std::string_view text, std::string_view mask) {
   return Status(StatusCode::kInvalidArgument,
@@ -160,15 +174,26 @@ Result<std::string> OracleDateTimeToIso(std::string_view text, std::string_view 
     return Status(StatusCode::kInvalidArgument,
                   "'" + std::string(text) + "' is not a valid date and time");
   }
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%s%04d-%02d-%02d %02d:%02d:%02d", f.year < 0 ? "-" : "",
-                f.year < 0 ? -f.year : f.year, f.month, f.day, f.hour, f.minute, f.second);
-  std::string iso = buffer;
+  std::string iso;
+  iso.reserve(40);
+  if (f.year < 0) iso += '-';
+  AppendPadded(iso, f.year < 0 ? -f.year : f.year, 4);
+  iso += '-';
+  AppendPadded(iso, f.month, 2);
+  iso += '-';
+  AppendPadded(iso, f.day, 2);
+  iso += ' ';
+  AppendPadded(iso, f.hour, 2);
+  iso += ':';
+  AppendPadded(iso, f.minute, 2);
+  iso += ':';
+  AppendPadded(iso, f.second, 2);
   if (!f.fraction.empty()) iso += "." + f.fraction;
   if (f.hasZone) {
-    std::snprintf(buffer, sizeof buffer, "%c%02d:%02d", f.zoneSign < 0 ? '-' : '+', f.zoneHour,
-                  f.zoneMinute);
-    iso += buffer;
+    iso += f.zoneSign < 0 ? '-' : '+';
+    AppendPadded(iso, f.zoneHour, 2);
+    iso += ':';
+    AppendPadded(iso, f.zoneMinute, 2);
   }
   return iso;
 }

@@ -81,10 +81,12 @@ int BindDecimal(sqlite3_stmt* statement, int index, const std::string& text) {
                            SQLITE_TRANSIENT);
 }
 
-int BindValue(sqlite3_stmt* statement, int index, const DbValue& value) {
+// copyText: SQLite keeps its own copy of a text (SQLITE_TRANSIENT); without
+// it the text must outlive the statement's next step (SQLITE_STATIC).
+int BindValue(sqlite3_stmt* statement, int index, const DbValue& value, bool copyText = true) {
   if (const auto* text = std::get_if<std::string>(&value)) {
     return sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()),
-                             SQLITE_TRANSIENT);
+                             copyText ? SQLITE_TRANSIENT : SQLITE_STATIC);
   }
   if (const auto* real = std::get_if<double>(&value)) {
     return sqlite3_bind_double(statement, index, *real);
@@ -252,13 +254,15 @@ Status SqliteSession::executeBatch(const std::vector<std::string>& names,
     sqlite3_reset(statement_);
     sqlite3_clear_bindings(statement_);
     for (std::size_t i = 0; i < indexes.size() && i < row.size() && status.ok(); ++i) {
-      if (BindValue(statement_, indexes[i], row[i]) != SQLITE_OK) {
+      // The row's values stay put until the step below is done.
+      if (BindValue(statement_, indexes[i], row[i], false) != SQLITE_OK) {
         status = sqliteError("cannot bind parameter :" + names[i]);
       }
     }
     if (status.ok()) status = step();
     if (!status.ok()) break;
   }
+  sqlite3_clear_bindings(statement_);  // no binding is left pointing into `rows`
   if (status.ok() && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
     status = sqliteError("cannot commit the batch");
   }

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,35 @@ TEST(OdbcPlaceholdersTest, ReplacesNamesOutsideQuotesCommentsAndCasts) {
     std::vector<std::string> names = {"stale"};
     EXPECT_EQ(OdbcPlaceholders(row.sql, &names), row.expected);
     EXPECT_EQ(names, row.names);
+  }
+}
+
+TEST(RepeatValuesRowTest, WritesTheOneRowAgainOrRefusesTheStatement) {
+  struct Row {
+    const char* sql;
+    std::size_t rows;
+    std::optional<std::string> expected;
+  };
+  const Row rows[] = {
+      {" insert into \"T\"(\"A\",\"B\") values (?,to_date(?,'yyyy-mm-dd'))", 3,
+       " insert into \"T\"(\"A\",\"B\") values (?,to_date(?,'yyyy-mm-dd')),"
+       "(?,to_date(?,'yyyy-mm-dd')),(?,to_date(?,'yyyy-mm-dd'))"},
+      {"INSERT INTO t VALUES(?, ')(', \"x)\") \n", 2,
+       "INSERT INTO t VALUES(?, ')(', \"x)\"),(?, ')(', \"x)\")"},
+      {"insert into \"VALUES\"(\"values\") values (?)", 2,
+       "insert into \"VALUES\"(\"values\") values (?),(?)"},
+      {"insert into t values (?)", 1, "insert into t values (?)"},
+      {"insert into t values (?)", 0, std::nullopt},
+      {"insert into t values (?), (?)", 2, std::nullopt},
+      {"insert into t values (?) returning id", 2, std::nullopt},
+      {"insert into t select ? from u", 2, std::nullopt},
+      {"insert into t values (?", 2, std::nullopt},
+      {"update t set a = (select 1 from x values (?))", 2, std::nullopt},
+      {"insertion values (?)", 2, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.sql);
+    EXPECT_EQ(RepeatValuesRow(row.sql, row.rows), row.expected);
   }
 }
 
@@ -421,6 +452,11 @@ TEST_F(OdbcServerTest, BatchLandsInArraysAndFailsWhole) {
   rows.clear();
   for (int k = 3000; k < 4000; ++k) rows.push_back({DbDecimal{std::to_string(k)}});
   rows.push_back({DbDecimal{"3500"}});
+  status = session_.executeBatch({"p0"}, rows);
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.message().find("duplicate key"), std::string::npos) << status.message();
+  // The same with the second 3500 inside a run of many rows.
+  std::rotate(rows.rbegin(), rows.rbegin() + 1, rows.rend());
   status = session_.executeBatch({"p0"}, rows);
   EXPECT_FALSE(status.ok());
   EXPECT_NE(status.message().find("duplicate key"), std::string::npos) << status.message();
