@@ -80,8 +80,8 @@ Trdsyscolumns ColumnFromRow(const RowValues& v) {
 
 Trdsyscolumns BuiltInColumn(std::int32_t colNo, const char* name, std::int32_t segColNo,
                             std::int32_t segColLength, std::int32_t typeNo, std::int32_t length,
-                            std::int32_t nullFlag, std::int32_t charsetId,
-                            std::int32_t charsetForm, std::int32_t spare3) {
+                            std::int32_t nullFlag, std::int32_t charsetId, std::int32_t charsetForm,
+                            std::int32_t spare3) {
   Trdsyscolumns c;
   c.objNo = kObjCol;
   c.colNo = colNo;
@@ -105,7 +105,12 @@ std::int64_t TextToInt64(const std::string& text) { return TextToNumber<std::int
 
 bool IsDictionaryObject(const Dictionary& dictionary, std::int32_t objNo) {
   switch (objNo) {
-    case kObjTab: case kObjTs: case kObjFile: case kObjObj: case kObjInd: case kObjCol:
+    case kObjTab:
+    case kObjTs:
+    case kObjFile:
+    case kObjObj:
+    case kObjInd:
+    case kObjCol:
     case kObjUser:
       return true;
     default:
@@ -189,9 +194,16 @@ void SortColumnsBySegcol(std::vector<Trdsyscolumns>& columns) {
   }
 }
 
-std::vector<Trdsyscolumns> LoadColumnDefinitions(const Dictionary& dictionary,
-                                                 std::int32_t objNo) {
-  if (objNo == kObjCol) return BuiltInColDollarColumns();
+std::vector<Trdsyscolumns> LoadColumnDefinitions(const Dictionary& dictionary, std::int32_t objNo) {
+  if (objNo == kObjCol) {
+    std::vector<Trdsyscolumns> columns = BuiltInColDollarColumns();
+    if (dictionary.textCharsetId != 0) {
+      for (Trdsyscolumns& column : columns) {
+        if (column.charsetForm == 1) column.charsetId = dictionary.textCharsetId;
+      }
+    }
+    return columns;
+  }
   std::vector<Trdsyscolumns> columns;
   for (const Trdsyscolumns& column : dictionary.sysColumns) {
     if (column.objNo == objNo) columns.push_back(column);

@@ -112,6 +112,9 @@ struct Dictionary {
   std::vector<Trdtablespace> sysTablespaces;
   std::vector<Trdprop> sysProps;
   std::int32_t propsObject = 0;  // object number of PROPS$, 0 until found
+  // The character set the dictionary's names are stored in, once the load
+  // has settled it (0 before: COL$ is then read by its built-in definition).
+  std::int32_t textCharsetId = 0;
 };
 
 // "<NULL>", "" or anything that is not a decimal integer in range -> -10.
@@ -132,9 +135,9 @@ const std::vector<Trdsyscolumns>& BuiltInColDollarColumns();
 // exchanging entries: not stable, on purpose (rows are decoded in this order).
 void SortColumnsBySegcol(std::vector<Trdsyscolumns>& columns);
 
-// The column definitions of objNo: the built-in list for COL$, otherwise the
-// loaded COL$ entries of the object sorted by segColNo (empty when none).
-std::vector<Trdsyscolumns> LoadColumnDefinitions(const Dictionary& dictionary,
-                                                 std::int32_t objNo);
+// The column definitions of objNo: the built-in list for COL$ (its character
+// columns in textCharsetId once known), otherwise the loaded COL$ entries of
+// the object sorted by segColNo (empty when none).
+std::vector<Trdsyscolumns> LoadColumnDefinitions(const Dictionary& dictionary, std::int32_t objNo);
 
 }  // namespace kestrel

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "dictionary/dictionary_text.h"
 #include "dictionary/object_tree_fill.h"
 #include "dictionary/open_datafiles.h"
 #include "rows/table_view.h"
@@ -77,6 +78,8 @@ bool ReadDictionaryTable(Workspace& ws, MainFormModel& form, Interaction& ui,
   form.Edit16 = std::to_string(table.tableNo);
   EmptyTarget(ws.dictionary, table.objNo);
   ws.columns = LoadColumnDefinitions(ws.dictionary, table.objNo);
+  // Names are stored in the database character set, which PROPS$ names last.
+  KeepStoredBytes(ws.columns);
   if (table.objNo == kObjUser) PrepareGrid(ws, form);
 
   const std::string failure =
@@ -176,6 +179,7 @@ void LoadDictionary(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
   ws.dictionaryMode = true;
   ws.finishedReports.clear();  // the reports of this run's reads start here
   ws.dictionary.propsObject = 0;
+  ws.dictionary.textCharsetId = 0;
   ws.nlsCharacterSet.clear();
   ws.nlsNcharCharacterSet.clear();
   ws.nlsRdbmsVersion.clear();
@@ -194,6 +198,14 @@ void LoadDictionary(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
   }
   if (ws.dictionary.propsObject == 0) ws.log.write("OBJ$ has no PROPS$");
   TakeNlsValues(ws);
+  const std::int32_t textCharset =
+      DictionaryTextCharset(ws.dictionary, ws.nlsCharacterSet, ws.charsets);
+  if (ws.charsets.idOf(ws.nlsCharacterSet) != textCharset) {
+    ws.log.write("database character set \"" + ws.nlsCharacterSet +
+                 "\" unknown: dictionary names read as " +
+                 std::string(ws.charsets.name(textCharset)));
+  }
+  DecodeDictionaryText(ws.dictionary, textCharset, ws.charsets);
   form.Label14 = ws.nlsRdbmsVersion + "|" + ws.nlsCharacterSet;
 
   for (std::size_t i = 1; i < ws.files.dataFiles.size(); ++i) {

@@ -34,6 +34,11 @@ void PutText(std::vector<std::uint8_t>& out, std::string_view text) {
   out.insert(out.end(), text.begin(), text.end());
 }
 
+void PutText(std::vector<std::uint8_t>& out, std::string_view text, const DumpTextEncoder& encode) {
+  if (!encode) return PutText(out, text);
+  PutText(out, encode(text));
+}
+
 // The name with its quote-breaking bytes replaced, noted when any was.
 std::string SafeName(std::string_view name, DumpSectionNotes* notes) {
   bool replaced = false;
@@ -80,7 +85,8 @@ std::vector<std::uint8_t> DumpColumnDescriptors(const std::vector<Trdsyscolumns>
   return out;
 }
 
-std::vector<std::uint8_t> DumpLobList(const std::vector<Trdsyscolumns>& columns) {
+std::vector<std::uint8_t> DumpLobList(const std::vector<Trdsyscolumns>& columns,
+                                      const DumpTextEncoder& encode) {
   std::vector<std::uint8_t> out;
   if (std::none_of(columns.begin(), columns.end(), IsLob)) {
     out.assign(4, 0x00);
@@ -90,6 +96,7 @@ std::vector<std::uint8_t> DumpLobList(const std::vector<Trdsyscolumns>& columns)
   for (const Trdsyscolumns& column : columns) {
     if (!IsLob(column)) continue;
     std::string name = UpperAscii(SanitizeIdentifier(column.name));
+    if (encode) name = encode(name);
     if (name.size() > 0xFFFF) name.resize(0xFFFF);
     out.insert(out.end(), 4, 0x00);
     PutBigEndian(out, static_cast<std::uint32_t>(name.size()));
@@ -99,22 +106,21 @@ std::vector<std::uint8_t> DumpLobList(const std::vector<Trdsyscolumns>& columns)
   return out;
 }
 
-std::vector<std::uint8_t> DumpTableSection(std::string_view tableName,
-                                           std::string_view createTable,
+std::vector<std::uint8_t> DumpTableSection(std::string_view tableName, std::string_view createTable,
                                            const std::vector<Trdsyscolumns>& columns,
-                                           DumpSectionNotes* notes) {
+                                           DumpSectionNotes* notes, const DumpTextEncoder& encode) {
   std::vector<std::uint8_t> out;
   // Completes the header's last line, TABLE "...
-  PutText(out, SafeName(tableName, nullptr));
+  PutText(out, SafeName(tableName, nullptr), encode);
   PutText(out, "\"\n");
-  PutText(out, createTable);
+  PutText(out, createTable, encode);
   PutText(out, "  \n");
-  PutText(out, DumpInsertStatement(tableName, columns, notes));
+  PutText(out, DumpInsertStatement(tableName, columns, notes), encode);
   out.push_back(0x0A);
   PutLittleEndian(out, ColumnCount(columns));
   const std::vector<std::uint8_t> descriptors = DumpColumnDescriptors(columns);
   out.insert(out.end(), descriptors.begin(), descriptors.end());
-  const std::vector<std::uint8_t> lobs = DumpLobList(columns);
+  const std::vector<std::uint8_t> lobs = DumpLobList(columns, encode);
   out.insert(out.end(), lobs.begin(), lobs.end());
   return out;
 }

@@ -6,6 +6,7 @@
 #include "export/dump_header.h"
 #include "export/dump_table_section.h"
 #include "export/table_script.h"
+#include "rows/database_text.h"
 
 namespace kestrel {
 
@@ -23,10 +24,23 @@ void WriteDumpHeader(Workspace& ws, const MainFormModel& form) {
   }
   file.write(DumpHeader(databaseId, nationalId));
 
+  // Names go out in the set the header names, as the database holds them;
+  // without an ID there, in the set they were read in.
+  const std::int32_t textCharset = databaseId != 0 ? databaseId : ws.dictionary.textCharsetId;
+  std::size_t unmapped = 0;
+  const DumpTextEncoder encode = [&](std::string_view utf8) {
+    return Utf8AsStoredText(textCharset, utf8, ws.charsets, &unmapped);
+  };
+
   ScriptNotes scriptNotes;
   ws.tableScript = TableScript(form.Label8, ws.columns, ScriptForm::kScript, &scriptNotes);
   DumpSectionNotes notes;
-  file.write(DumpTableSection(form.Label8, ws.tableScript, ws.columns, &notes));
+  file.write(DumpTableSection(form.Label8, ws.tableScript, ws.columns, &notes, encode));
+  if (unmapped > 0) {
+    ws.log.write("dump " + file.path() + ": " + std::to_string(unmapped) +
+                 " characters of its names have no bytes in character set " +
+                 std::to_string(textCharset) + "; written as '?'");
+  }
   for (const std::string& name : notes.replacedNames) {
     ws.log.write("dump " + file.path() + ": name \"" + name +
                  "\" is empty or holds a double quote, NUL or line break; written with '_'");

@@ -5,6 +5,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -49,6 +50,9 @@ struct CharsetConverter::Entry {
   // asciiSame[b]: the byte b alone converts to the same byte, so text made
   // only of such bytes needs no conversion.
   mutable std::array<bool, 128> asciiSame{};
+  // UTF-8 to the set, opened on first use.
+  mutable bool reverseOpened = false;
+  mutable iconv_t reverseHandle = kNoHandle;
 };
 
 CharsetConverter::CharsetConverter(std::string_view listText) {
@@ -104,7 +108,9 @@ CharsetConverter::~CharsetConverter() { closeAll(); }
 void CharsetConverter::closeAll() {
   for (Entry& entry : entries_) {
     if (entry.handle != kNoHandle) iconv_close(entry.handle);
+    if (entry.reverseHandle != kNoHandle) iconv_close(entry.reverseHandle);
     entry.handle = kNoHandle;
+    entry.reverseHandle = kNoHandle;
   }
 }
 
@@ -122,6 +128,75 @@ std::string_view CharsetConverter::name(std::int32_t charsetId) const {
 std::string_view CharsetConverter::iconvName(std::int32_t charsetId) const {
   const Entry* entry = find(charsetId);
   return entry ? std::string_view(entry->iconvName) : std::string_view();
+}
+
+std::int32_t CharsetConverter::idOf(std::string_view oracleName) const {
+  for (const Entry& entry : entries_) {
+    if (entry.name == oracleName) return entry.id;
+  }
+  return 0;
+}
+
+void CharsetConverter::openReverse(const Entry& entry) const {
+  entry.reverseOpened = true;
+  if (!entry.iconvName.empty()) entry.reverseHandle = iconv_open(entry.iconvName.c_str(), "UTF-8");
+}
+
+std::size_t CharsetConverter::AppendFromUtf8(std::int32_t charsetId, std::string_view utf8,
+                                             std::string& out) const {
+  const Entry* entry = find(charsetId);
+  if (entry && !entry->reverseOpened) openReverse(*entry);
+  const bool plainAscii = std::all_of(utf8.begin(), utf8.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  // ASCII is the same bytes in every set the dictionary can be stored in,
+  // except the stateful and EBCDIC ones, which iconv handles below.
+  if (!entry || entry->reverseHandle == kNoHandle ||
+      (plainAscii && entry->opened && std::all_of(utf8.begin(), utf8.end(), [entry](char c) {
+         return entry->asciiSame[static_cast<unsigned char>(c)];
+       }))) {
+    out.append(utf8);
+    return 0;
+  }
+  iconv_t handle = entry->reverseHandle;
+  iconv(handle, nullptr, nullptr, nullptr, nullptr);
+  std::string converted(utf8.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t inLeft = utf8.size();
+  std::size_t written = 0;
+  std::size_t unmapped = 0;
+  bool flushing = false;
+  for (;;) {
+    if (converted.size() - written < 16) converted.resize(converted.size() * 2);
+    char* outPointer = converted.data() + written;
+    std::size_t outLeft = converted.size() - written;
+    const std::size_t result = flushing ? iconv(handle, nullptr, nullptr, &outPointer, &outLeft)
+                                        : iconv(handle, &in, &inLeft, &outPointer, &outLeft);
+    written = static_cast<std::size_t>(outPointer - converted.data());
+    if (result != kIconvFailed) {
+      if (flushing) break;
+      flushing = true;  // stateful sets end in their initial shift state
+      continue;
+    }
+    if (errno == E2BIG) {
+      converted.resize(converted.size() * 2);
+    } else if (errno == EILSEQ && !flushing && inLeft > 0) {
+      // A character the set has no bytes for: '?' as Oracle writes it, and
+      // the whole UTF-8 sequence skipped.
+      converted[written++] = '?';
+      ++unmapped;
+      do {
+        ++in;
+        --inLeft;
+      } while (inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80);
+    } else {
+      // Not UTF-8 after all (it was never decoded from a known set).
+      out.append(utf8);
+      return 0;
+    }
+  }
+  converted.resize(written);
+  out += converted;
+  return unmapped;
 }
 
 void CharsetConverter::open(const Entry& entry) const {

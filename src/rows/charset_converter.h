@@ -32,6 +32,9 @@ class CharsetConverter {
   // not in the list (or, for the iconv name, when iconv has no equivalent).
   std::string_view name(std::int32_t charsetId) const;
   std::string_view iconvName(std::int32_t charsetId) const;
+  // The id of the character set Oracle calls oracleName (as PROPS$ names the
+  // database's); 0 when the list has no such name.
+  std::int32_t idOf(std::string_view oracleName) const;
 
   // Appends text converted from the character set to UTF-8; each byte
   // sequence iconv rejects becomes U+FFFD. Text in a character set that is not
@@ -40,10 +43,17 @@ class CharsetConverter {
   // so a converter must not be used by two threads at once.
   void AppendUtf8(std::int32_t charsetId, Bytes text, std::string& out) const;
 
+  // The reverse: appends UTF-8 text in the character set's bytes. A character
+  // the set cannot hold becomes '?' and is counted in the result. Text for a
+  // character set without an iconv name (or that iconv cannot open) is
+  // appended unchanged; so is UTF-8 that is not well formed.
+  std::size_t AppendFromUtf8(std::int32_t charsetId, std::string_view utf8, std::string& out) const;
+
  private:
   struct Entry;
   const Entry* find(std::int32_t charsetId) const;
   void open(const Entry& entry) const;
+  void openReverse(const Entry& entry) const;
   void convert(const Entry& entry, Bytes text, std::string& out) const;
   void closeAll();
 

@@ -13,6 +13,11 @@ namespace kestrel {
 
 class CharsetConverter;
 
+// A character-set id no character set has: character data "in" it is kept as
+// the stored bytes. The dictionary's own text is read this way until PROPS$
+// has named the database character set it is stored in.
+inline constexpr std::int32_t kStoredBytesCharset = -1;
+
 struct DecodeContext {
   ByteOrder order = ByteOrder::kLittle;        // the datafiles' byte order (binary floats)
   char decimalSeparator = '.';                 // the numeric locale's decimal point

@@ -138,4 +138,22 @@ void AppendUtf16BeAsUtf8(std::string& out, Bytes bytes, std::size_t maxUnits) {
   }
 }
 
+void AppendUtf8AsCesu8(std::string& out, std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto byte = [&](std::size_t k) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>(utf8[i + k]));
+    };
+    if ((byte(0) & 0xF8) == 0xF0 && i + 3 < utf8.size()) {
+      const std::uint32_t cp = ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) |
+                               ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+      const std::uint32_t offset = cp - 0x10000;
+      AppendCodePoint(out, 0xD800 + (offset >> 10));
+      AppendCodePoint(out, 0xDC00 + (offset & 0x3FF));
+      i += 4;
+    } else {
+      out += utf8[i++];
+    }
+  }
+}
+
 }  // namespace kestrel

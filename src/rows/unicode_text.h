@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "datafile/byte_reader.h"
 
@@ -24,6 +25,11 @@ void AppendCheckedUtf8(std::string& out, Bytes bytes);
 // one becomes that one character (four UTF-8 bytes); any other encoded
 // surrogate becomes one U+FFFD. Four-byte UTF-8 sequences are kept as well.
 void AppendCesu8AsUtf8(std::string& out, Bytes bytes);
+
+// The reverse of AppendCesu8AsUtf8 for well-formed UTF-8: each four-byte
+// sequence (a character beyond U+FFFF) becomes its two surrogates, three
+// bytes each; everything else is copied unchanged.
+void AppendUtf8AsCesu8(std::string& out, std::string_view utf8);
 
 // Appends big-endian UTF-16 as UTF-8, stopping at the first zero code unit or
 // after maxUnits units; an odd last byte is ignored and unpaired surrogates

@@ -7,6 +7,7 @@
 
 #include "oragen/values.h"
 #include "rows/charset_converter.h"
+#include "rows/database_text.h"
 #include "tests/rows/decoder_hex.h"
 
 namespace kestrel {
@@ -150,6 +151,39 @@ TEST_F(DecoderCharacters, ListFromText) {
   EXPECT_EQ(builtIn.name(873), "AL32UTF8");
   EXPECT_NE(CharsetConverter::BuiltInListText().find("2000|AL16UTF16|UTF-16BE|"),
             std::string_view::npos);
+}
+
+// Names go back into the database character set (a dump carries them so):
+// what the decoder reads back is the text, and what a set cannot hold is '?'.
+TEST_F(DecoderCharacters, Utf8BackToTheStoredBytes) {
+  struct Case {
+    const char* name;
+    std::int32_t charsetId;
+    const char* text;
+    const char* hex;
+    std::size_t unmapped;
+  };
+  const Case cases[] = {
+      {"GBK", 852, "客户A", "BF CD BB A7 41", 0},
+      {"AL32UTF8 unchanged", 873, "中😀", "E4 B8 AD F0 9F 98 80", 0},
+      {"UTF8 stores surrogates", 871, "A😀", "41 ED A0 BD ED B8 80", 0},
+      {"Latin-1 lacks CJK", 31, "é中x", "E9 3F 78", 1},
+      {"unknown set unchanged", 12345, "é", "C3 A9", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t unmapped = 0;
+    const std::string stored = Utf8AsStoredText(c.charsetId, c.text, charsets_, &unmapped);
+    const std::vector<std::uint8_t> expected = testing::HexBytes(c.hex);
+    EXPECT_EQ(stored, std::string(expected.begin(), expected.end()));
+    EXPECT_EQ(unmapped, c.unmapped);
+    if (c.unmapped == 0 && c.charsetId != 12345) {
+      EXPECT_EQ(decode(c.charsetId, c.hex), c.text);
+    }
+  }
+  EXPECT_EQ(charsets_.idOf("ZHS16GBK"), 852);
+  EXPECT_EQ(charsets_.idOf("AL32UTF8"), 873);
+  EXPECT_EQ(charsets_.idOf("NO SUCH SET"), 0);
 }
 
 TEST_F(DecoderCharacters, EncodersRoundTripLongValues) {
