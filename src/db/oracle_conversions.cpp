@@ -8,13 +8,8 @@
 namespace kestrel {
 namespace {
 
-enum class Element { kYear, kMonth, kDay, kHour, kMinute, kSecond, kFraction, kZoneHour,
-                     kZoneMinute, kLiteral };
-
-struct MaskToken {
-  Element element;
-  char literal = 0;
-};
+using Element = OracleDateMask::Element;
+using MaskToken = OracleDateMask::Token;
 
 struct MaskWord {
   std::string_view word;
@@ -116,12 +111,26 @@ Status Mismatch(std::string_view text, std::string_view mask) {
 
 }  // namespace
 
-Result<std::string> OracleDateTimeToIso(std::string_view text, std::string_view mask) {
+OracleDateMask::OracleDateMask(std::string mask, std::vector<Token> tokens)
+    : mask_(std::move(mask)), tokens_(std::move(tokens)) {}
+
+Result<OracleDateMask> OracleDateMask::Parse(std::string_view mask) {
   Result<std::vector<MaskToken>> tokens = ParseMask(mask);
   if (!tokens.ok()) return tokens.status();
+  return OracleDateMask(std::string(mask), std::move(tokens.value()));
+}
+
+Result<std::string> OracleDateTimeToIso(std::string_view text, std::string_view mask) {
+  Result<OracleDateMask> parsed = OracleDateMask::Parse(mask);
+  if (!parsed.ok()) return parsed.status();
+  return parsed.value().toIso(text);
+}
+
+Result<std::string> OracleDateMask::toIso(std::string_view text) const {
+  const std::string_view mask = mask_;
   Fields f;
   std::size_t at = 0;
-  for (const MaskToken& token : tokens.value()) {
+  for (const MaskToken& token : tokens_) {
     if (at == text.size()) {
       // Oracle accepts a text that stops before the mask's fraction or time
       // zone (a TIMESTAMP stored without fraction); the date and time must be whole.

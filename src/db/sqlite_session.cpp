@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 
 #include "db/oracle_conversions.h"
 #include "db/sqlite_create_table.h"
@@ -21,17 +22,31 @@ std::string_view ArgText(sqlite3_value* value) {
 
 // to_date(text, mask), to_timestamp(text, mask), to_timestamp_tz(text, mask):
 // ISO date-time text; NULL for a NULL or empty text (Oracle's empty string is
-// NULL), an SQL error for a text the mask does not fit.
+// NULL), an SQL error for a text the mask does not fit. The mask, the same
+// text for every row of a statement, is read once and kept with the statement.
 void DateTimeFunction(sqlite3_context* context, int, sqlite3_value** args) {
   if (sqlite3_value_type(args[0]) == SQLITE_NULL || ArgText(args[0]).empty()) {
     return sqlite3_result_null(context);
   }
-  Result<std::string> iso = OracleDateTimeToIso(ArgText(args[0]), ArgText(args[1]));
-  if (!iso.ok()) {
-    return sqlite3_result_error(context, iso.status().message().c_str(), -1);
+  const auto* kept = static_cast<const OracleDateMask*>(sqlite3_get_auxdata(context, 1));
+  std::optional<OracleDateMask> parsed;
+  if (kept == nullptr) {
+    Result<OracleDateMask> mask = OracleDateMask::Parse(ArgText(args[1]));
+    if (!mask.ok()) return sqlite3_result_error(context, mask.status().message().c_str(), -1);
+    parsed = std::move(mask.value());
   }
-  sqlite3_result_text(context, iso.value().data(), static_cast<int>(iso.value().size()),
-                      SQLITE_TRANSIENT);
+  Result<std::string> iso = (kept != nullptr ? *kept : *parsed).toIso(ArgText(args[0]));
+  if (!iso.ok()) {
+    sqlite3_result_error(context, iso.status().message().c_str(), -1);
+  } else {
+    sqlite3_result_text(context, iso.value().data(), static_cast<int>(iso.value().size()),
+                        SQLITE_TRANSIENT);
+  }
+  // Handed over last: SQLite may drop it at once when the mask is no constant.
+  if (parsed) {
+    sqlite3_set_auxdata(context, 1, new OracleDateMask(std::move(*parsed)),
+                        [](void* mask) { delete static_cast<OracleDateMask*>(mask); });
+  }
 }
 
 // hextoraw(text): a blob; NULL for a NULL or empty text (Oracle's empty RAW is NULL).
