@@ -500,6 +500,26 @@ SegmentJob HeapJob(std::int32_t tsNo, std::int32_t objNo, std::function<std::uin
   return job;
 }
 
+// A heap table whose rows do not depend on where segments go (a user table's,
+// unlike the dictionary's): packed once while measured, the packing kept for
+// writing, so a large table's rows are made twice, not three times.
+SegmentJob FixedHeapJob(std::int32_t tsNo, std::int32_t objNo, std::uint64_t count,
+                        std::function<RowValues(std::uint64_t)> row) {
+  SegmentJob job;
+  job.tsNo = tsNo;
+  job.dataObject = objNo;
+  job.objects = {objNo};
+  auto starts = std::make_shared<std::vector<std::uint64_t>>();
+  job.measure = [objNo, count, row, starts](const DatafileLayout& spec) {
+    *starts = PackTableRows(spec, HeapFill(objNo, count, row));
+    return static_cast<std::uint32_t>(count == 0 ? 0 : starts->size() - 1);
+  };
+  job.write = [objNo, count, row, starts](DatafileImage& image, std::uint32_t first) {
+    return FillTableBlocks(image, first, HeapFill(objNo, count, row), std::move(*starts));
+  };
+  return job;
+}
+
 using ClusterFeed = std::function<void(ClusterBlockPacker&)>;
 
 SegmentJob ClusterJob(std::int32_t tsNo, const ClusterModel& cluster, ClusterFeed feed) {
@@ -643,8 +663,7 @@ std::vector<SegmentJob> UserJobs(const BuildState& s) {
     if (t.dictionary || !t.withSegment) continue;
     SegmentJob job;
     if (t.kind == TableKind::kHeap) {
-      job = HeapJob(
-          t.tsNo, t.objNo, [count = t.rowCount] { return count; }, t.row);
+      job = FixedHeapJob(t.tsNo, t.objNo, t.rowCount, t.row);
     } else if (t.kind == TableKind::kIndexOrganized) {
       job = IotJob(t);
     } else {

@@ -172,12 +172,9 @@ std::size_t HeapRowRoom(const DatafileLayout& spec, std::uint16_t itlCount) {
   return end > directory + kMinFreeBytes ? end - directory - kMinFreeBytes : 0;
 }
 
-std::uint32_t FillTableBlocks(DatafileImage& image, std::uint32_t firstBlock,
-                              const TableFill& fill) {
-  const DatafileLayout spec = image.spec();
+std::vector<std::uint64_t> PackTableRows(const DatafileLayout& spec, const TableFill& fill) {
   const std::size_t room = HeapRowRoom(spec, fill.itlCount);
-  // starts[b] is the first row of block b; the last entry is rowCount.
-  auto starts = std::make_shared<std::vector<std::uint64_t>>(1, 0);
+  std::vector<std::uint64_t> starts(1, 0);
   std::size_t used = 0;
   for (std::uint64_t rowNo = 0; rowNo < fill.rowCount; ++rowNo) {
     const std::size_t cost = EncodeRowPiece(fill.makeRow(rowNo), spec.endian()).size() + 2;
@@ -186,26 +183,38 @@ std::uint32_t FillTableBlocks(DatafileImage& image, std::uint32_t firstBlock,
                               " does not fit an empty block");
     }
     if (used + cost > room) {
-      starts->push_back(rowNo);
+      starts.push_back(rowNo);
       used = 0;
     }
     used += cost;
   }
-  starts->push_back(fill.rowCount);
-  const auto blocks = static_cast<std::uint32_t>(fill.rowCount == 0 ? 0 : starts->size() - 1);
+  starts.push_back(fill.rowCount);
+  return starts;
+}
+
+std::uint32_t FillTableBlocks(DatafileImage& image, std::uint32_t firstBlock,
+                              const TableFill& fill) {
+  return FillTableBlocks(image, firstBlock, fill, PackTableRows(image.spec(), fill));
+}
+
+std::uint32_t FillTableBlocks(DatafileImage& image, std::uint32_t firstBlock,
+                              const TableFill& fill, std::vector<std::uint64_t> starts) {
+  const DatafileLayout spec = image.spec();
+  const auto blocks = static_cast<std::uint32_t>(fill.rowCount == 0 ? 0 : starts.size() - 1);
   if (blocks == 0) return 0;
   if (std::uint64_t{firstBlock} + blocks > spec.blockCount) {
     throw std::length_error("oragen: the table needs " + std::to_string(blocks) +
                             " blocks from block " + std::to_string(firstBlock) + ", the file has " +
                             std::to_string(spec.blockCount));
   }
+  auto shared = std::make_shared<const std::vector<std::uint64_t>>(std::move(starts));
   image.fillRange(firstBlock, blocks,
-                  [spec, fill, starts, firstBlock](std::uint32_t blockNo, BlockWriter& block) {
+                  [spec, fill, shared, firstBlock](std::uint32_t blockNo, BlockWriter& block) {
                     const std::size_t b = blockNo - firstBlock;
                     HeapBlockSpec heap;
                     heap.dataObject = fill.dataObject;
                     heap.itlCount = fill.itlCount;
-                    for (std::uint64_t rowNo = (*starts)[b]; rowNo < (*starts)[b + 1]; ++rowNo) {
+                    for (std::uint64_t rowNo = (*shared)[b]; rowNo < (*shared)[b + 1]; ++rowNo) {
                       heap.tables[0].push_back(fill.makeRow(rowNo));
                     }
                     WriteHeapBlock(block, spec, blockNo, heap);

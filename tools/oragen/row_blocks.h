@@ -82,12 +82,21 @@ struct TableFill {
   std::function<RowSpec(std::uint64_t rowNo)> makeRow;
 };
 
-// Packs rows 0 .. rowCount-1, in order, into as few consecutive blocks from
-// firstBlock on as they fit; the blocks are generated while the file is
-// written (rows are made twice: once to measure, once to write). Returns the
-// number of blocks used. Throws std::length_error when a row does not fit an
-// empty block or the file has too few blocks.
+// Packs rows 0 .. rowCount-1, in order, into as few blocks of spec's size as
+// they fit: the first row of each block, then rowCount. Throws
+// std::length_error when a row does not fit an empty block.
+std::vector<std::uint64_t> PackTableRows(const DatafileLayout& spec, const TableFill& fill);
+
+// Puts the rows packed as PackTableRows packs them into consecutive blocks
+// from firstBlock on; the blocks are generated while the file is written
+// (rows are made twice: once to pack, once to write). Returns the number of
+// blocks used. Throws std::length_error when a row does not fit an empty
+// block or the file has too few blocks.
 std::uint32_t FillTableBlocks(DatafileImage& image, std::uint32_t firstBlock,
                               const TableFill& fill);
+// The same with the packing already made (by PackTableRows for the same
+// block size and these rows), so the rows are made only to be written.
+std::uint32_t FillTableBlocks(DatafileImage& image, std::uint32_t firstBlock,
+                              const TableFill& fill, std::vector<std::uint64_t> starts);
 
 }  // namespace oragen
