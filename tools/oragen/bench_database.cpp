@@ -1,7 +1,6 @@
 // The benchmark database's columns, rows and size.
 #include "oragen/bench_database.h"
 
-#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
