@@ -13,7 +13,10 @@
 #include "cli/row_output.h"
 #include "cli/table_selection.h"
 #include "cli/terminal_text.h"
+#include "common/locale_decimal_point.h"
 #include "dictionary/object_tree_fill.h"
+#include "engine/table_blocks.h"
+#include "engine/table_rows.h"
 #include "rows/table_view.h"
 
 namespace kestrel::cli {
@@ -69,17 +72,83 @@ constexpr const char* kObjectsUsage =
     "[--skip-free-blocks] USER [--type table|procedure|function|trigger] [--dropped]";
 constexpr const char* kRowsUsage =
     "usage: kestrel-cli rows --system FILE [--user FILE ...] [--full-scan] [--skip-free-blocks] "
-    "[--salvage] USER.TABLE|--obj N [--dropped] [--page N | --all] [--format tsv|csv] "
-    "[--report FILE]";
+    "[--salvage] USER.TABLE|--obj N [--dropped] [--page N | --all [--jobs N]] "
+    "[--format tsv|csv] [--report FILE]";
 
 void WriteLine(const std::string& line) { std::fwrite(line.data(), 1, line.size(), stdout); }
+
+// Rows as text lines on standard output, a run of blocks at a time.
+class TextRowSink : public RowBatchSink {
+ public:
+  explicit TextRowSink(RowFormat format) : format_(format) {}
+  bool takeRows(std::vector<DecodedRow>& rows) override {
+    text_.clear();
+    for (const DecodedRow& row : rows) AppendFormattedLine(text_, row, format_);
+    return std::fwrite(text_.data(), 1, text_.size(), stdout) == text_.size();
+  }
+
+ private:
+  RowFormat format_;
+  std::string text_;
+};
+
+// --jobs N: at least 1; the machine's thread count when not given.
+std::optional<int> JobsFromArgs(const Args& args) {
+  const auto text = args.value("--jobs");
+  if (!text) return DefaultJobs();
+  const auto number = ParseInteger(*text);
+  if (!number || *number < 1 || *number > 256) return std::nullopt;
+  return static_cast<int>(*number);
+}
+
+// Every row of the table, read by the engine straight from its block list
+// into text: no grid, no pages, the same rows in the same order.
+int WriteAllRows(Session& s, const Args& args, const TableTarget& target, RowFormat format,
+                 int jobs) {
+  std::string why;
+  const auto node = FindTableNode(s.ws, s.form, target, why);
+  if (!node) return Failed(why);
+  const auto table = FindTableToRead(s.ws.dictionary, s.tree().Node(*node).data);
+  if (!table) return Failed("no TAB$ entry for " + s.tree().Node(*node).text);
+
+  ReadReport report;
+  report.table = table->name;
+  report.dataObject = table->dataObjectNo;
+  BlockSelection selection;
+  selection.fromSegmentHeaders = s.ws.fromSegmentHeaders;
+  selection.skipFreeBlocks = s.form.CheckBox4;
+  std::vector<std::int64_t> blocks;
+  if (!ListTableBlocks(s.ws.files, *table, selection, s.ws.log, report, blocks)) {
+    return Failed(s.ws.text(Msg::kGetTableId) + std::to_string(table->dataObjectNo) +
+                  s.ws.text(Msg::kDataError));
+  }
+  report.blocksListed = static_cast<std::int64_t>(blocks.size()) + report.missing;
+
+  std::vector<std::string> names;
+  for (const Trdsyscolumns& column : table->columns) names.push_back(column.name);
+  WriteLine(FormatLine(names, format));
+  RowReadSettings settings;
+  settings.jobs = jobs;
+  settings.decimalSeparator = LocaleDecimalPoint();
+  settings.salvage = s.form.chksalvage;
+  TextRowSink sink(format);
+  const bool written =
+      ReadTableRows(s.ws.files, *table, blocks, settings, s.ws.log, s.ws.messages, report, sink);
+  std::fflush(stdout);
+  if (!written || std::ferror(stdout)) return Failed("cannot write the rows to standard output");
+  report.finished = true;
+  s.ws.log.write("read report " + report.summary());
+  s.ws.finishedReports.push_back(report);
+  return FinishWithReports(s.ws, args, kExitOk);
+}
 
 }  // namespace
 
 ArgSpec UsersArgSpec() { return DatabaseArgSpec(); }
 ArgSpec ObjectsArgSpec() { return WithDatabaseOptions({"--type"}, {"--dropped"}); }
 ArgSpec RowsArgSpec() {
-  return WithDatabaseOptions({"--page", "--format", "--obj", "--report"}, {"--all", "--dropped"});
+  return WithDatabaseOptions({"--page", "--format", "--obj", "--report", "--jobs"},
+                             {"--all", "--dropped"});
 }
 
 int RunUsers(const Args& args) {
@@ -136,9 +205,16 @@ int RunRows(const Args& args) {
   if (!args.value("--system") || (all && args.value("--page"))) {
     return Usage(kRowsUsage);
   }
+  const std::optional<int> jobs = JobsFromArgs(args);
+  if (!jobs) return Usage("--jobs takes a number of threads from 1 to 256");
+  if (args.value("--jobs") && !all) return Usage("--jobs goes with --all");
 
   Session s(args);
   s.form.CheckBox12 = args.flag("--dropped");
+  if (all) {
+    if (!LoadDatabase(s.ws, s.form, s.ui)) return kExitFailed;
+    return WriteAllRows(s, args, *target, format, *jobs);
+  }
   if (!LoadAndSelectTable(s.ws, s.form, s.ui, *target)) return kExitFailed;
   const StringGrid& grid = s.form.StringGrid1;
   WriteLine(FormatLine(GridLine(grid, 0), format));
@@ -151,10 +227,6 @@ int RunRows(const Args& args) {
     if (s.ui.reportedFailure()) return kExitFailed;
   }
   WritePageRows(grid, format, stdout);
-  while (all && s.form.Button4Enabled && !s.ui.reportedFailure()) {
-    Button4Click(s.ws, s.form, s.ui);
-    WritePageRows(grid, format, stdout);
-  }
   std::fflush(stdout);
   // Every row that could be read is out; the report says what could not.
   return FinishWithReports(s.ws, args, s.ui.reportedFailure() ? kExitFailed : kExitOk);

@@ -3,9 +3,11 @@
 namespace kestrel::cli {
 namespace {
 
-std::string TsvField(const std::string& text) {
-  std::string field;
-  field.reserve(text.size());
+void AppendTsvField(std::string& field, const std::string& text) {
+  if (text.find_first_of("\t\n\r\\") == std::string::npos) {
+    field += text;
+    return;
+  }
   for (char c : text) {
     switch (c) {
       case '\t':
@@ -24,30 +26,40 @@ std::string TsvField(const std::string& text) {
         field += c;
     }
   }
-  return field;
 }
 
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string field = "\"";
+void AppendCsvField(std::string& field, const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) {
+    field += text;
+    return;
+  }
+  field += '"';
   for (char c : text) {
     if (c == '"') field += '"';
     field += c;
   }
   field += '"';
-  return field;
 }
 
 }  // namespace
 
 std::string FormatLine(const std::vector<std::string>& fields, RowFormat format) {
   std::string line;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) line += format == RowFormat::kCsv ? ',' : '\t';
-    line += format == RowFormat::kCsv ? CsvField(fields[i]) : TsvField(fields[i]);
-  }
-  line += format == RowFormat::kCsv ? "\r\n" : "\n";
+  AppendFormattedLine(line, fields, format);
   return line;
+}
+
+void AppendFormattedLine(std::string& out, const std::vector<std::string>& fields,
+                         RowFormat format) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out += format == RowFormat::kCsv ? ',' : '\t';
+    if (format == RowFormat::kCsv) {
+      AppendCsvField(out, fields[i]);
+    } else {
+      AppendTsvField(out, fields[i]);
+    }
+  }
+  out += format == RowFormat::kCsv ? "\r\n" : "\n";
 }
 
 std::vector<std::string> GridLine(const StringGrid& grid, int row) {

@@ -14,6 +14,9 @@ enum class RowFormat { kTsv, kCsv };
 
 // One output line of the given fields, line end included.
 std::string FormatLine(const std::vector<std::string>& fields, RowFormat format);
+// The same, appended to out.
+void AppendFormattedLine(std::string& out, const std::vector<std::string>& fields,
+                         RowFormat format);
 
 // The header (row 0) or data row of the grid, without the row-number column 0.
 std::vector<std::string> GridLine(const StringGrid& grid, int row);

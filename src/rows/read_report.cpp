@@ -137,4 +137,25 @@ std::string ReadReport::json() const {
   return out;
 }
 
+void ReadReport::addWalkCounts(const ReadReport& part) {
+  blocksWithRows += part.blocksWithRows;
+  otherObject += part.otherObject;
+  neverFormatted += part.neverFormatted;
+  spaceBlocks += part.spaceBlocks;
+  jumped += part.jumped;
+  missing += part.missing;
+  unreadable += part.unreadable;
+  wrongAddress += part.wrongAddress;
+  wrongType += part.wrongType;
+  badChecksum += part.badChecksum;
+  checksumFailedRead += part.checksumFailedRead;
+  rowsDelivered += part.rowsDelivered;
+  rowsSalvaged += part.rowsSalvaged;
+  deletedPieces += part.deletedPieces;
+  migratedHeads += part.migratedHeads;
+  chainedPieces += part.chainedPieces;
+  brokenPieces += part.brokenPieces;
+  undecodableValues += part.undecodableValues;
+}
+
 }  // namespace kestrel

@@ -55,6 +55,10 @@ struct ReadReport {
   // Counts a skipped block under its verdict (kSegmentData counts nothing).
   void countSkipped(BlockVerdict verdict);
 
+  // Adds what another walk over part of the same block list counted (blocks
+  // by verdict, rows, pieces, values); the list's own counts stay.
+  void addWalkCounts(const ReadReport& part);
+
   // One line: "HR.BIG_ROWS: 48 blocks listed, 40 with rows, 12000 rows; ..."
   std::string summary() const;
   // The same as one JSON object (no line end).

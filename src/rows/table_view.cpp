@@ -3,15 +3,12 @@
 #include "rows/table_view.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <optional>
 #include <string>
 
 #include "common/locale_decimal_point.h"
-#include "datafile/block_list.h"
-#include "datafile/block_map_scan.h"
-#include "datafile/segment_header.h"
+#include "engine/table_blocks.h"
 #include "export/dump_file.h"
 #include "export/dump_writer.h"
 #include "rows/row_walker.h"
@@ -48,109 +45,6 @@ int RoundedPercent(std::int64_t done, std::int64_t total) {
   const std::int64_t twiceRemainder = 2 * (scaled % total);
   if (twiceRemainder > total || (twiceRemainder == total && quotient % 2 != 0)) ++quotient;
   return static_cast<int>(quotient);
-}
-
-void CountMissingBlocks(Workspace& ws, std::int64_t missing) {
-  if (missing == 0) return;
-  ws.readReport.missing += missing;
-  ws.log.write(ws.readReport.table + ": the extent map at file " +
-               std::to_string(ws.segHeaderFile) + " block " + std::to_string(ws.segHeaderBlock) +
-               " names " + std::to_string(missing) +
-               " blocks past the end of their file or in a file that is not open");
-}
-
-bool ExtentsHoldTheirHeader(const Workspace& ws, const std::vector<Extent>& extents) {
-  for (const Extent& extent : extents) {
-    if (extent.fileNo == ws.segHeaderFile && extent.firstBlock <= ws.segHeaderBlock &&
-        ws.segHeaderBlock - std::int64_t{extent.firstBlock} < std::int64_t{extent.length}) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// True when no open datafile holds the segment header's block: its file was
-// not given, or was cut short before it.
-bool SegmentHeaderMissing(const Workspace& ws) {
-  const auto file = FindFileByNumber(ws.files, ws.segHeaderFile);
-  return !file || ws.segHeaderBlock < 0 ||
-         ws.segHeaderBlock >= ws.files.dataFiles[*file].blockCount;
-}
-
-// Every block of every extent of the segment whose header is at
-// segHeaderFile/segHeaderBlock, numbered globally, each inside its own file:
-// blocks the map names past the end of their file (a file cut short, a
-// damaged length) or in a file that is not open are counted as missing, never
-// read from the next file. Returns false when the extent map cannot be read.
-bool BlockListFromSegmentHeader(Workspace& ws) {
-  std::vector<Extent> extents;
-  DatafileNotes notes;
-  const std::int32_t read =
-      ReadSegmentExtents(ws.files, ws.segHeaderFile, ws.segHeaderBlock, extents, &notes);
-  for (const std::string& note : notes) ws.log.write(ws.readReport.table + ": " + note);
-  if (read != 0) return false;
-  if (!ExtentsHoldTheirHeader(ws, extents)) {
-    // Every segment's first extent holds its header: a map that does not
-    // list the header has lost extents, and no one can say how many blocks.
-    ++ws.readReport.damagedMaps;
-    ws.log.write(ws.readReport.table + ": the extent map at file " +
-                 std::to_string(ws.segHeaderFile) + " block " + std::to_string(ws.segHeaderBlock) +
-                 " does not list its own header block; extents are missing from it");
-  }
-  ExtentBlockList list = BlockListFromExtents(ws.files, extents);
-  ws.blockList = std::move(list.blocks);
-  CountMissingBlocks(ws, list.missing);
-  ws.readReport.repeatedBlocks += list.repeated;
-  if (list.repeated > 0) {
-    ws.log.write(ws.readReport.table + ": the extent map names " + std::to_string(list.repeated) +
-                 " blocks more than once; each is read once");
-  }
-  return true;
-}
-
-// The blocks the full scan saw with the object's data object number (index
-// blocks for an index-organized table); only the SYSTEM datafile while the
-// dictionary loads. Blocks the map has no entry for are not taken.
-void BlockListFromBlockMaps(Workspace& ws, const MainFormModel& form, std::int32_t dataObjectNo) {
-  const std::uint8_t kind = ws.iotMode ? 2 : 1;
-  const auto value = static_cast<std::uint32_t>(dataObjectNo);
-  std::array<std::uint8_t, 4> key{
-      static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-      static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-  if (ws.files.byteSwap) std::reverse(key.begin(), key.end());
-
-  std::int64_t base = 0;
-  for (std::size_t f = 0; f < ws.files.dataFiles.size(); ++f) {
-    if (ws.dictionaryMode && f > 0) break;
-    const Trddatafile& file = ws.files.dataFiles[f];
-    const auto mapped =
-        std::min<std::int64_t>(file.blockCount, static_cast<std::int64_t>(file.blockMap.size()));
-    for (std::int64_t h = 0; h < mapped; ++h) {
-      if (BlockMapEntryMatches(file.blockMap[static_cast<std::size_t>(h)], key, kind,
-                               form.CheckBox4)) {
-        ws.blockList.push_back(base + h);
-      }
-    }
-    base += file.blockCount;
-  }
-}
-
-// The block maps only know the blocks that are there. When the table's
-// segment header can be read, the blocks its extent map names past the end of
-// their file (a file cut short) or in a file that is not open are counted as
-// missing, so a full scan does not report a loss as success either.
-void CountBlocksMissingFromMaps(Workspace& ws) {
-  if (ws.dictionaryMode || ws.segHeaderFile <= 0) return;
-  std::vector<Extent> extents;
-  const bool read = ReadSegmentExtents(ws.files, ws.segHeaderFile, ws.segHeaderBlock, extents) == 0;
-  if (!read && SegmentHeaderMissing(ws)) {
-    // The header itself is gone, and with it at least its own block.
-    ws.readReport.missing += 1;
-    ws.log.write(ws.readReport.table + ": the segment header at file " +
-                 std::to_string(ws.segHeaderFile) + " block " + std::to_string(ws.segHeaderBlock) +
-                 " is in no open datafile; the blocks of its segment there are missing");
-  }
-  CountMissingBlocks(ws, BlockListFromExtents(ws.files, extents).missing);
 }
 
 // Rows of this read go to StringGrid1, the only grid whose size ends a page.
@@ -229,13 +123,7 @@ std::string ReportedName(const Workspace& ws, const MainFormModel& form, std::in
       if (number == objectNo) return std::string("SYS.") + name;
     }
   }
-  for (const Trdsysobjects& object : ws.dictionary.sysObjects) {
-    if (object.objNo != objectNo) continue;
-    for (const Trduser& user : ws.dictionary.sysUsers) {
-      if (user.userNo == object.ownerNo) return user.name + "." + object.name;
-    }
-    return object.name;
-  }
+  if (auto name = QualifiedObjectName(ws.dictionary, objectNo)) return *name;
   return form.Label8.empty() ? "object " + std::to_string(objectNo) : form.Label8;
 }
 
@@ -269,12 +157,19 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
   ws.readReport.table = ReportedName(ws, form, objectNo);
   ws.readReport.dataObject = dataObjectNo;
   ws.readReport.dictionaryTable = ws.dictionaryMode;
-  if (ws.fromSegmentHeaders) {
-    if (!BlockListFromSegmentHeader(ws)) return 1;
-  } else {
-    BlockListFromBlockMaps(ws, form, dataObjectNo);
-    CountBlocksMissingFromMaps(ws);
-  }
+  TableToRead table;
+  table.name = ws.readReport.table;
+  table.objectNo = objectNo;
+  table.dataObjectNo = dataObjectNo;
+  table.tableIndex = tableIndex;
+  table.headerFile = ws.segHeaderFile;
+  table.headerBlock = ws.segHeaderBlock;
+  table.indexOrganized = ws.iotMode;
+  BlockSelection selection;
+  selection.fromSegmentHeaders = ws.fromSegmentHeaders;
+  selection.skipFreeBlocks = form.CheckBox4;
+  selection.systemFileOnly = ws.dictionaryMode;
+  if (!ListTableBlocks(ws.files, table, selection, ws.log, ws.readReport, ws.blockList)) return 1;
   if (ws.dumpMode) WriteDumpHeader(ws, form);
 
   const auto length = static_cast<std::int64_t>(ws.blockList.size());

@@ -146,9 +146,13 @@ TEST_F(CliDatabase, LargeTablePagesAddUpToTheWholeTable) {
     }
     EXPECT_EQ(pagedRows, static_cast<std::size_t>(kLargeTableRows));
 
-    const CommandRun all = cli("rows " + sample(mode) + " " + kLargeTable + " --all");
-    ASSERT_EQ(all.exitCode, 0) << all.err;
-    EXPECT_EQ(all.out, header + "\n" + paged);
+    // The whole table, read by one thread or several, is the pages joined.
+    for (const char* jobs : {"", " --jobs 1", " --jobs 4"}) {
+      SCOPED_TRACE(jobs);
+      const CommandRun all = cli("rows " + sample(mode) + " " + kLargeTable + " --all" + jobs);
+      ASSERT_EQ(all.exitCode, 0) << all.err;
+      EXPECT_EQ(all.out, header + "\n" + paged);
+    }
 
     const CommandRun past = cli("rows " + sample(mode) + " " + kLargeTable + " --page 4");
     EXPECT_EQ(past.exitCode, 1);
@@ -259,6 +263,10 @@ TEST_F(CliDatabase, FailuresAndMisuseHaveTheirExitCodes) {
       {"page and all", "rows " + sample() + " SCOTT.EMP --page 2 --all", 2, "usage"},
       {"unknown format", "rows " + sample() + " SCOTT.EMP --format xml", 2, "--format"},
       {"obj not a number", "rows " + sample() + " --obj x", 2, "--obj"},
+      {"no jobs", "rows " + sample() + " SCOTT.EMP --all --jobs 0", 2, "--jobs"},
+      {"jobs without all", "rows " + sample() + " SCOTT.EMP --jobs 2", 2, "--jobs"},
+      {"no such table, all of it", "rows " + sample() + " SCOTT.NOPE --all", 1,
+       "no table SCOTT.NOPE"},
       {"objects without a user", "objects " + sample(), 2, "usage"},
       {"unknown type", "objects " + sample() + " SCOTT --type view", 2, "usage"},
       {"users takes no name", "users " + sample() + " SCOTT", 2, "usage"},

@@ -1,0 +1,139 @@
+#include "engine/table_blocks.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "datafile/block_list.h"
+#include "datafile/block_map_scan.h"
+#include "datafile/segment_header.h"
+
+namespace kestrel {
+namespace {
+
+// Block map entry kinds: a table's data block, an index-organized table's leaf.
+constexpr std::uint8_t kTableBlockKind = 1;
+constexpr std::uint8_t kIndexBlockKind = 2;
+
+std::string HeaderText(const TableToRead& table) {
+  return "file " + std::to_string(table.headerFile) + " block " + std::to_string(table.headerBlock);
+}
+
+void CountMissingBlocks(const TableToRead& table, const EventLog& log, ReadReport& report,
+                        std::int64_t missing) {
+  if (missing == 0) return;
+  report.missing += missing;
+  log.write(report.table + ": the extent map at " + HeaderText(table) + " names " +
+            std::to_string(missing) +
+            " blocks past the end of their file or in a file that is not open");
+}
+
+bool ExtentsHoldTheirHeader(const TableToRead& table, const std::vector<Extent>& extents) {
+  for (const Extent& extent : extents) {
+    if (extent.fileNo == table.headerFile && extent.firstBlock <= table.headerBlock &&
+        table.headerBlock - std::int64_t{extent.firstBlock} < std::int64_t{extent.length}) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// True when no open datafile holds the segment header's block: its file was
+// not given, or was cut short before it.
+bool SegmentHeaderMissing(const DatafileSet& files, const TableToRead& table) {
+  const auto file = FindFileByNumber(files, table.headerFile);
+  return !file || table.headerBlock < 0 || table.headerBlock >= files.dataFiles[*file].blockCount;
+}
+
+// Every block of every extent, numbered globally, each inside its own file:
+// blocks the map names past the end of their file (a file cut short, a
+// damaged length) or in a file that is not open are counted as missing,
+// never read from the next file.
+bool BlocksFromSegmentHeader(const DatafileSet& files, const TableToRead& table,
+                             const EventLog& log, ReadReport& report,
+                             std::vector<std::int64_t>& blocks) {
+  std::vector<Extent> extents;
+  DatafileNotes notes;
+  const std::int32_t read =
+      ReadSegmentExtents(files, table.headerFile, table.headerBlock, extents, &notes);
+  for (const std::string& note : notes) log.write(report.table + ": " + note);
+  if (read != 0) return false;
+  if (!ExtentsHoldTheirHeader(table, extents)) {
+    // Every segment's first extent holds its header: a map that does not
+    // list the header has lost extents, and no one can say how many blocks.
+    ++report.damagedMaps;
+    log.write(report.table + ": the extent map at " + HeaderText(table) +
+              " does not list its own header block; extents are missing from it");
+  }
+  ExtentBlockList list = BlockListFromExtents(files, extents);
+  blocks = std::move(list.blocks);
+  CountMissingBlocks(table, log, report, list.missing);
+  report.repeatedBlocks += list.repeated;
+  if (list.repeated > 0) {
+    log.write(report.table + ": the extent map names " + std::to_string(list.repeated) +
+              " blocks more than once; each is read once");
+  }
+  return true;
+}
+
+// The blocks the full scan saw with the table's data object number (index
+// blocks for an index-organized table). Blocks the map has no entry for are
+// not taken.
+void BlocksFromBlockMaps(const DatafileSet& files, const TableToRead& table,
+                         const BlockSelection& selection, std::vector<std::int64_t>& blocks) {
+  const std::uint8_t kind = table.indexOrganized ? kIndexBlockKind : kTableBlockKind;
+  const auto value = static_cast<std::uint32_t>(table.dataObjectNo);
+  std::array<std::uint8_t, 4> key{
+      static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+      static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+  if (files.byteSwap) std::reverse(key.begin(), key.end());
+
+  std::int64_t base = 0;
+  for (std::size_t f = 0; f < files.dataFiles.size(); ++f) {
+    if (selection.systemFileOnly && f > 0) break;
+    const Trddatafile& file = files.dataFiles[f];
+    const auto mapped =
+        std::min<std::int64_t>(file.blockCount, static_cast<std::int64_t>(file.blockMap.size()));
+    for (std::int64_t h = 0; h < mapped; ++h) {
+      if (BlockMapEntryMatches(file.blockMap[static_cast<std::size_t>(h)], key, kind,
+                               selection.skipFreeBlocks)) {
+        blocks.push_back(base + h);
+      }
+    }
+    base += file.blockCount;
+  }
+}
+
+// The block maps only know the blocks that are there. When the table's
+// segment header can be read, the blocks its extent map names past the end of
+// their file (a file cut short) or in a file that is not open are counted as
+// missing, so a full scan does not report a loss as success either.
+void CountBlocksMissingFromMaps(const DatafileSet& files, const TableToRead& table,
+                                const EventLog& log, ReadReport& report) {
+  if (table.headerFile <= 0) return;
+  std::vector<Extent> extents;
+  const bool read = ReadSegmentExtents(files, table.headerFile, table.headerBlock, extents) == 0;
+  if (!read && SegmentHeaderMissing(files, table)) {
+    // The header itself is gone, and with it at least its own block.
+    report.missing += 1;
+    log.write(report.table + ": the segment header at " + HeaderText(table) +
+              " is in no open datafile; the blocks of its segment there are missing");
+  }
+  CountMissingBlocks(table, log, report, BlockListFromExtents(files, extents).missing);
+}
+
+}  // namespace
+
+bool ListTableBlocks(const DatafileSet& files, const TableToRead& table,
+                     const BlockSelection& selection, const EventLog& log, ReadReport& report,
+                     std::vector<std::int64_t>& blocks) {
+  blocks.clear();
+  if (selection.fromSegmentHeaders) {
+    return BlocksFromSegmentHeader(files, table, log, report, blocks);
+  }
+  BlocksFromBlockMaps(files, table, selection, blocks);
+  if (!selection.systemFileOnly) CountBlocksMissingFromMaps(files, table, log, report);
+  return true;
+}
+
+}  // namespace kestrel

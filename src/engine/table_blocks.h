@@ -1,0 +1,35 @@
+// Which blocks hold a table's rows: the extent map of its segment header, or
+// the blocks the full scan saw carrying its data object number. Either way a
+// block address never leaves its own file, and every block the map names
+// that is not there is counted in the read's report.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "datafile/datafile_set.h"
+#include "engine/table_to_read.h"
+#include "log/event_log.h"
+#include "rows/read_report.h"
+
+namespace kestrel {
+
+struct BlockSelection {
+  bool fromSegmentHeaders = true;  // else the block maps of the full scan
+  // Block maps only: leave out the blocks the space bitmaps mark free.
+  bool skipFreeBlocks = false;
+  // Block maps only: the SYSTEM datafile alone, as while the dictionary
+  // loads; its reads also skip counting blocks missing from the extent map.
+  bool systemFileOnly = false;
+};
+
+// Fills blocks with the global block indexes of the table's segment in the
+// order the extent map (or the files) hold them, each once, and counts in
+// report the blocks that are missing, named twice, or lost with a damaged
+// map; notes go to log, prefixed with report.table. Returns false when the
+// segment header's extent map cannot be read (segment-header mode only).
+bool ListTableBlocks(const DatafileSet& files, const TableToRead& table,
+                     const BlockSelection& selection, const EventLog& log, ReadReport& report,
+                     std::vector<std::int64_t>& blocks);
+
+}  // namespace kestrel

@@ -1,0 +1,200 @@
+#include "engine/table_rows.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "rows/charset_converter.h"
+#include "rows/row_sink.h"
+#include "rows/row_walker.h"
+
+namespace kestrel {
+namespace {
+
+// Blocks per run: enough to keep a thread busy between hand-overs, few
+// enough that the runs waiting for their turn hold little memory.
+constexpr std::size_t kRunBlocks = 64;
+// Runs read ahead of the one being handed over, per job.
+constexpr std::size_t kRunsAheadPerJob = 4;
+
+// Collects one run's rows.
+class RunSink : public RowSink {
+ public:
+  std::vector<DecodedRow> rows;
+  void addGridRow(const DecodedRow& row) override { rows.push_back(row); }
+  void storeDictionaryRow(std::int32_t, const DecodedRow& row) override { rows.push_back(row); }
+  void appendDumpRecord(Bytes) override {}
+};
+
+// One thread's reader: its own character-set converter (iconv handles are
+// not shared between threads) and its own counts.
+class RunReader {
+ public:
+  RunReader(const DatafileSet& files, const TableToRead& table, const RowReadSettings& settings,
+            const EventLog& log, const MessageList& messages)
+      : table_(table), log_(log), messages_(messages), charsets_(CharsetConverter::BuiltIn()) {
+    context_.files = &files;
+    context_.columns = table.columns;
+    context_.decode = DecodeContext{files.order(), settings.decimalSeparator, &charsets_};
+    context_.jumpPages = settings.jumpPages;
+    context_.jumpList = settings.jumpList;
+    context_.log = &log;
+    context_.messages = &messages;
+    context_.report = &report_;
+    context_.salvage = settings.salvage;
+  }
+  // The walk context points into the reader itself.
+  RunReader(const RunReader&) = delete;
+  RunReader& operator=(const RunReader&) = delete;
+
+  // Rows of blocks[first, first + count), list positions first on.
+  std::vector<DecodedRow> read(std::span<const std::int64_t> blocks, std::size_t first) {
+    RunSink sink;
+    context_.sink = &sink;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      const std::int32_t result =
+          table_.indexOrganized ? ReadIotBlockRows(context_, table_.objectNo, table_.dataObjectNo,
+                                                   blocks[i], table_.tableIndex)
+                                : ReadTableBlockRows(context_, table_.objectNo, table_.dataObjectNo,
+                                                     blocks[i], table_.tableIndex);
+      if (result != 0) {
+        log_.write(MessageText(messages_, Msg::kDataPage) + std::to_string(first + i) +
+                   MessageText(messages_, Msg::kGetDataError));
+      }
+    }
+    context_.sink = nullptr;
+    return std::move(sink.rows);
+  }
+
+  const ReadReport& counts() const { return report_; }
+
+ private:
+  const TableToRead& table_;
+  const EventLog& log_;
+  const MessageList& messages_;
+  CharsetConverter charsets_;
+  ReadReport report_;
+  WalkContext context_;
+};
+
+std::span<const std::int64_t> Run(std::span<const std::int64_t> blocks, std::size_t run) {
+  const std::size_t first = run * kRunBlocks;
+  return blocks.subspan(first, std::min(kRunBlocks, blocks.size() - first));
+}
+
+bool ReadOnCallersThread(RunReader& reader, std::span<const std::int64_t> blocks, std::size_t runs,
+                         const RowReadSettings& settings, RowBatchSink& sink) {
+  for (std::size_t run = 0; run < runs; ++run) {
+    std::vector<DecodedRow> rows = reader.read(Run(blocks, run), run * kRunBlocks);
+    if (!sink.takeRows(rows)) return false;
+    if (settings.progress) {
+      settings.progress(static_cast<std::int64_t>(std::min(blocks.size(), (run + 1) * kRunBlocks)),
+                        static_cast<std::int64_t>(blocks.size()));
+    }
+  }
+  return true;
+}
+
+// Runs finished by the threads and not yet handed over, by run number.
+class FinishedRuns {
+ public:
+  explicit FinishedRuns(std::size_t ahead) : ahead_(ahead) {}
+
+  // The next run a thread should read; nullopt when all are taken or the
+  // read stopped. Waits while too many runs are ahead of the hand-over.
+  std::optional<std::size_t> take(std::size_t runs) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stopped_ || next_ >= runs || next_ < handed_ + ahead_; });
+    if (stopped_ || next_ >= runs) return std::nullopt;
+    return next_++;
+  }
+
+  void finish(std::size_t run, std::vector<DecodedRow> rows) {
+    std::lock_guard lock(mutex_);
+    done_[run - handed_] = std::move(rows);
+    changed_.notify_all();
+  }
+
+  // Waits for run handed_ and gives its rows.
+  std::vector<DecodedRow> nextInOrder() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return done_.front().has_value(); });
+    std::vector<DecodedRow> rows = std::move(*done_.front());
+    done_.pop_front();
+    done_.emplace_back();
+    ++handed_;
+    changed_.notify_all();
+    return rows;
+  }
+
+  void stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  const std::size_t ahead_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t next_ = 0;    // the next run to give a thread
+  std::size_t handed_ = 0;  // the next run to hand to the sink
+  std::deque<std::optional<std::vector<DecodedRow>>> done_ =
+      std::deque<std::optional<std::vector<DecodedRow>>>(ahead_);
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
+                   std::span<const std::int64_t> blocks, const RowReadSettings& settings,
+                   const EventLog& log, const MessageList& messages, ReadReport& report,
+                   RowBatchSink& sink) {
+  const std::size_t runs = (blocks.size() + kRunBlocks - 1) / kRunBlocks;
+  const std::size_t jobs =
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(1, settings.jobs)), runs);
+  if (jobs <= 1) {
+    RunReader reader(files, table, settings, log, messages);
+    const bool whole = ReadOnCallersThread(reader, blocks, runs, settings, sink);
+    report.addWalkCounts(reader.counts());
+    return whole;
+  }
+
+  FinishedRuns finished(jobs * kRunsAheadPerJob);
+  std::vector<std::unique_ptr<RunReader>> readers;
+  for (std::size_t j = 0; j < jobs; ++j) {
+    readers.push_back(std::make_unique<RunReader>(files, table, settings, log, messages));
+  }
+  std::vector<std::thread> threads;
+  for (const auto& reader : readers) {
+    threads.emplace_back([&finished, reader = reader.get(), blocks, runs] {
+      while (const std::optional<std::size_t> run = finished.take(runs)) {
+        finished.finish(*run, reader->read(Run(blocks, *run), *run * kRunBlocks));
+      }
+    });
+  }
+  bool whole = true;
+  for (std::size_t run = 0; run < runs; ++run) {
+    std::vector<DecodedRow> rows = finished.nextInOrder();
+    if (!sink.takeRows(rows)) {
+      whole = false;
+      break;
+    }
+    if (settings.progress) {
+      settings.progress(static_cast<std::int64_t>(std::min(blocks.size(), (run + 1) * kRunBlocks)),
+                        static_cast<std::int64_t>(blocks.size()));
+    }
+  }
+  finished.stop();
+  for (std::thread& thread : threads) thread.join();
+  for (const auto& reader : readers) report.addWalkCounts(reader->counts());
+  return whole;
+}
+
+}  // namespace kestrel

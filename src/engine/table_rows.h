@@ -1,0 +1,54 @@
+// Reading a table's listed blocks into a sink of decoded rows, in the order
+// of the list, with as many threads as asked: each takes the next run of
+// blocks, and runs are handed over in list order however they finish, so the
+// output is the same for every number of jobs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "datafile/datafile_set.h"
+#include "engine/table_to_read.h"
+#include "i18n/message_table.h"
+#include "log/event_log.h"
+#include "rows/read_report.h"
+
+namespace kestrel {
+
+// Where the rows go, in table order, a run of blocks at a time.
+class RowBatchSink {
+ public:
+  virtual ~RowBatchSink() = default;
+  // The rows of the next run of blocks (possibly none). Returning false
+  // stops the read: nothing after this batch is handed over.
+  virtual bool takeRows(std::vector<DecodedRow>& rows) = 0;
+};
+
+struct RowReadSettings {
+  int jobs = 1;                 // threads reading blocks; 1 reads on the caller's
+  char decimalSeparator = '.';  // of NUMBER texts
+  bool salvage = false;         // take whole rows of blocks whose checksum fails
+  // Blocks passed over on request: "|n|" in jumpList for global index n.
+  bool jumpPages = false;
+  std::string jumpList;
+  // Called on the caller's thread after each run with blocks done and total.
+  std::function<void(std::int64_t done, std::int64_t total)> progress;
+};
+
+// The number of threads the machine runs at once (at least 1).
+int DefaultJobs();
+
+// Walks blocks (global indexes from ListTableBlocks) and hands their rows to
+// sink in list order. What the walk counts (blocks by verdict, rows, pieces,
+// undecodable values) is added to report; a block that cannot be read is
+// logged and counted, and the read goes on. Returns false when the sink
+// stopped the read.
+bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
+                   std::span<const std::int64_t> blocks, const RowReadSettings& settings,
+                   const EventLog& log, const MessageList& messages, ReadReport& report,
+                   RowBatchSink& sink);
+
+}  // namespace kestrel
