@@ -6,8 +6,11 @@
 // a plain read of the same table through the same pages into the grid, and
 // each load's time as a multiple of that read's.
 //
-// usage: bench_database_load DIR   (the sample and the SQLite files go to DIR)
+// usage: bench_database_load DIR [ROUNDS]   (the sample and the SQLite files go
+// to DIR; each figure is the best of ROUNDS runs, default 5)
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -27,7 +30,7 @@ namespace {
 
 using bench::Clock;
 using bench::Seconds;
-constexpr int kRounds = 3;
+constexpr int kDefaultRounds = 5;
 
 // Answers No (the database) and connects the dialog to one server.
 class BenchInteraction : public kestrel::Interaction {
@@ -110,10 +113,10 @@ bool LoadOnce(const std::vector<std::string>& paths, const std::string& dir, Ben
   return outcome.completed && outcome.rowsFailed == 0;
 }
 
-// The best of kRounds runs of `once`; false when a run failed.
-bool Best(const std::function<bool(double*, std::int64_t*)>& once,
+// The best of `rounds` runs of `once`; false when a run failed.
+bool Best(int rounds, const std::function<bool(double*, std::int64_t*)>& once,
           const std::function<void()>& reset, double* best, std::int64_t* rows) {
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     reset();
     double seconds = 0;
     if (!once(&seconds, rows)) return false;
@@ -122,17 +125,18 @@ bool Best(const std::function<bool(double*, std::int64_t*)>& once,
   return true;
 }
 
-void Print(const char* what, std::int64_t rows, double seconds) {
+void Print(const char* what, std::int64_t rows, double seconds, int rounds) {
   std::printf("%-30s %6lld rows in %.3f s: %9.0f rows/s (best of %d)", what,
-              static_cast<long long>(rows), seconds, static_cast<double>(rows) / seconds, kRounds);
+              static_cast<long long>(rows), seconds, static_cast<double>(rows) / seconds, rounds);
 }
 
-void Report(const char* target, const std::vector<std::string>& paths, const std::string& dir,
-            BenchInteraction& ui, const std::function<bool(kestrel::DatabaseSession&)>& prepare,
+void Report(int rounds, const char* target, const std::vector<std::string>& paths,
+            const std::string& dir, BenchInteraction& ui, const std::function<bool(kestrel::DatabaseSession&)>& prepare,
             const std::function<void()>& reset, double readSeconds) {
   double best = 0;
   std::int64_t rows = 0;
   const bool ok = Best(
+      rounds,
       [&](double* seconds, std::int64_t* n) {
         return LoadOnce(paths, dir, ui, prepare, seconds, n);
       },
@@ -141,7 +145,7 @@ void Report(const char* target, const std::vector<std::string>& paths, const std
     std::printf("%-30s failed (see %s/log)\n", target, dir.c_str());
     return;
   }
-  Print(target, rows, best);
+  Print(target, rows, best, rounds);
   std::printf(", %.1fx the plain read's time\n", best / readSeconds);
 }
 
@@ -149,10 +153,11 @@ void Report(const char* target, const std::vector<std::string>& paths, const std
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: bench_database_load DIR\n");
+    std::fprintf(stderr, "usage: bench_database_load DIR [ROUNDS]\n");
     return 2;
   }
   const std::string dir = argv[1];
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultRounds;
   std::filesystem::create_directories(dir);
   const std::vector<std::string> paths =
       oragen::WriteSampleDatabase(dir + "/sample").paths;
@@ -160,19 +165,22 @@ int main(int argc, char** argv) {
   BenchInteraction ui;
   double readSeconds = 0;
   std::int64_t readRows = 0;
-  if (!Best([&](double* seconds,
+  if (!Best(rounds,
+            [&](double* seconds,
                 std::int64_t* rows) { return ReadOnce(paths, dir, ui, seconds, rows); },
             [] {}, &readSeconds, &readRows)) {
     std::printf("plain read failed\n");
     return 1;
   }
-  Print("plain read (HR.BIG_ROWS)", readRows, readSeconds);
+  Print("plain read (HR.BIG_ROWS)", readRows, readSeconds, rounds);
   std::printf("\n");
 
   const std::string sqliteFile = dir + "/load.db";
   ui.server = "sqlite:" + sqliteFile;
-  Report("SQLite (HR.BIG_ROWS)", paths, dir, ui, [](kestrel::DatabaseSession&) { return true; },
-         [&] { std::filesystem::remove(sqliteFile); }, readSeconds);
+  Report(
+      rounds, "SQLite (HR.BIG_ROWS)", paths, dir, ui,
+      [](kestrel::DatabaseSession&) { return true; },
+      [&] { std::filesystem::remove(sqliteFile); }, readSeconds);
 
   const auto postgres = kestrel::test_util::PostgresTestServerFromEnvironment();
   if (!postgres) {
@@ -192,6 +200,6 @@ int main(int argc, char** argv) {
                         "\"CREATED\" timestamp, \"AMOUNT\" numeric(12,2))")
                .ok();
   };
-  Report("PostgreSQL over ODBC", paths, dir, ui, prepare, [] {}, readSeconds);
+  Report(rounds, "PostgreSQL over ODBC", paths, dir, ui, prepare, [] {}, readSeconds);
   return 0;
 }
