@@ -77,19 +77,31 @@ constexpr const char* kRowsUsage =
 
 void WriteLine(const std::string& line) { std::fwrite(line.data(), 1, line.size(), stdout); }
 
-// Rows as text lines on standard output, a run of blocks at a time.
+// Rows as text lines on standard output: each run's lines are made on the
+// thread that read it, and written in the table's order.
+class TextRun : public RunOutput {
+ public:
+  explicit TextRun(RowFormat format) : format_(format) {}
+  void addRow(const DecodedRow& row) override { AppendFormattedLine(text, row, format_); }
+  std::string text;
+
+ private:
+  RowFormat format_;
+};
+
 class TextRowSink : public RowBatchSink {
  public:
   explicit TextRowSink(RowFormat format) : format_(format) {}
-  bool takeRows(std::vector<DecodedRow>& rows) override {
-    text_.clear();
-    for (const DecodedRow& row : rows) AppendFormattedLine(text_, row, format_);
-    return std::fwrite(text_.data(), 1, text_.size(), stdout) == text_.size();
+  std::unique_ptr<RunOutput> startRun() const override {
+    return std::make_unique<TextRun>(format_);
+  }
+  bool takeRun(RunOutput& run) override {
+    const std::string& text = static_cast<TextRun&>(run).text;
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   }
 
  private:
   RowFormat format_;
-  std::string text_;
 };
 
 // --jobs N: at least 1; the machine's thread count when not given.

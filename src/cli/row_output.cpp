@@ -3,8 +3,19 @@
 namespace kestrel::cli {
 namespace {
 
+// True when text holds none of the bytes that need escaping or quoting.
+// (A loop over the bytes: find_first_of looks up every byte of text in the
+// set one by one, which is most of the cost of writing a table.)
+template <char... kSpecial>
+bool Plain(const std::string& text) {
+  for (char c : text) {
+    if (((c == kSpecial) || ...)) return false;
+  }
+  return true;
+}
+
 void AppendTsvField(std::string& field, const std::string& text) {
-  if (text.find_first_of("\t\n\r\\") == std::string::npos) {
+  if (Plain<'\t', '\n', '\r', '\\'>(text)) {
     field += text;
     return;
   }
@@ -29,7 +40,7 @@ void AppendTsvField(std::string& field, const std::string& text) {
 }
 
 void AppendCsvField(std::string& field, const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) {
+  if (Plain<',', '"', '\r', '\n'>(text)) {
     field += text;
     return;
   }

@@ -21,13 +21,16 @@ constexpr std::size_t kRunBlocks = 64;
 // Runs read ahead of the one being handed over, per job.
 constexpr std::size_t kRunsAheadPerJob = 4;
 
-// Collects one run's rows.
+// Passes the walker's rows to one run's output.
 class RunSink : public RowSink {
  public:
-  std::vector<DecodedRow> rows;
-  void addGridRow(const DecodedRow& row) override { rows.push_back(row); }
-  void storeDictionaryRow(std::int32_t, const DecodedRow& row) override { rows.push_back(row); }
+  explicit RunSink(RunOutput& output) : output_(output) {}
+  void addGridRow(const DecodedRow& row) override { output_.addRow(row); }
+  void storeDictionaryRow(std::int32_t, const DecodedRow& row) override { output_.addRow(row); }
   void appendDumpRecord(Bytes) override {}
+
+ private:
+  RunOutput& output_;
 };
 
 // One thread's reader: its own character-set converter (iconv handles are
@@ -51,9 +54,11 @@ class RunReader {
   RunReader(const RunReader&) = delete;
   RunReader& operator=(const RunReader&) = delete;
 
-  // Rows of blocks[first, first + count), list positions first on.
-  std::vector<DecodedRow> read(std::span<const std::int64_t> blocks, std::size_t first) {
-    RunSink sink;
+  // The output of blocks (list positions first on) made by sink.
+  std::unique_ptr<RunOutput> read(std::span<const std::int64_t> blocks, std::size_t first,
+                                  const RowBatchSink& batches) {
+    std::unique_ptr<RunOutput> output = batches.startRun();
+    RunSink sink(*output);
     context_.sink = &sink;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
       const std::int32_t result =
@@ -67,7 +72,7 @@ class RunReader {
       }
     }
     context_.sink = nullptr;
-    return std::move(sink.rows);
+    return output;
   }
 
   const ReadReport& counts() const { return report_; }
@@ -89,8 +94,8 @@ std::span<const std::int64_t> Run(std::span<const std::int64_t> blocks, std::siz
 bool ReadOnCallersThread(RunReader& reader, std::span<const std::int64_t> blocks, std::size_t runs,
                          const RowReadSettings& settings, RowBatchSink& sink) {
   for (std::size_t run = 0; run < runs; ++run) {
-    std::vector<DecodedRow> rows = reader.read(Run(blocks, run), run * kRunBlocks);
-    if (!sink.takeRows(rows)) return false;
+    const std::unique_ptr<RunOutput> output = reader.read(Run(blocks, run), run * kRunBlocks, sink);
+    if (!sink.takeRun(*output)) return false;
     if (settings.progress) {
       settings.progress(static_cast<std::int64_t>(std::min(blocks.size(), (run + 1) * kRunBlocks)),
                         static_cast<std::int64_t>(blocks.size()));
@@ -113,22 +118,22 @@ class FinishedRuns {
     return next_++;
   }
 
-  void finish(std::size_t run, std::vector<DecodedRow> rows) {
+  void finish(std::size_t run, std::unique_ptr<RunOutput> output) {
     std::lock_guard lock(mutex_);
-    done_[run - handed_] = std::move(rows);
+    done_[run - handed_] = std::move(output);
     changed_.notify_all();
   }
 
-  // Waits for run handed_ and gives its rows.
-  std::vector<DecodedRow> nextInOrder() {
+  // Waits for run handed_ and gives its output.
+  std::unique_ptr<RunOutput> nextInOrder() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return done_.front().has_value(); });
-    std::vector<DecodedRow> rows = std::move(*done_.front());
+    changed_.wait(lock, [&] { return done_.front() != nullptr; });
+    std::unique_ptr<RunOutput> output = std::move(done_.front());
     done_.pop_front();
     done_.emplace_back();
     ++handed_;
     changed_.notify_all();
-    return rows;
+    return output;
   }
 
   void stop() {
@@ -143,8 +148,7 @@ class FinishedRuns {
   std::condition_variable changed_;
   std::size_t next_ = 0;    // the next run to give a thread
   std::size_t handed_ = 0;  // the next run to hand to the sink
-  std::deque<std::optional<std::vector<DecodedRow>>> done_ =
-      std::deque<std::optional<std::vector<DecodedRow>>>(ahead_);
+  std::deque<std::unique_ptr<RunOutput>> done_ = std::deque<std::unique_ptr<RunOutput>>(ahead_);
   bool stopped_ = false;
 };
 
@@ -173,16 +177,16 @@ bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
   }
   std::vector<std::thread> threads;
   for (const auto& reader : readers) {
-    threads.emplace_back([&finished, reader = reader.get(), blocks, runs] {
+    threads.emplace_back([&finished, &sink, reader = reader.get(), blocks, runs] {
       while (const std::optional<std::size_t> run = finished.take(runs)) {
-        finished.finish(*run, reader->read(Run(blocks, *run), *run * kRunBlocks));
+        finished.finish(*run, reader->read(Run(blocks, *run), *run * kRunBlocks, sink));
       }
     });
   }
   bool whole = true;
   for (std::size_t run = 0; run < runs; ++run) {
-    std::vector<DecodedRow> rows = finished.nextInOrder();
-    if (!sink.takeRows(rows)) {
+    const std::unique_ptr<RunOutput> output = finished.nextInOrder();
+    if (!sink.takeRun(*output)) {
       whole = false;
       break;
     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,13 +19,31 @@
 
 namespace kestrel {
 
-// Where the rows go, in table order, a run of blocks at a time.
+// What a reading thread makes of one run's rows (text lines, kept rows, …).
+class RunOutput {
+ public:
+  virtual ~RunOutput() = default;
+  virtual void addRow(const DecodedRow& row) = 0;
+};
+
+// Where the rows go, in table order, a run of blocks at a time: each run's
+// rows are turned into its output on the thread that read them, and the
+// outputs are handed over in list order on the caller's thread.
 class RowBatchSink {
  public:
   virtual ~RowBatchSink() = default;
-  // The rows of the next run of blocks (possibly none). Returning false
-  // stops the read: nothing after this batch is handed over.
-  virtual bool takeRows(std::vector<DecodedRow>& rows) = 0;
+  // A new, empty output for one run; called from several threads at once.
+  virtual std::unique_ptr<RunOutput> startRun() const = 0;
+  // The next run's output, in list order. Returning false stops the read:
+  // nothing after this run is handed over.
+  virtual bool takeRun(RunOutput& run) = 0;
+};
+
+// A run output that keeps the decoded rows.
+class KeptRows : public RunOutput {
+ public:
+  std::vector<DecodedRow> rows;
+  void addRow(const DecodedRow& row) override { rows.push_back(row); }
 };
 
 struct RowReadSettings {
