@@ -1,10 +1,12 @@
 #include "log/event_log.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <mutex>
 #include <system_error>
 
 namespace kestrel {
@@ -37,6 +39,26 @@ std::string LogFilePath(const std::string& folder, const LocalDateTime& when) {
   return folder + "/Log" + month + ".txt";
 }
 
+struct EventLog::OpenFile {
+  std::mutex mutex;
+  std::string path;
+  std::FILE* file = nullptr;
+
+  ~OpenFile() { close(); }
+  void close() {
+    if (file) std::fclose(file);
+    file = nullptr;
+  }
+  // The file is still the one at path: open and not removed since.
+  bool current(const std::string& wanted) const {
+    struct stat status {};
+    return file && path == wanted && ::fstat(fileno(file), &status) == 0 && status.st_nlink > 0;
+  }
+};
+
+EventLog::EventLog(std::string folder)
+    : folder_(std::move(folder)), open_(std::make_shared<OpenFile>()) {}
+
 bool EventLog::WriteLog(const std::string& text, const LocalDateTime& when) const {
   try {
     char stamp[64];
@@ -44,14 +66,19 @@ bool EventLog::WriteLog(const std::string& text, const LocalDateTime& when) cons
                   when.day, when.hour, when.minute, when.second);
     std::string entry = std::string(stamp) + "\r" + "信息:" + text + "\r\n";
 
-    std::error_code error;
-    std::filesystem::create_directories(folder_, error);
-    if (error) return true;
-    std::ofstream file(LogFilePath(folder_, when), std::ios::binary | std::ios::app);
-    if (!file) return true;
-    file.write(entry.data(), static_cast<std::streamsize>(entry.size()));
-    file.close();
-    return !file;
+    const std::string path = LogFilePath(folder_, when);
+    std::lock_guard lock(open_->mutex);
+    if (!open_->current(path)) {
+      open_->close();
+      std::error_code error;
+      std::filesystem::create_directories(folder_, error);
+      if (error) return true;
+      open_->file = std::fopen(path.c_str(), "ab");
+      if (!open_->file) return true;
+      open_->path = path;
+    }
+    const bool written = std::fwrite(entry.data(), 1, entry.size(), open_->file) == entry.size();
+    return std::fflush(open_->file) != 0 || !written;
   } catch (...) {
     return true;
   }

@@ -2,6 +2,7 @@
 // month. Logging never disturbs the caller: every failure is swallowed.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace kestrel {
@@ -15,7 +16,7 @@ struct LocalDateTime {
 class EventLog {
  public:
   // Entries go to folder/LogYYYYMM.txt; the folder is created when missing.
-  explicit EventLog(std::string folder) : folder_(std::move(folder)) {}
+  explicit EventLog(std::string folder);
 
   // $KESTREL_LOG_DIR, else $XDG_STATE_HOME/kestrel/Client_Logtmp, else
   // ~/.local/state/kestrel/Client_Logtmp.
@@ -24,15 +25,19 @@ class EventLog {
   const std::string& folder() const { return folder_; }
 
   // Appends "yyyy-mm-dd hh:mm:ss" CR "信息:" text CR LF to the file of when's
-  // month, opening and closing the file for this entry alone. Returns false
-  // when the entry was written, true when anything failed.
+  // month and flushes it. The file stays open for the next entry (copies of
+  // the log share it, and threads may write at once); it is opened again when
+  // the month changes or the file was removed meanwhile. Returns false when
+  // the entry was written, true when anything failed.
   bool WriteLog(const std::string& text, const LocalDateTime& when) const;
 
   // WriteLog stamped with the current local time; the result is dropped.
   void write(const std::string& text) const { (void)WriteLog(text, LocalDateTime::Now()); }
 
  private:
+  struct OpenFile;
   std::string folder_;
+  std::shared_ptr<OpenFile> open_;
 };
 
 // The file an entry of when's month goes to: folder + "/Log" + yyyymm + ".txt".
