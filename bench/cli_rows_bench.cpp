@@ -1,17 +1,140 @@
-// Pages a large table (BENCH.T, mixed column types, default 1 GiB) through
-// `kestrel-cli rows --all` as a user would, output to /dev/null, and prints
-// rows per second and MiB of blocks per second, to set beside bench_row_walk.
+// Reads a large table (BENCH.T of `oragen bench`, mixed column types, default
+// 1 GiB) every way a user can, in one run, beside a plain sequential read of
+// the same datafile (page cache warm): the engine's walk and decode alone
+// (one thread, rows counted), `kestrel-cli rows --all` to TSV and CSV with one
+// job and with the default jobs, and `kestrel-cli dump`. Each figure is the
+// best of three, output to /dev/null (the dump to a scratch folder), with its
+// ratio to the plain read and the command's peak memory.
 //
 // usage: bench_cli_rows DIR [SIZE_MIB]   (the database is built once and reused)
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench_clock.h"
+#include "datafile/read_only_file.h"
+#include "dictionary/load_dictionary.h"
+#include "engine/table_blocks.h"
+#include "engine/table_rows.h"
+#include "i18n/message_table.h"
 #include "oragen/bench_database.h"
+#include "shell/main_form_actions.h"
+
+namespace {
+
+constexpr int kRounds = 3;
+
+class SilentInteraction : public kestrel::Interaction {
+ public:
+  void showMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+  void showMessageBox(const std::string&, const std::string& text) override { showMessage(text); }
+  std::vector<std::string> chooseOpenFiles(const std::string&) override { return {}; }
+  void progress(int) override {}
+};
+
+// Counts rows; the text is made by the decoder and dropped.
+class CountedRun : public kestrel::RunOutput {
+ public:
+  std::uint64_t rows = 0;
+  void addRow(const kestrel::DecodedRow&) override { ++rows; }
+};
+class CountingSink : public kestrel::RowBatchSink {
+ public:
+  std::uint64_t rows = 0;
+  std::unique_ptr<kestrel::RunOutput> startRun() const override {
+    return std::make_unique<CountedRun>();
+  }
+  bool takeRun(kestrel::RunOutput& run) override {
+    rows += static_cast<CountedRun&>(run).rows;
+    return true;
+  }
+};
+
+double PlainRead(const std::string& path) {
+  auto file = kestrel::ReadOnlyFile::Open(path);
+  if (!file.ok()) std::exit(1);
+  std::vector<std::uint8_t> buffer(1 << 20);
+  const auto start = bench::Clock::now();
+  unsigned sum = 0;
+  for (std::int64_t offset = 0;; offset += static_cast<std::int64_t>(buffer.size())) {
+    const std::size_t n = file.value().readAt(offset, buffer);
+    for (std::size_t i = 0; i < n; i += 8192) sum += buffer[i];
+    if (n < buffer.size()) break;
+  }
+  const double seconds = bench::Seconds(start);
+  if (sum == 1) std::printf(" ");  // keeps the loop from being optimised away
+  return seconds;
+}
+
+// The engine alone: the table's block list walked and decoded on one thread.
+double WalkAndDecode(const std::string& dir, std::uint64_t& rows) {
+  kestrel::Workspace ws(kestrel::EventLog(dir + "/log"), kestrel::Settings{});
+  ws.messages = ws.englishMessages = kestrel::BuildEnglishMessages();
+  kestrel::MainFormModel form;
+  SilentInteraction ui;
+  kestrel::CreateMainForm(ws, form, ui);
+  form.Edit1 = dir + "/system01.dbf";
+  form.ListBox1 = {dir + "/bench01.dbf"};
+  kestrel::LoadDictionary(ws, form, ui);
+  std::optional<kestrel::TableToRead> table;
+  for (const kestrel::Trdsysobjects& object : ws.dictionary.sysObjects) {
+    if (object.name == "T") table = kestrel::FindTableToRead(ws.dictionary, object.objNo);
+  }
+  if (!table) {
+    std::fprintf(stderr, "BENCH.T is not in the dictionary\n");
+    std::exit(1);
+  }
+  double best = 1e9;
+  for (int round = 0; round < kRounds; ++round) {
+    kestrel::ReadReport report;
+    std::vector<std::int64_t> blocks;
+    CountingSink sink;
+    const auto start = bench::Clock::now();
+    kestrel::ListTableBlocks(ws.files, *table, {}, ws.log, report, blocks);
+    kestrel::ReadTableRows(ws.files, *table, blocks, {}, ws.log, ws.messages, report, sink);
+    best = std::min(best, bench::Seconds(start));
+    rows = sink.rows;
+  }
+  return best;
+}
+
+struct CommandFigure {
+  double seconds = 1e9;
+  long peakKiB = 0;
+};
+
+// Best of three runs of a shell command, and the largest peak memory of
+// the processes it ran.
+CommandFigure RunCommand(const std::string& command) {
+  CommandFigure figure;
+  for (int round = 0; round < kRounds; ++round) {
+    const auto start = bench::Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      std::fprintf(stderr, "failed: %s\n", command.c_str());
+      std::exit(1);
+    }
+    figure.seconds = std::min(figure.seconds, bench::Seconds(start));
+    figure.peakKiB = std::max(figure.peakKiB, usage.ru_maxrss);
+  }
+  return figure;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -20,29 +143,57 @@ int main(int argc, char** argv) {
   }
   const unsigned sizeMiB = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 1024;
   const std::string dir = std::string(argv[1]) + "/bench-db-" + std::to_string(sizeMiB);
-  const std::uint64_t rows = oragen::BenchRowCount(sizeMiB);
+  const std::uint64_t tableRows = oragen::BenchRowCount(sizeMiB);
   if (!std::filesystem::exists(dir + "/bench01.dbf")) {
-    std::printf("building %s (%llu rows) ...\n", dir.c_str(), static_cast<unsigned long long>(rows));
+    std::printf("building %s (%llu rows) ...\n", dir.c_str(),
+                static_cast<unsigned long long>(tableRows));
     std::fflush(stdout);
     oragen::WriteBenchDatabase(dir, sizeMiB);
   }
-  const double mib =
-      static_cast<double>(std::filesystem::file_size(dir + "/bench01.dbf")) / (1 << 20);
-  const std::string command = std::string(KESTREL_CLI_PATH) + " rows BENCH.T --all --system '" +
-                              dir + "/system01.dbf' --user '" + dir + "/bench01.dbf' > /dev/null";
-  double best = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    const auto start = bench::Clock::now();
-    const int status = std::system(command.c_str());
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      std::fprintf(stderr, "kestrel-cli failed\n");
-      return 1;
-    }
-    best = std::min(best, bench::Seconds(start));
+  const std::string file = dir + "/bench01.dbf";
+  const double mib = static_cast<double>(std::filesystem::file_size(file)) / (1 << 20);
+
+  PlainRead(file);  // warm the page cache
+  double plain = 1e9;
+  for (int round = 0; round < kRounds; ++round) plain = std::min(plain, PlainRead(file));
+  std::uint64_t rows = 0;
+  const double walk = WalkAndDecode(dir, rows);
+
+  const std::string database =
+      std::string(" --system '") + dir + "/system01.dbf' --user '" + file + "' ";
+  const std::string cli = std::string(KESTREL_CLI_PATH);
+  const std::string scratch = dir + "/dump-out";
+  std::filesystem::create_directories(scratch);
+  const int jobs = kestrel::DefaultJobs();
+  struct Line {
+    std::string name;
+    std::string command;
+  };
+  const std::vector<Line> lines = {
+      {"rows --all TSV, 1 job", cli + " rows" + database + "BENCH.T --all --jobs 1"},
+      {"rows --all CSV, 1 job", cli + " rows" + database + "BENCH.T --all --jobs 1 --format csv"},
+      {"rows --all TSV, " + std::to_string(jobs) + " jobs",
+       cli + " rows" + database + "BENCH.T --all"},
+      {"rows --all CSV, " + std::to_string(jobs) + " jobs",
+       cli + " rows" + database + "BENCH.T --all --format csv"},
+      {"dump", cli + " dump" + database + "BENCH.T --dir '" + scratch + "'"},
+  };
+
+  std::printf("BENCH.T: %.0f MiB datafile, %llu rows; best of %d, page cache warm\n", mib,
+              static_cast<unsigned long long>(rows), kRounds);
+  std::printf("%-26s %9s %10s %12s %9s\n", "", "MiB/s", "Mrows/s", "of plain", "peak MiB");
+  std::printf("%-26s %9.0f %10s %11.1f%% %9s\n", "plain sequential read", mib / plain, "", 100.0,
+              "");
+  std::printf("%-26s %9.0f %10.2f %11.1f%% %9s\n", "walk and decode, 1 thread", mib / walk,
+              static_cast<double>(rows) / walk / 1e6, 100.0 * plain / walk, "");
+  std::fflush(stdout);
+  for (const Line& line : lines) {
+    const CommandFigure figure = RunCommand(line.command + " >/dev/null 2>&1");
+    std::printf("%-26s %9.0f %10.2f %11.1f%% %9.0f\n", line.name.c_str(), mib / figure.seconds,
+                static_cast<double>(rows) / figure.seconds / 1e6, 100.0 * plain / figure.seconds,
+                static_cast<double>(figure.peakKiB) / 1024);
+    std::fflush(stdout);
   }
-  std::printf("kestrel-cli rows --all: %.0f MiB table, %llu rows in %.2f s: %.0f MiB/s, %.2f "
-              "million rows/s (best of 3, output to /dev/null)\n",
-              mib, static_cast<unsigned long long>(rows), best, mib / best,
-              static_cast<double>(rows) / best / 1e6);
+  std::filesystem::remove_all(scratch);
   return 0;
 }
