@@ -104,15 +104,6 @@ class TextRowSink : public RowBatchSink {
   RowFormat format_;
 };
 
-// --jobs N: at least 1; the machine's thread count when not given.
-std::optional<int> JobsFromArgs(const Args& args) {
-  const auto text = args.value("--jobs");
-  if (!text) return DefaultJobs();
-  const auto number = ParseInteger(*text);
-  if (!number || *number < 1 || *number > 256) return std::nullopt;
-  return static_cast<int>(*number);
-}
-
 // Every row of the table, read by the engine straight from its block list
 // into text: no grid, no pages, the same rows in the same order.
 int WriteAllRows(Session& s, const Args& args, const TableTarget& target, RowFormat format,
@@ -218,7 +209,7 @@ int RunRows(const Args& args) {
     return Usage(kRowsUsage);
   }
   const std::optional<int> jobs = JobsFromArgs(args);
-  if (!jobs) return Usage("--jobs takes a number of threads from 1 to 256");
+  if (!jobs) return Usage(kJobsUsage);
   if (args.value("--jobs") && !all) return Usage("--jobs goes with --all");
 
   Session s(args);

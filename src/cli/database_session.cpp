@@ -5,12 +5,21 @@
 #include "cli/read_reports.h"
 #include "cli/terminal_text.h"
 #include "dictionary/load_dictionary.h"
+#include "engine/table_rows.h"
 
 namespace kestrel::cli {
 
 ArgSpec DatabaseArgSpec() {
   return {{"--system", "--user", "--file-assm"},
           {"--full-scan", "--skip-free-blocks", "--salvage"}};
+}
+
+std::optional<int> JobsFromArgs(const Args& args) {
+  const auto text = args.value("--jobs");
+  if (!text) return DefaultJobs();
+  const auto number = ParseInteger(*text);
+  if (!number || *number < 1 || *number > 256) return std::nullopt;
+  return static_cast<int>(*number);
 }
 
 void PrintError(const std::string& text) {

@@ -3,6 +3,8 @@
 // "2 tables" run the database commands start from.
 #pragma once
 
+#include <optional>
+
 #include "cli/cli_args.h"
 #include "cli/cli_interaction.h"
 #include "dictionary/open_datafiles.h"
@@ -18,6 +20,11 @@ inline constexpr int kExitUsage = 2;
 
 // Options every database command takes.
 ArgSpec DatabaseArgSpec();
+
+// --jobs N, threads reading a table: 1 to 256; the machine's thread count
+// when not given; nullopt when N is not such a number.
+std::optional<int> JobsFromArgs(const Args& args);
+inline constexpr const char* kJobsUsage = "--jobs takes a number of threads from 1 to 256";
 
 // Prints "kestrel-cli: TEXT" on stderr.
 void PrintError(const std::string& text);

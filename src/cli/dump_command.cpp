@@ -21,13 +21,13 @@ namespace {
 
 constexpr const char* kDumpUsage =
     "usage: kestrel-cli dump --system FILE [--user FILE ...] [--full-scan] [--skip-free-blocks] "
-    "USER.TABLE|--obj N [--dropped] --dir DIR";
+    "USER.TABLE|--obj N [--dropped] --dir DIR [--jobs N] [--report FILE]";
 
 }  // namespace
 
 ArgSpec DumpArgSpec() {
   ArgSpec spec = DatabaseArgSpec();
-  spec.valueOptions.insert({"--dir", "--obj", "--report"});
+  spec.valueOptions.insert({"--dir", "--obj", "--report", "--jobs"});
   spec.flags.insert("--dropped");
   return spec;
 }
@@ -41,6 +41,11 @@ int RunDump(const Args& args) {
     PrintError(kDumpUsage);
     return kExitUsage;
   }
+  const std::optional<int> jobs = JobsFromArgs(args);
+  if (!jobs) {
+    PrintError(kJobsUsage);
+    return kExitUsage;
+  }
   std::error_code error;
   if (!std::filesystem::is_directory(*dir, error)) {
     PrintError("no folder " + *dir);
@@ -48,6 +53,7 @@ int RunDump(const Args& args) {
   }
 
   Workspace ws;
+  ws.readJobs = *jobs;
   MainFormModel form = FormFromArgs(args);
   form.CheckBox12 = args.flag("--dropped");
   // Yes to the dump file, DIR as the folder; the path is printed instead of
@@ -58,7 +64,8 @@ int RunDump(const Args& args) {
   std::vector<std::string> charsetProblems;
   const Status loaded = LoadCharsetTable(ws, &charsetProblems);
   for (const std::string& problem : charsetProblems) PrintError("warning: " + problem);
-  if (!loaded.ok()) PrintError("warning: " + loaded.message() + "; the dump gets character-set IDs 0");
+  if (!loaded.ok())
+    PrintError("warning: " + loaded.message() + "; the dump gets character-set IDs 0");
   if (!LoadAndSelectTable(ws, form, ui, *target)) return kExitFailed;
   const std::size_t firstReport = ws.finishedReports.size();
   ExportTableData(ws, form, ui);

@@ -27,7 +27,7 @@ constexpr const char* kLoadAllUsage =
 constexpr const char* kDumpAllUsage =
     "usage: kestrel-cli dump-all --system FILE [--user FILE ...] [--full-scan] "
     "[--skip-free-blocks]\n"
-    "       USER.TABLE|--obj N [--dropped] --dir DIR [--imp-file F | --imp CONNECT]\n"
+    "       USER.TABLE|--obj N [--dropped] --dir DIR [--imp-file F | --imp CONNECT] [--jobs N]\n"
     "  --imp-file F   run imp for each dump file with the connect string on F's first line\n"
     "  --imp CONNECT  the same with the connect string given here (it holds the password,\n"
     "                 which every local user can then read: prefer --imp-file)\n";
@@ -50,7 +50,7 @@ ArgSpec LoadAllArgSpec() { return LoadArgSpec(); }  // --report included
 
 ArgSpec DumpAllArgSpec() {
   ArgSpec spec = DatabaseArgSpec();
-  spec.valueOptions.insert({"--obj", "--dir", "--imp", "--imp-file"});
+  spec.valueOptions.insert({"--obj", "--dir", "--imp", "--imp-file", "--jobs"});
   AddReportOption(spec);
   spec.flags.insert("--dropped");
   return spec;
@@ -83,12 +83,18 @@ int RunDumpAll(const Args& args) {
     std::fputs(kDumpAllUsage, stderr);
     return kExitUsage;
   }
+  const std::optional<int> jobs = JobsFromArgs(args);
+  if (!jobs) {
+    PrintError(kJobsUsage);
+    return kExitUsage;
+  }
   std::error_code error;
   if (!std::filesystem::is_directory(*dir, error)) {
     PrintError("no folder " + *dir);
     return kExitFailed;
   }
   Workspace ws;
+  ws.readJobs = *jobs;
   MainFormModel form = FormFromArgs(args);
   form.CheckBox12 = args.flag("--dropped");
   if (auto file = args.value("--imp-file")) {
@@ -106,7 +112,8 @@ int RunDumpAll(const Args& args) {
   std::vector<std::string> charsetProblems;
   const Status loaded = LoadCharsetTable(ws, &charsetProblems);
   for (const std::string& problem : charsetProblems) PrintError("warning: " + problem);
-  if (!loaded.ok()) PrintError("warning: " + loaded.message() + "; the dumps get character-set IDs 0");
+  if (!loaded.ok())
+    PrintError("warning: " + loaded.message() + "; the dumps get character-set IDs 0");
   // Yes to "be sure begin from table …", Yes (dump files) and DIR as the folder.
   ExportAnswers ui({true, true}, *dir, std::nullopt, true);
   return RunWholeRun(ws, form, ui, *target, args);

@@ -26,8 +26,10 @@ class RunSink : public RowSink {
  public:
   explicit RunSink(RunOutput& output) : output_(output) {}
   void addGridRow(const DecodedRow& row) override { output_.addRow(row); }
-  void storeDictionaryRow(std::int32_t, const DecodedRow& row) override { output_.addRow(row); }
-  void appendDumpRecord(Bytes) override {}
+  void storeDictionaryRow(std::int32_t, const DecodedRow& row) override {
+    output_.addDictionaryRow(row);
+  }
+  void appendDumpRecord(Bytes record) override { output_.addRecord(record); }
 
  private:
   RunOutput& output_;
@@ -49,6 +51,9 @@ class RunReader {
     context_.messages = &messages;
     context_.report = &report_;
     context_.salvage = settings.salvage;
+    context_.dumpMode = settings.dumpRecords;
+    context_.dictionaryMode = settings.dictionary != nullptr;
+    context_.dictionary = settings.dictionary;
   }
   // The walk context points into the reader itself.
   RunReader(const RunReader&) = delete;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "datafile/byte_reader.h"
 #include "datafile/datafile_set.h"
 #include "engine/table_to_read.h"
 #include "i18n/message_table.h"
@@ -24,6 +25,11 @@ class RunOutput {
  public:
   virtual ~RunOutput() = default;
   virtual void addRow(const DecodedRow& row) = 0;
+  // A row of a dictionary table while the dictionary loads (see
+  // RowReadSettings::dictionary).
+  virtual void addDictionaryRow(const DecodedRow& row) { addRow(row); }
+  // A dump-file row record (see RowReadSettings::dumpRecords).
+  virtual void addRecord(Bytes) {}
 };
 
 // Where the rows go, in table order, a run of blocks at a time: each run's
@@ -55,6 +61,11 @@ struct RowReadSettings {
   std::string jumpList;
   // Called on the caller's thread after each run with blocks done and total.
   std::function<void(std::int64_t done, std::int64_t total)> progress;
+  // Rows as dump-file records (the stored bytes) instead of decoded texts.
+  bool dumpRecords = false;
+  // While the dictionary loads: the dictionary tables' rows go to
+  // addDictionaryRow (none = every row goes to addRow).
+  const Dictionary* dictionary = nullptr;
 };
 
 // The number of threads the machine runs at once (at least 1).

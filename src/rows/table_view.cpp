@@ -9,6 +9,7 @@
 
 #include "common/locale_decimal_point.h"
 #include "engine/table_blocks.h"
+#include "engine/table_rows.h"
 #include "export/dump_file.h"
 #include "export/dump_writer.h"
 #include "rows/row_walker.h"
@@ -59,6 +60,83 @@ std::string PageRowCount(const MainFormModel& form) {
 
 enum class WalkEnd { kPageFull, kListEnd, kDumpWriteFailed };
 
+// One run's rows or dump records, kept for the hand-over in table order.
+class WorkspaceRun : public RunOutput {
+ public:
+  struct Row {
+    bool dictionary;
+    DecodedRow values;
+  };
+  std::vector<Row> rows;
+  std::vector<std::uint8_t> records;
+  void addRow(const DecodedRow& row) override { rows.push_back({false, row}); }
+  void addDictionaryRow(const DecodedRow& row) override { rows.push_back({true, row}); }
+  void addRecord(Bytes record) override {
+    records.insert(records.end(), record.begin(), record.end());
+  }
+};
+
+// Hands the runs to where the workspace's flags send rows: the dump file,
+// the dictionary store, or the hidden grid.
+class WorkspaceBatchSink : public RowBatchSink {
+ public:
+  WorkspaceBatchSink(Workspace& ws, MainFormModel& form, std::int32_t objectNo)
+      : ws_(ws), sink_(ws, form), objectNo_(objectNo) {}
+  std::unique_ptr<RunOutput> startRun() const override { return std::make_unique<WorkspaceRun>(); }
+  bool takeRun(RunOutput& output) override {
+    auto& run = static_cast<WorkspaceRun&>(output);
+    if (!run.records.empty()) sink_.appendDumpRecord(run.records);
+    for (const WorkspaceRun::Row& row : run.rows) {
+      if (row.dictionary) {
+        sink_.storeDictionaryRow(objectNo_, row.values);
+      } else {
+        sink_.addGridRow(row.values);
+      }
+    }
+    // A dump file that cannot be written ends the read; the export reports it.
+    return !(ws_.dumpMode && ws_.dumpStream && ws_.dumpStream->failed());
+  }
+
+ private:
+  Workspace& ws_;
+  WorkspaceRowSink sink_;
+  std::int32_t objectNo_;
+};
+
+// A read that fills no page (a dump, the dictionary, the hidden grid) goes
+// through the engine in one piece, with ws.readJobs threads.
+WalkEnd WalkWholeList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
+                      std::int32_t objectNo, std::int32_t dataObjectNo, std::int32_t tableIndex,
+                      std::int64_t from) {
+  GaugeInteraction ui(frontEnd, form);
+  TableToRead table;
+  table.name = ws.readReport.table;
+  table.objectNo = objectNo;
+  table.dataObjectNo = dataObjectNo;
+  table.tableIndex = tableIndex;
+  table.indexOrganized = ws.iotMode;
+  table.columns = ws.columns;
+  RowReadSettings settings;
+  settings.jobs = ws.readJobs;
+  settings.decimalSeparator = LocaleDecimalPoint();
+  settings.salvage = form.chksalvage;
+  settings.jumpPages = form.CheckBox8;
+  settings.jumpList = form.Edit11;
+  settings.dumpRecords = ws.dumpMode;
+  if (ws.dictionaryMode) settings.dictionary = &ws.dictionary;
+  settings.progress = [&ui, from](std::int64_t done, std::int64_t total) {
+    ui.progress(RoundedPercent(from + done, from + total));
+  };
+  if (ws.dumpMode && ws.dumpStream && ws.dumpStream->failed()) return WalkEnd::kDumpWriteFailed;
+  const std::span<const std::int64_t> blocks =
+      std::span<const std::int64_t>(ws.blockList).subspan(static_cast<std::size_t>(from));
+  WorkspaceBatchSink sink(ws, form, objectNo);
+  if (!ReadTableRows(ws.files, table, blocks, settings, ws.log, ws.messages, ws.readReport, sink)) {
+    return WalkEnd::kDumpWriteFailed;
+  }
+  return WalkEnd::kListEnd;
+}
+
 // Walks blockList from position from on until a page is full or the list
 // ends. A block that cannot be read is logged and counted in the read's
 // report, and the walk goes on: the rows after it are not given up.
@@ -83,6 +161,7 @@ WalkEnd WalkBlockList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
   context.salvage = form.chksalvage;
 
   const bool paged = RowsGoToVisibleGrid(ws, objectNo);
+  if (!paged) return WalkWholeList(ws, form, frontEnd, objectNo, dataObjectNo, tableIndex, from);
   const auto length = static_cast<std::int64_t>(ws.blockList.size());
   for (std::int64_t i = from; i < length; ++i) {
     // A dump file that cannot be written ends the read; the export reports it.

@@ -52,6 +52,9 @@ struct Workspace {
   // Datafiles: block size, byte order and the open files.
   DatafileSet files;
   bool fromSegmentHeaders = false;
+  // Threads that read a table whose rows fill no page (a dump, the
+  // dictionary, the hidden grid); rows are handed over in table order.
+  int readJobs = 1;
   // Segment header of the bootstrap cluster in the SYSTEM datafile, when found.
   std::optional<std::int64_t> bootstrapSegmentHeader;
 

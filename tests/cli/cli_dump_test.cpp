@@ -73,6 +73,34 @@ TEST_F(CliDump, WritesTablesThatParseBack) {
   }
 }
 
+// One reading thread or several: the same file, byte for byte.
+TEST_F(CliDump, AnyNumberOfJobsWritesTheSameFile) {
+  std::string first;
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(jobs);
+    const fs::path folder = dir_ / (std::string("jobs-") + jobs);
+    fs::create_directories(folder);
+    std::string out;
+    ASSERT_EQ(RunCommand(Dump("HR.BIG_ROWS --jobs " + std::string(jobs) + " --dir " +
+                              Quote(folder.string())),
+                         out),
+              0);
+    const auto bytes = dump_test::ReadWholeFile((folder / "BIG_ROWS.dmp").string());
+    const std::string file(bytes.begin(), bytes.end());
+    if (first.empty()) {
+      std::string error;
+      const auto dump = dump_test::ParseDump(bytes, error);
+      ASSERT_TRUE(dump) << error;
+      EXPECT_EQ(dump->rows.size(), 12000u);
+      first = file;
+    } else {
+      EXPECT_TRUE(file == first);
+    }
+  }
+  std::string out;
+  EXPECT_EQ(RunCommand(Dump("HR.BIG_ROWS --jobs 0 --dir " + Quote(dir_.string())), out), 2);
+}
+
 // A wrong KESTREL_CHARSET_KEY is told on stderr; the dump is still written,
 // with character-set IDs 0.
 TEST_F(CliDump, WrongCharsetKeyIsToldOnStderr) {
