@@ -5,7 +5,7 @@ namespace {
 
 // True when text holds none of the bytes that need escaping or quoting.
 // (A loop over the bytes: find_first_of looks up every byte of text in the
-// set one by one, which is most of the cost of writing a table.)
+// set one by one, which was most of the cost of writing a table.)
 template <char... kSpecial>
 bool Plain(const std::string& text) {
   for (char c : text) {
@@ -44,11 +44,17 @@ void AppendCsvField(std::string& field, const std::string& text) {
     field += text;
     return;
   }
+  // Quoted, each double quote doubled; the stretches between quotes are
+  // copied whole.
   field += '"';
-  for (char c : text) {
-    if (c == '"') field += '"';
-    field += c;
+  std::size_t from = 0;
+  for (std::size_t quote = text.find('"'); quote != std::string::npos;
+       quote = text.find('"', from)) {
+    field.append(text, from, quote + 1 - from);
+    field += '"';
+    from = quote + 1;
   }
+  field.append(text, from, std::string::npos);
   field += '"';
 }
 
