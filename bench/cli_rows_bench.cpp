@@ -20,7 +20,7 @@
 
 #include "bench_clock.h"
 #include "datafile/read_only_file.h"
-#include "dictionary/load_dictionary.h"
+#include "shell/load_dictionary.h"
 #include "engine/table_blocks.h"
 #include "engine/table_rows.h"
 #include "i18n/message_table.h"

@@ -17,12 +17,12 @@
 
 #include "bench_clock.h"
 #include "db/postgres_fixture.h"
-#include "dictionary/load_dictionary.h"
+#include "shell/load_dictionary.h"
 #include "dictionary/object_tree_fill.h"
 #include "export/data_export.h"
 #include "i18n/message_table.h"
 #include "oragen/sample_database.h"
-#include "rows/table_view.h"
+#include "shell/table_view.h"
 #include "shell/connect_dialog.h"
 #include "shell/main_form_actions.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "bench_clock.h"
-#include "dictionary/load_dictionary.h"
+#include "shell/load_dictionary.h"
 #include "i18n/message_table.h"
 #include "oragen/sample_database.h"
 #include "shell/main_form_actions.h"

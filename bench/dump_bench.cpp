@@ -19,7 +19,7 @@
 #include "i18n/message_table.h"
 #include "mixed_table_file.h"
 #include "rows/row_walker.h"
-#include "rows/table_view.h"
+#include "shell/table_view.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "bench_clock.h"
 #include "app/string_grid_model.h"
-#include "rows/table_view.h"
+#include "shell/table_view.h"
 #include "shell/main_form_model.h"
 #include "shell/workspace.h"
 

@@ -17,7 +17,7 @@
 #include "dictionary/object_tree_fill.h"
 #include "engine/table_blocks.h"
 #include "engine/table_rows.h"
-#include "rows/table_view.h"
+#include "shell/table_view.h"
 
 namespace kestrel::cli {
 namespace {

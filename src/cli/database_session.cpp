@@ -4,7 +4,7 @@
 
 #include "cli/read_reports.h"
 #include "cli/terminal_text.h"
-#include "dictionary/load_dictionary.h"
+#include "shell/load_dictionary.h"
 #include "engine/table_rows.h"
 
 namespace kestrel::cli {

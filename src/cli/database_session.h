@@ -7,7 +7,7 @@
 
 #include "cli/cli_args.h"
 #include "cli/cli_interaction.h"
-#include "dictionary/open_datafiles.h"
+#include "shell/open_datafiles.h"
 #include "shell/main_form_model.h"
 #include "shell/workspace.h"
 

@@ -5,7 +5,7 @@
 
 #include "cli/cli_interaction.h"
 #include "datafile/segment_header.h"
-#include "dictionary/open_datafiles.h"
+#include "shell/open_datafiles.h"
 #include "i18n/message_table.h"
 #include "shell/workspace.h"
 

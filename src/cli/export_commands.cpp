@@ -13,7 +13,7 @@
 #include "dictionary/object_tree_fill.h"
 #include "export/stored_code.h"
 #include "export/table_script.h"
-#include "rows/table_view.h"
+#include "shell/table_view.h"
 
 namespace kestrel::cli {
 namespace {

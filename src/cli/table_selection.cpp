@@ -7,7 +7,7 @@
 
 #include "cli/database_session.h"
 #include "dictionary/object_tree_fill.h"
-#include "rows/table_view.h"
+#include "shell/table_view.h"
 
 namespace kestrel::cli {
 namespace {

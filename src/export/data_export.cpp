@@ -11,7 +11,7 @@
 #include "export/dump_export.h"
 #include "export/row_filter.h"
 #include "export/table_script.h"
-#include "rows/table_view.h"
+#include "shell/table_view.h"
 #include "shell/connect_dialog.h"
 #include "shell/forwarding_interaction.h"
 #include "shell/gauge_interaction.h"

@@ -10,7 +10,7 @@
 
 #include "dictionary/dictionary_records.h"
 #include "export/text_file.h"
-#include "rows/table_view.h"
+#include "shell/table_view.h"
 
 namespace kestrel {
 namespace {

@@ -11,7 +11,7 @@
 #include "export/data_export.h"
 #include "export/dump_export.h"
 #include "export/import_tool.h"
-#include "rows/table_view.h"
+#include "shell/table_view.h"
 #include "shell/gauge_interaction.h"
 
 namespace kestrel {

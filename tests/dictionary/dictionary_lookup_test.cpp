@@ -2,7 +2,7 @@
 // segment header is, and whether a user datafile's tablespace is ASSM.
 #include <gtest/gtest.h>
 
-#include "dictionary/load_dictionary.h"
+#include "shell/load_dictionary.h"
 
 namespace kestrel {
 namespace {

@@ -1,7 +1,7 @@
 // The "2 tables" run up to the dictionary reads: which files it opens, what it
 // maps or probes, what it tells the user when it cannot go on, and what it
 // leaves enabled.
-#include "dictionary/load_dictionary.h"
+#include "shell/load_dictionary.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -15,7 +15,7 @@
 
 #include "datafile/datafile_fixture.h"
 #include "datafile/segment_header.h"
-#include "dictionary/load_dictionary.h"
+#include "shell/load_dictionary.h"
 #include "dictionary/object_tree_fill.h"
 #include "dump_reader.h"
 #include "export/data_export.h"
@@ -23,7 +23,7 @@
 #include "oragen/block_layout.h"
 #include "oragen/file_surgery.h"
 #include "oragen/sample_database.h"
-#include "rows/table_view.h"
+#include "shell/table_view.h"
 #include "shell/main_form_actions.h"
 #include "shell/scripted_interaction.h"
 

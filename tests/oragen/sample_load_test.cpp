@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "datafile/datafile_fixture.h"
-#include "dictionary/load_dictionary.h"
+#include "shell/load_dictionary.h"
 #include "i18n/message_table.h"
 #include "oragen/sample_database.h"
 #include "shell/main_form_actions.h"

@@ -1,7 +1,7 @@
 // The table data view over builder-made datafiles: block lists from segment
 // headers and block maps, the 5000-row page rule, the selection boxes, damage
 // met during a walk, and the hidden grid's filter.
-#include "rows/table_view.h"
+#include "shell/table_view.h"
 
 #include <gtest/gtest.h>
 

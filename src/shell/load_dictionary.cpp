@@ -1,13 +1,13 @@
 // The "2 tables" run: opening steps, then the dictionary tables read in
 // dependency order with the table reader, PROPS$, and the user tree.
-#include "dictionary/load_dictionary.h"
+#include "shell/load_dictionary.h"
 
 #include <string>
 
-#include "dictionary/dictionary_text.h"
+#include "engine/dictionary_text.h"
 #include "dictionary/object_tree_fill.h"
-#include "dictionary/open_datafiles.h"
-#include "rows/table_view.h"
+#include "shell/open_datafiles.h"
+#include "shell/table_view.h"
 #include "shell/gauge_interaction.h"
 
 namespace kestrel {

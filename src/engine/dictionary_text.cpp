@@ -1,4 +1,4 @@
-#include "dictionary/dictionary_text.h"
+#include "engine/dictionary_text.h"
 
 #include <string>
 

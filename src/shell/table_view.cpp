@@ -1,6 +1,6 @@
 // The table data view: block list, page walk, grid rows and the commands of
 // the main window that start them.
-#include "rows/table_view.h"
+#include "shell/table_view.h"
 
 #include <algorithm>
 #include <limits>

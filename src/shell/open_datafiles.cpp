@@ -1,4 +1,4 @@
-#include "dictionary/open_datafiles.h"
+#include "shell/open_datafiles.h"
 
 #include "datafile/block_map_scan.h"
 #include "datafile/segment_header.h"
