@@ -9,6 +9,7 @@
 #include "cli/dump_command.h"
 #include "cli/export_commands.h"
 #include "cli/load_command.h"
+#include "cli/unload_command.h"
 #include "cli/walk_block_command.h"
 #include "cli/whole_run_commands.h"
 
@@ -45,6 +46,10 @@ constexpr const char* kUsage =
     "          [--imp-file F | --imp CONNECT]   DIR/TABLE.dmp for that table and every\n"
     "          later table of its user; then imp once per file with the connect string\n"
     "          on F's first line (--imp puts the password on the command line)\n"
+    "  unload  (database options) [USER ...] --dir DIR [--format csv|tsv] [--jobs N]\n"
+    "          [--report FILE]   every table of the users (all but SYS and SYSTEM when none\n"
+    "          are named) as DIR/OWNER_TABLE.csv (NULL an empty field), .ctl (SQL*Loader\n"
+    "          control file) and .sql (CREATE TABLE), then DIR/unload-report.txt\n"
     "  extents --system FILE [--user FILE ...] [--full-scan] [--file-assm FILE#=0|1]\n"
     "          FILE# BLOCK#   the extents of the segment whose header is at FILE# BLOCK#\n"
     "  walk-block --block-size N [--big-endian] [--assm] [--iot] [--table-index I]\n"
@@ -56,7 +61,7 @@ constexpr const char* kUsage =
     "          [--salvage]   --salvage: take the whole, decodable rows of blocks whose\n"
     "          checksum fails\n"
     "every table read ends with a report on stderr (--report FILE: all of them as JSON,\n"
-    "for rows, dump, load, load-all and dump-all)\n"
+    "for rows, dump, load, load-all, dump-all and unload)\n"
     "exit status: 0 success, 1 the command could not do its job or a block of the table\n"
     "was lost (after every row that could be read was written), 2 wrong usage\n";
 
@@ -88,6 +93,7 @@ int main(int argc, char** argv) {
       {"load", RunLoad, LoadArgSpec},
       {"load-all", RunLoadAll, LoadAllArgSpec},
       {"dump-all", RunDumpAll, DumpAllArgSpec},
+      {"unload", RunUnload, UnloadArgSpec},
       {"script", RunScript, ScriptArgSpec},
       {"source", RunSource, SourceArgSpec},
       {"decode", RunDecode, DecodeArgSpec},

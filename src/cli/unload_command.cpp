@@ -1,0 +1,454 @@
+// unload: the tables of whole users read by the engine straight from the
+// loaded dictionary (no tree, no grid) into a folder of load-ready files.
+#include "cli/unload_command.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/cli_interaction.h"
+#include "cli/database_session.h"
+#include "cli/read_reports.h"
+#include "cli/row_output.h"
+#include "cli/terminal_text.h"
+#include "common/locale_decimal_point.h"
+#include "engine/table_blocks.h"
+#include "engine/table_rows.h"
+#include "engine/table_to_read.h"
+#include "export/dump_file.h"
+#include "export/oracle_identifier.h"
+#include "export/table_script.h"
+
+namespace kestrel::cli {
+namespace {
+
+constexpr const char* kUnloadUsage =
+    "usage: kestrel-cli unload --system FILE [--user FILE ...] [--full-scan] "
+    "[--skip-free-blocks] [--salvage] [USER ...] --dir DIR [--format csv|tsv] [--jobs N] "
+    "[--report FILE]";
+
+// Oracle's type codes the control file names a mask or a size for.
+constexpr std::int32_t kTypeVarchar2 = 1;
+constexpr std::int32_t kTypeDate = 12;
+constexpr std::int32_t kTypeRaw = 23;
+constexpr std::int32_t kTypeChar = 96;
+constexpr std::int32_t kTypeTimestamp = 180;
+constexpr std::int32_t kTypeTimestampTz = 181;
+constexpr std::int32_t kTypeTimestampLtz = 231;
+
+// The field length SQL*Loader assumes when the control file gives none.
+constexpr std::int64_t kDefaultFieldBytes = 255;
+// A character decoded into UTF-8 takes at most this many bytes per stored byte.
+constexpr std::int64_t kUtf8BytesPerStoredByte = 4;
+
+bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  return UpperAscii(a) == UpperAscii(b);
+}
+
+struct TableEntry {
+  std::string owner;
+  std::string name;
+  std::int32_t objNo = 0;
+};
+
+// The users to unload: those named (exact name, else the one name equal
+// without regard to ASCII case), or every user but SYS and SYSTEM. Names
+// no user has are added to missing.
+std::vector<const Trduser*> ChosenUsers(const Dictionary& dictionary,
+                                        const std::vector<std::string>& named,
+                                        std::vector<std::string>& missing) {
+  std::vector<const Trduser*> users;
+  const auto add = [&users](const Trduser* user) {
+    if (std::find(users.begin(), users.end(), user) == users.end()) users.push_back(user);
+  };
+  if (named.empty()) {
+    for (const Trduser& user : dictionary.sysUsers) {
+      if (user.name != "SYS" && user.name != "SYSTEM") add(&user);
+    }
+    return users;
+  }
+  for (const std::string& name : named) {
+    const Trduser* exact = nullptr;
+    const Trduser* folded = nullptr;
+    int foldedCount = 0;
+    for (const Trduser& user : dictionary.sysUsers) {
+      if (user.name == name) exact = &user;
+      if (EqualIgnoringAsciiCase(user.name, name)) {
+        folded = &user;
+        ++foldedCount;
+      }
+    }
+    if (exact) {
+      add(exact);
+    } else if (foldedCount == 1) {
+      add(folded);
+    } else {
+      missing.push_back(name);
+    }
+  }
+  return users;
+}
+
+// The tables (OBJ$ type 2, not in the recycle bin) of the users, by owner
+// name, then table name, then object number.
+std::vector<TableEntry> TablesOf(const Dictionary& dictionary,
+                                 const std::vector<const Trduser*>& users) {
+  constexpr std::int32_t kTableType = 2;
+  constexpr std::int32_t kInRecycleBin = 128;
+  std::vector<TableEntry> tables;
+  for (const Trdsysobjects& object : dictionary.sysObjects) {
+    if (object.typeNo != kTableType || (object.flags & kInRecycleBin) != 0) continue;
+    for (const Trduser* user : users) {
+      if (user->userNo == object.ownerNo) tables.push_back({user->name, object.name, object.objNo});
+    }
+  }
+  std::sort(tables.begin(), tables.end(), [](const TableEntry& a, const TableEntry& b) {
+    if (a.owner != b.owner) return a.owner < b.owner;
+    if (a.name != b.name) return a.name < b.name;
+    return a.objNo < b.objNo;
+  });
+  return tables;
+}
+
+// A file name stem for OWNER_TABLE that stays inside the folder: ASCII
+// letters, digits, '_', '$', '#' and '-' are kept, every other byte becomes
+// '_' (so no '/', no leading '.'). A stem already taken (without regard to
+// case, for folders that ignore it) gets _2, _3, ...
+std::string FileStem(const TableEntry& table, std::set<std::string>& taken) {
+  std::string stem;
+  for (unsigned char c : table.owner + "_" + table.name) {
+    const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '_' || c == '$' || c == '#' || c == '-';
+    stem += kept ? static_cast<char>(c) : '_';
+  }
+  std::string name = stem;
+  for (int k = 2; !taken.insert(UpperAscii(name)).second; ++k) {
+    name = stem + "_" + std::to_string(k);
+  }
+  return name;
+}
+
+// The SQL*Loader field of one column: its quoted name, then a mask for the
+// date and timestamp types matching the decoder's texts, or a CHAR length
+// when the text can be longer than the 255 bytes SQL*Loader assumes.
+std::string ControlField(const Trdsyscolumns& column) {
+  std::string field = QuoteIdentifier(column.name);
+  switch (column.typeNo) {
+    case kTypeDate:
+      return field + " DATE \"YYYY-MM-DD HH24:MI:SS\"";
+    case kTypeTimestamp:
+    case kTypeTimestampLtz:
+      return field + " TIMESTAMP \"YYYY-MM-DD HH24:MI:SS.FF\"";
+    case kTypeTimestampTz:
+      // The decoder writes the offset right after the fraction: .000000+08:00
+      return field + " TIMESTAMP WITH TIME ZONE \"YYYY-MM-DD HH24:MI:SS.FFTZH:TZM\"";
+    default:
+      break;
+  }
+  std::int64_t textBytes = 0;
+  if (column.typeNo == kTypeVarchar2 || column.typeNo == kTypeChar) {
+    textBytes = static_cast<std::int64_t>(column.length) * kUtf8BytesPerStoredByte;
+  } else if (column.typeNo == kTypeRaw) {
+    textBytes = static_cast<std::int64_t>(column.length) * 2;  // two hex digits a byte
+  }
+  if (textBytes > kDefaultFieldBytes) field += " CHAR(" + std::to_string(textBytes) + ")";
+  return field;
+}
+
+// The control file that appends dataFile's rows (after its header line) to
+// OWNER.TABLE. Lines end in LF; the data file's records end in CR LF (CSV)
+// or LF (TSV), named by the INFILE's record terminator.
+std::string ControlFileText(const TableEntry& table, const std::vector<Trdsyscolumns>& columns,
+                            const std::string& dataFile, RowFormat format) {
+  const bool csv = format == RowFormat::kCsv;
+  std::string text = "OPTIONS (SKIP=1)\nLOAD DATA\nCHARACTERSET AL32UTF8\n";
+  text += "INFILE '" + dataFile + "' \"STR X'" + (csv ? "0D0A" : "0A") + "'\"\n";
+  text += "APPEND\n";
+  text += "INTO TABLE " + QuoteIdentifier(table.owner) + "." + QuoteIdentifier(table.name) + "\n";
+  text += csv ? "FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY '\"'\n"
+              : "FIELDS TERMINATED BY X'09'\n";
+  text += "TRAILING NULLCOLS\n(\n";
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    text += "  " + ControlField(columns[i]) + (i + 1 < columns.size() ? ",\n" : "\n");
+  }
+  text += ")\n";
+  return text;
+}
+
+// Writes text as the whole file path; the reason when it cannot.
+std::optional<std::string> WriteWholeFile(const std::string& path, const std::string& text) {
+  auto file = DumpFile::Create(path);
+  if (!file.ok()) return file.status().message();
+  DumpFile& out = *file.value();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  if (!out.write({bytes, text.size()}) || !out.close()) return out.error();
+  return std::nullopt;
+}
+
+// A run's rows as data-file lines, made on the reading thread: NULL is an
+// empty field, every other value the text the grid shows.
+class LoadLineRun : public RunOutput {
+ public:
+  explicit LoadLineRun(RowFormat format) : format_(format) {}
+  void addRow(const DecodedRow& row) override {
+    fields_.assign(row.begin(), row.end());
+    for (std::string& field : fields_) {
+      if (field == kNullText) field.clear();
+    }
+    AppendFormattedLine(text, fields_, format_);
+  }
+  std::string text;
+
+ private:
+  RowFormat format_;
+  std::vector<std::string> fields_;
+};
+
+class DataFileSink : public RowBatchSink {
+ public:
+  DataFileSink(DumpFile& file, RowFormat format) : file_(file), format_(format) {}
+  std::unique_ptr<RunOutput> startRun() const override {
+    return std::make_unique<LoadLineRun>(format_);
+  }
+  bool takeRun(RunOutput& run) override {
+    const std::string& text = static_cast<LoadLineRun&>(run).text;
+    return file_.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  }
+
+ private:
+  DumpFile& file_;
+  RowFormat format_;
+};
+
+struct UnloadSettings {
+  std::string dir;
+  RowFormat format = RowFormat::kCsv;
+  int jobs = 1;
+  bool salvage = false;
+  bool skipFreeBlocks = false;  // block maps only
+  bool onTerminal = false;
+};
+
+struct TableOutcome {
+  std::string name;  // OWNER.TABLE
+  ReadReport report;
+  double seconds = 0;
+  std::string failure;  // empty when the table was written whole
+};
+
+// Reads one table into DIR/STEM.csv (.tsv), STEM.ctl and STEM.sql.
+TableOutcome UnloadTable(Workspace& ws, const TableEntry& entry, const std::string& stem,
+                         const UnloadSettings& settings) {
+  const auto started = std::chrono::steady_clock::now();
+  TableOutcome outcome;
+  outcome.name = entry.owner + "." + entry.name;
+  outcome.report.table = outcome.name;
+  const auto finish = [&](std::string failure) {
+    outcome.failure = std::move(failure);
+    outcome.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return outcome;
+  };
+  const auto table = FindTableToRead(ws.dictionary, entry.objNo);
+  if (!table) return finish("no TAB$ entry");
+  outcome.report.table = table->name;
+  outcome.report.dataObject = table->dataObjectNo;
+
+  const std::string dataName =
+      stem + (settings.format == RowFormat::kCsv ? ".csv" : ".tsv");
+  if (auto why = WriteWholeFile(settings.dir + "/" + stem + ".sql",
+                                TableScript(entry.name, table->columns, ScriptForm::kFile))) {
+    return finish(*why);
+  }
+  if (auto why = WriteWholeFile(settings.dir + "/" + stem + ".ctl",
+                                ControlFileText(entry, table->columns, dataName,
+                                                settings.format))) {
+    return finish(*why);
+  }
+
+  BlockSelection selection;
+  selection.fromSegmentHeaders = ws.fromSegmentHeaders;
+  selection.skipFreeBlocks = settings.skipFreeBlocks;
+  std::vector<std::int64_t> blocks;
+  if (!ListTableBlocks(ws.files, *table, selection, ws.log, outcome.report, blocks)) {
+    return finish("the extent map of data object " + std::to_string(table->dataObjectNo) +
+                  " cannot be read");
+  }
+  outcome.report.blocksListed = static_cast<std::int64_t>(blocks.size()) + outcome.report.missing;
+
+  auto file = DumpFile::Create(settings.dir + "/" + dataName);
+  if (!file.ok()) return finish(file.status().message());
+  DumpFile& out = *file.value();
+  std::vector<std::string> names;
+  for (const Trdsyscolumns& column : table->columns) names.push_back(column.name);
+  const std::string header = FormatLine(names, settings.format);
+  out.write({reinterpret_cast<const std::uint8_t*>(header.data()), header.size()});
+
+  RowReadSettings read;
+  read.jobs = settings.jobs;
+  read.decimalSeparator = LocaleDecimalPoint();
+  read.salvage = settings.salvage;
+  if (settings.onTerminal) {
+    const std::string shown = TerminalText(outcome.name);
+    read.progress = [shown](std::int64_t done, std::int64_t total) {
+      std::fprintf(stderr, "\r%s: %lld/%lld blocks", shown.c_str(), static_cast<long long>(done),
+                   static_cast<long long>(total));
+      std::fflush(stderr);
+    };
+  }
+  DataFileSink sink(out, settings.format);
+  ReadTableRows(ws.files, *table, blocks, read, ws.log, ws.messages, outcome.report, sink);
+  if (settings.onTerminal) std::fputs("\r\033[K", stderr);
+  if (!out.close()) return finish(out.error());
+  outcome.report.finished = true;
+  ws.log.write("read report " + outcome.report.summary());
+  return finish("");
+}
+
+std::int64_t BlocksRead(const ReadReport& report) {
+  return std::max<std::int64_t>(0, report.blocksListed - report.lostBlocks() - report.jumped);
+}
+
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", seconds);
+  return text;
+}
+
+// "N rows, R blocks read, L blocks lost, S s" of one table.
+std::string ReadFigures(const TableOutcome& outcome) {
+  return std::to_string(outcome.report.rowsDelivered) + " rows, " +
+         std::to_string(BlocksRead(outcome.report)) + " blocks read, " +
+         std::to_string(outcome.report.lostBlocks()) + " blocks lost, " +
+         Seconds(outcome.seconds) + " s";
+}
+
+// One report line: OWNER.TABLE, rows, blocks read, blocks lost, seconds,
+// tab-separated; a table that failed says why at the end.
+std::string ReportLine(const TableOutcome& outcome) {
+  std::string line = outcome.name + "\t" + std::to_string(outcome.report.rowsDelivered) +
+                     " rows\t" + std::to_string(BlocksRead(outcome.report)) + " blocks read\t" +
+                     std::to_string(outcome.report.lostBlocks()) + " blocks lost\t" +
+                     Seconds(outcome.seconds) + " s";
+  if (!outcome.failure.empty()) line += "\tFAILED: " + outcome.failure;
+  return line;
+}
+
+std::optional<RowFormat> FormatFromArgs(const Args& args) {
+  const std::string name = args.value("--format").value_or("csv");
+  if (name == "csv") return RowFormat::kCsv;
+  if (name == "tsv") return RowFormat::kTsv;
+  return std::nullopt;
+}
+
+}  // namespace
+
+ArgSpec UnloadArgSpec() {
+  ArgSpec spec = DatabaseArgSpec();
+  spec.valueOptions.insert({"--dir", "--format", "--jobs"});
+  AddReportOption(spec);
+  return spec;
+}
+
+int RunUnload(const Args& args) {
+  const auto dir = args.value("--dir");
+  if (!args.value("--system") || !dir || dir->empty()) {
+    PrintError(kUnloadUsage);
+    return kExitUsage;
+  }
+  const auto format = FormatFromArgs(args);
+  if (!format) {
+    PrintError("--format takes csv or tsv");
+    return kExitUsage;
+  }
+  const std::optional<int> jobs = JobsFromArgs(args);
+  if (!jobs) {
+    PrintError(kJobsUsage);
+    return kExitUsage;
+  }
+
+  if (::mkdir(dir->c_str(), 0755) != 0 && errno != EEXIST) {
+    PrintError("cannot make the folder " + *dir + ": " + std::strerror(errno));
+    return kExitFailed;
+  }
+
+  Workspace ws;
+  MainFormModel form = FormFromArgs(args);
+  CliInteraction ui;
+  if (!LoadDatabase(ws, form, ui)) return kExitFailed;
+
+  bool anythingFailed = false;
+  std::vector<std::string> missing;
+  const auto users = ChosenUsers(ws.dictionary, args.positionals(), missing);
+  for (const std::string& name : missing) {
+    PrintError("no user " + name);
+    anythingFailed = true;
+  }
+
+  UnloadSettings settings;
+  settings.dir = *dir;
+  settings.format = *format;
+  settings.jobs = *jobs;
+  settings.salvage = form.chksalvage;
+  settings.skipFreeBlocks = form.CheckBox4;
+  settings.onTerminal = ::isatty(STDERR_FILENO) != 0;
+
+  std::set<std::string> taken;
+  std::vector<TableOutcome> outcomes;
+  for (const TableEntry& entry : TablesOf(ws.dictionary, users)) {
+    outcomes.push_back(UnloadTable(ws, entry, FileStem(entry, taken), settings));
+    const TableOutcome& outcome = outcomes.back();
+    const bool lost = outcome.report.lostBlocks() > 0;
+    anythingFailed = anythingFailed || lost || !outcome.failure.empty();
+    if (!outcome.failure.empty()) {
+      PrintError(outcome.name + ": " + outcome.failure);
+    } else {
+      std::fprintf(stderr, "%s: %s\n", TerminalText(outcome.name).c_str(),
+                   ReadFigures(outcome).c_str());
+    }
+  }
+
+  std::int64_t rows = 0;
+  std::int64_t lostBlocks = 0;
+  double seconds = 0;
+  std::size_t failedTables = 0;
+  std::string report;
+  for (const TableOutcome& outcome : outcomes) {
+    report += ReportLine(outcome) + "\n";
+    rows += outcome.report.rowsDelivered;
+    lostBlocks += outcome.report.lostBlocks();
+    seconds += outcome.seconds;
+    if (!outcome.failure.empty()) ++failedTables;
+  }
+  report += "total\t" + std::to_string(outcomes.size()) + " tables\t" + std::to_string(rows) +
+            " rows\t" + std::to_string(lostBlocks) + " blocks lost\t" + Seconds(seconds) +
+            " s\t" + std::to_string(failedTables) + " failed\n";
+  if (auto why = WriteWholeFile(*dir + "/unload-report.txt", report)) {
+    PrintError(*why);
+    anythingFailed = true;
+  }
+  if (const auto path = args.value("--report")) {
+    std::string json = "[";
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+      json += (i ? ",\n " : "") + outcomes[i].report.json();
+    }
+    if (auto why = WriteWholeFile(*path, json + "]\n")) {
+      PrintError(*why);
+      anythingFailed = true;
+    }
+  }
+  return anythingFailed ? kExitFailed : kExitOk;
+}
+
+}  // namespace kestrel::cli
