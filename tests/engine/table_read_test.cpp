@@ -1,0 +1,95 @@
+// Every table of the sample read through the engine (one thread and three)
+// gives exactly the rows of the window's pages joined, in both ways of
+// finding a table's blocks, with the same completeness counts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/table_blocks.h"
+#include "engine/table_rows.h"
+#include "export/sample_export_fixture.h"
+
+namespace kestrel {
+namespace {
+
+class KeepingSink : public RowBatchSink {
+ public:
+  std::vector<DecodedRow> rows;
+  std::unique_ptr<RunOutput> startRun() const override { return std::make_unique<KeptRows>(); }
+  bool takeRun(RunOutput& run) override {
+    for (DecodedRow& row : static_cast<KeptRows&>(run).rows) rows.push_back(std::move(row));
+    return true;
+  }
+};
+
+class EngineReadTest : public test_util::SampleExportTest,
+                       public ::testing::WithParamInterface<bool> {
+ protected:
+  // The rows of every page "4 next 5000rows" reaches from the selected table.
+  std::vector<DecodedRow> pagesJoined() {
+    std::vector<DecodedRow> rows;
+    for (;;) {
+      const StringGrid& grid = form_.StringGrid1;
+      for (int r = 1; r <= grid.RowCount() - 2; ++r) {
+        DecodedRow row;
+        for (int c = 1; c < grid.ColCount(); ++c) row.push_back(grid.Cell(c, r));
+        rows.push_back(row);
+      }
+      if (!form_.Button4Enabled) return rows;
+      Button4Click(ws_, form_, ui_);
+    }
+  }
+
+  std::vector<DecodedRow> engineRows(std::int32_t objNo, int jobs, ReadReport& report) {
+    const std::optional<TableToRead> table = FindTableToRead(ws_.dictionary, objNo);
+    EXPECT_TRUE(table);
+    if (!table) return {};
+    report.table = table->name;
+    BlockSelection selection;
+    selection.fromSegmentHeaders = GetParam();
+    std::vector<std::int64_t> blocks;
+    EXPECT_TRUE(ListTableBlocks(ws_.files, *table, selection, ws_.log, report, blocks));
+    RowReadSettings settings;
+    settings.jobs = jobs;
+    KeepingSink sink;
+    EXPECT_TRUE(
+        ReadTableRows(ws_.files, *table, blocks, settings, ws_.log, ws_.messages, report, sink));
+    return sink.rows;
+  }
+};
+
+TEST_P(EngineReadTest, EveryTableEqualsThePagesJoined) {
+  form_.chkseghead = GetParam();
+  load();
+  int tables = 0;
+  const ObjectTree& tree = form_.TreeView1;
+  for (NodeId user : std::vector<NodeId>(tree.Node(tree.Root()).children)) {
+    const std::string userName = tree.Node(user).text;
+    const NodeId category = child(user, "TABLE");
+    TreeView1Click(ws_.dictionary, form_.TreeView1, category, form_.CheckBox12);
+    for (NodeId table : std::vector<NodeId>(tree.Node(category).children)) {
+      const std::string name = userName + "." + tree.Node(table).text;
+      SCOPED_TRACE(name);
+      select(userName, tree.Node(table).text);
+      const std::vector<DecodedRow> pages = pagesJoined();
+      const std::int64_t pagedRows = ws_.readReport.rowsDelivered;
+      for (int jobs : {1, 3}) {
+        SCOPED_TRACE(jobs);
+        ReadReport report;
+        EXPECT_EQ(engineRows(tree.Node(table).data, jobs, report), pages);
+        EXPECT_EQ(report.rowsDelivered, pagedRows);
+        EXPECT_EQ(report.lostBlocks(), 0);
+      }
+      ++tables;
+    }
+  }
+  EXPECT_GE(tables, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockLists, EngineReadTest, ::testing::Bool(), [](const auto& info) {
+  return info.param ? std::string("SegmentHeaders") : std::string("BlockMaps");
+});
+
+}  // namespace
+}  // namespace kestrel
