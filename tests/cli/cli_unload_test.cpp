@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "command_runner.h"
+#include "oragen/file_surgery.h"
 
 namespace {
 
@@ -463,6 +464,41 @@ TEST_F(CliUnload, FailuresAndMisuse) {
   EXPECT_EQ(Run("unload SCOTT").exitCode, 2);
   EXPECT_EQ(Run("unload --dir " + Quote(out.string()) + " --format xml").exitCode, 2);
   EXPECT_EQ(Run("unload --dir " + Quote(out.string()) + " --jobs 0").exitCode, 2);
+}
+
+// A user datafile cut in half: the table that lost blocks keeps the rows of
+// the blocks left, the report and the exit status tell, and the tables of
+// the whole file are written as if nothing had happened.
+TEST_F(CliUnload, LostBlocksAreReportedAndTheRunGoesOn) {
+  const fs::path damaged = dir_ / "damaged";
+  fs::create_directories(damaged);
+  for (const char* file : {"system01.dbf", "users01.dbf", "users02.dbf"}) {
+    fs::copy_file(dir_ / file, damaged / file, fs::copy_options::overwrite_existing);
+  }
+  const std::string cut = (damaged / "users02.dbf").string();  // HR.BIG_ROWS's tablespace
+  oragen::TruncateFile(cut, oragen::FileSize(cut) / 2);
+  const fs::path out = dir_ / "damaged-out";
+  const CommandRun run = kestrel::cli_test::RunCommand(
+      std::string(KESTREL_CLI_PATH) + " unload SCOTT HR --system " +
+          Quote((damaged / "system01.dbf").string()) + " --user " +
+          Quote((damaged / "users01.dbf").string()) + " --user " + Quote(cut) + " --dir " +
+          Quote(out.string()) + " --report " + Quote((out / "report.json").string()),
+      dir_ / "stderr.txt");
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  const std::string report = ReadFile(out / "unload-report.txt");
+  const std::smatch found = [&report] {
+    std::smatch match;
+    std::regex_search(report, match, std::regex("HR\\.BIG_ROWS\t(\\d+) rows\t\\d+ blocks read\t(\\d+) blocks lost"));
+    return match;
+  }();
+  ASSERT_EQ(found.size(), 3u) << report;
+  EXPECT_GT(std::stoll(found[2]), 0);
+  const auto rows = ParseCsv(ReadFile(out / "HR_BIG_ROWS.csv"));
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(static_cast<long long>(rows->size()) - 1, std::stoll(found[1]));
+  EXPECT_GT(rows->size(), 1u);
+  EXPECT_EQ(ReadFile(out / "SCOTT_EMP.csv"), ReadFile(dir_ / "jobs1" / "SCOTT_EMP.csv"));
+  EXPECT_NE(ReadFile(out / "report.json").find("HR.BIG_ROWS"), std::string::npos);
 }
 
 // SQLite, when its shell is there, reads the CSV as RFC 4180 says.
