@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,6 +77,31 @@ std::optional<std::vector<CsvRecord>> ParseCsv(const std::string& text) {
   }
   if (!record.empty() || !field.empty()) return std::nullopt;  // no CR LF at the end
   return records;
+}
+
+// Whether text has the shape: '#' a digit, 'Y' a year (an optional '-' and
+// one to four digits), 'S' a sign, any other character itself.
+bool FitsShape(const std::string& text, const std::string& shape) {
+  std::size_t at = 0;
+  const auto digit = [&text, &at] { return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); };
+  for (char want : shape) {
+    if (want == '#') {
+      if (!digit()) return false;
+      ++at;
+    } else if (want == 'Y') {
+      if (at < text.size() && text[at] == '-') ++at;
+      std::size_t digits = 0;
+      for (; digit() && digits < 4; ++digits) ++at;
+      if (digits == 0) return false;
+    } else if (want == 'S') {
+      if (at >= text.size() || (text[at] != '+' && text[at] != '-')) return false;
+      ++at;
+    } else {
+      if (at >= text.size() || text[at] != want) return false;
+      ++at;
+    }
+  }
+  return at == text.size();
 }
 
 // The part of SQL*Loader's control-file language the unload writes:
@@ -348,13 +373,13 @@ TEST_F(CliUnload, ControlFilesDescribeTheirCsv) {
   struct MaskCase {
     const char* type;
     const char* mask;
-    const char* text;  // what the decoder's texts of the type look like
+    std::vector<const char*> shapes;  // what the decoder's texts of the type look like
   };
   const MaskCase kMasks[] = {
-      {"DATE", "YYYY-MM-DD HH24:MI:SS", R"(-?\d{1,4}-\d\d-\d\d \d\d:\d\d:\d\d)"},
-      {"TIMESTAMP", "YYYY-MM-DD HH24:MI:SS.FF", R"(-?\d{1,4}-\d\d-\d\d \d\d:\d\d:\d\d(\.\d{6})?)"},
+      {"DATE", "YYYY-MM-DD HH24:MI:SS", {"Y-##-## ##:##:##"}},
+      {"TIMESTAMP", "YYYY-MM-DD HH24:MI:SS.FF", {"Y-##-## ##:##:##", "Y-##-## ##:##:##.######"}},
       {"TIMESTAMP WITH TIME ZONE", "YYYY-MM-DD HH24:MI:SS.FFTZH:TZM",
-       R"(-?\d{1,4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{6}[+-]\d\d:\d\d)"},
+       {"Y-##-## ##:##:##.######S##:##"}},
   };
   std::map<std::string, int> masked;
   for (const char* stem : {"SCOTT_EMP", "HR_ALL_TYPES", "HR_BIG_ROWS"}) {
@@ -386,7 +411,9 @@ TEST_F(CliUnload, ControlFilesDescribeTheirCsv) {
         for (std::size_t r = 1; r < csv->size(); ++r) {
           const std::string& value = (*csv)[r][i];
           if (!value.empty()) {
-            EXPECT_TRUE(std::regex_match(value, std::regex(c.text))) << value;
+            EXPECT_TRUE(std::any_of(c.shapes.begin(), c.shapes.end(),
+                                    [&value](const char* shape) { return FitsShape(value, shape); }))
+                << value;
           }
         }
       }
@@ -486,16 +513,17 @@ TEST_F(CliUnload, LostBlocksAreReportedAndTheRunGoesOn) {
       dir_ / "stderr.txt");
   EXPECT_EQ(run.exitCode, 1) << run.err;
   const std::string report = ReadFile(out / "unload-report.txt");
-  const std::smatch found = [&report] {
-    std::smatch match;
-    std::regex_search(report, match, std::regex("HR\\.BIG_ROWS\t(\\d+) rows\t\\d+ blocks read\t(\\d+) blocks lost"));
-    return match;
-  }();
-  ASSERT_EQ(found.size(), 3u) << report;
-  EXPECT_GT(std::stoll(found[2]), 0);
+  const std::size_t line = report.find("HR.BIG_ROWS\t");
+  ASSERT_NE(line, std::string::npos) << report;
+  long long delivered = -1, read = -1, lost = -1;
+  ASSERT_EQ(std::sscanf(report.c_str() + line, "HR.BIG_ROWS\t%lld rows\t%lld blocks read\t%lld blocks lost",
+                        &delivered, &read, &lost),
+            3)
+      << report;
+  EXPECT_GT(lost, 0);
   const auto rows = ParseCsv(ReadFile(out / "HR_BIG_ROWS.csv"));
   ASSERT_TRUE(rows);
-  EXPECT_EQ(static_cast<long long>(rows->size()) - 1, std::stoll(found[1]));
+  EXPECT_EQ(static_cast<long long>(rows->size()) - 1, delivered);
   EXPECT_GT(rows->size(), 1u);
   EXPECT_EQ(ReadFile(out / "SCOTT_EMP.csv"), ReadFile(dir_ / "jobs1" / "SCOTT_EMP.csv"));
   EXPECT_NE(ReadFile(out / "report.json").find("HR.BIG_ROWS"), std::string::npos);
