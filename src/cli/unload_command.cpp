@@ -5,12 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <set>
@@ -265,15 +264,14 @@ TableOutcome UnloadTable(Workspace& ws, const TableEntry& entry, const std::stri
   outcome.report.table = table->name;
   outcome.report.dataObject = table->dataObjectNo;
 
-  const std::string dataName =
-      stem + (settings.format == RowFormat::kCsv ? ".csv" : ".tsv");
+  const std::string dataName = stem + (settings.format == RowFormat::kCsv ? ".csv" : ".tsv");
   if (auto why = WriteWholeFile(settings.dir + "/" + stem + ".sql",
                                 TableScript(entry.name, table->columns, ScriptForm::kFile))) {
     return finish(*why);
   }
-  if (auto why = WriteWholeFile(settings.dir + "/" + stem + ".ctl",
-                                ControlFileText(entry, table->columns, dataName,
-                                                settings.format))) {
+  if (auto why =
+          WriteWholeFile(settings.dir + "/" + stem + ".ctl",
+                         ControlFileText(entry, table->columns, dataName, settings.format))) {
     return finish(*why);
   }
 
@@ -330,8 +328,8 @@ std::string Seconds(double seconds) {
 std::string ReadFigures(const TableOutcome& outcome) {
   return std::to_string(outcome.report.rowsDelivered) + " rows, " +
          std::to_string(BlocksRead(outcome.report)) + " blocks read, " +
-         std::to_string(outcome.report.lostBlocks()) + " blocks lost, " +
-         Seconds(outcome.seconds) + " s";
+         std::to_string(outcome.report.lostBlocks()) + " blocks lost, " + Seconds(outcome.seconds) +
+         " s";
 }
 
 // One report line: OWNER.TABLE, rows, blocks read, blocks lost, seconds,
@@ -432,8 +430,8 @@ int RunUnload(const Args& args) {
     if (!outcome.failure.empty()) ++failedTables;
   }
   report += "total\t" + std::to_string(outcomes.size()) + " tables\t" + std::to_string(rows) +
-            " rows\t" + std::to_string(lostBlocks) + " blocks lost\t" + Seconds(seconds) +
-            " s\t" + std::to_string(failedTables) + " failed\n";
+            " rows\t" + std::to_string(lostBlocks) + " blocks lost\t" + Seconds(seconds) + " s\t" +
+            std::to_string(failedTables) + " failed\n";
   if (auto why = WriteWholeFile(*dir + "/unload-report.txt", report)) {
     PrintError(*why);
     anythingFailed = true;

@@ -59,7 +59,8 @@ std::optional<std::vector<CsvRecord>> ParseCsv(const std::string& text) {
         }
       }
     } else {
-      while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '"') field += text[i++];
+      while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '"')
+        field += text[i++];
     }
     if (i < text.size() && text[i] == ',') {
       record.push_back(field);
@@ -83,7 +84,9 @@ std::optional<std::vector<CsvRecord>> ParseCsv(const std::string& text) {
 // one to four digits), 'S' a sign, any other character itself.
 bool FitsShape(const std::string& text, const std::string& shape) {
   std::size_t at = 0;
-  const auto digit = [&text, &at] { return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); };
+  const auto digit = [&text, &at] {
+    return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]));
+  };
   for (char want : shape) {
     if (want == '#') {
       if (!digit()) return false;
@@ -215,8 +218,8 @@ class ControlParser {
   bool word(std::string& out) {
     blanks();
     const std::size_t from = pos_;
-    while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) ||
-                                   text_[pos_] == '_')) {
+    while (pos_ < text_.size() &&
+           (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_')) {
       ++pos_;
     }
     out = text_.substr(from, pos_ - from);
@@ -305,7 +308,8 @@ class CliUnload : public ::testing::Test {
   static std::vector<std::string> TablesOf(const std::string& user) {
     std::vector<std::string> names;
     std::istringstream lines(Run("objects " + user).out);
-    for (std::string line; std::getline(lines, line);) names.push_back(line.substr(0, line.find('\t')));
+    for (std::string line; std::getline(lines, line);)
+      names.push_back(line.substr(0, line.find('\t')));
     return names;
   }
 
@@ -364,7 +368,8 @@ TEST_F(CliUnload, AnyNumberOfJobsWritesTheSameFiles) {
     ++compared;
   }
   EXPECT_EQ(compared, static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_ / "jobs3"),
-                                                             fs::directory_iterator{})) - 1);
+                                                             fs::directory_iterator{})) -
+                          1);
 }
 
 // The control file loads its CSV into its table: its fields are the CSV's
@@ -378,13 +383,15 @@ TEST_F(CliUnload, ControlFilesDescribeTheirCsv) {
   const MaskCase kMasks[] = {
       {"DATE", "YYYY-MM-DD HH24:MI:SS", {"Y-##-## ##:##:##"}},
       {"TIMESTAMP", "YYYY-MM-DD HH24:MI:SS.FF", {"Y-##-## ##:##:##", "Y-##-## ##:##:##.######"}},
-      {"TIMESTAMP WITH TIME ZONE", "YYYY-MM-DD HH24:MI:SS.FFTZH:TZM",
+      {"TIMESTAMP WITH TIME ZONE",
+       "YYYY-MM-DD HH24:MI:SS.FFTZH:TZM",
        {"Y-##-## ##:##:##.######S##:##"}},
   };
   std::map<std::string, int> masked;
   for (const char* stem : {"SCOTT_EMP", "HR_ALL_TYPES", "HR_BIG_ROWS"}) {
     SCOPED_TRACE(stem);
-    const auto control = ControlParser(ReadFile(dir_ / "jobs1" / (std::string(stem) + ".ctl"))).parse();
+    const auto control =
+        ControlParser(ReadFile(dir_ / "jobs1" / (std::string(stem) + ".ctl"))).parse();
     ASSERT_TRUE(control);
     const auto csv = ParseCsv(ReadFile(dir_ / "jobs1" / (std::string(stem) + ".csv")));
     ASSERT_TRUE(csv && !csv->empty());
@@ -411,9 +418,9 @@ TEST_F(CliUnload, ControlFilesDescribeTheirCsv) {
         for (std::size_t r = 1; r < csv->size(); ++r) {
           const std::string& value = (*csv)[r][i];
           if (!value.empty()) {
-            EXPECT_TRUE(std::any_of(c.shapes.begin(), c.shapes.end(),
-                                    [&value](const char* shape) { return FitsShape(value, shape); }))
-                << value;
+            EXPECT_TRUE(std::any_of(c.shapes.begin(), c.shapes.end(), [&value](const char* shape) {
+              return FitsShape(value, shape);
+            })) << value;
           }
         }
       }
@@ -453,12 +460,11 @@ TEST_F(CliUnload, AllUsersButTheDictionaryOwnersAsTsv) {
     EXPECT_NE(name.rfind("SYS_", 0), 0u) << name;
     EXPECT_NE(name.rfind("SYSTEM_", 0), 0u) << name;
   }
-  EXPECT_EQ(ReadFile(out / "SCOTT_EMP.tsv"),
-            [] {
-              std::string rows = Run("rows SCOTT.EMP --all --format tsv").out;
-              for (std::size_t at; (at = rows.find("<NULL>")) != std::string::npos;) rows.erase(at, 6);
-              return rows;
-            }());
+  EXPECT_EQ(ReadFile(out / "SCOTT_EMP.tsv"), [] {
+    std::string rows = Run("rows SCOTT.EMP --all --format tsv").out;
+    for (std::size_t at; (at = rows.find("<NULL>")) != std::string::npos;) rows.erase(at, 6);
+    return rows;
+  }());
   const auto control = ControlParser(ReadFile(out / "SCOTT_EMP.ctl")).parse();
   ASSERT_TRUE(control);
   EXPECT_EQ(control->terminator, "\t");
@@ -516,8 +522,9 @@ TEST_F(CliUnload, LostBlocksAreReportedAndTheRunGoesOn) {
   const std::size_t line = report.find("HR.BIG_ROWS\t");
   ASSERT_NE(line, std::string::npos) << report;
   long long delivered = -1, read = -1, lost = -1;
-  ASSERT_EQ(std::sscanf(report.c_str() + line, "HR.BIG_ROWS\t%lld rows\t%lld blocks read\t%lld blocks lost",
-                        &delivered, &read, &lost),
+  ASSERT_EQ(std::sscanf(report.c_str() + line,
+                        "HR.BIG_ROWS\t%lld rows\t%lld blocks read\t%lld blocks lost", &delivered,
+                        &read, &lost),
             3)
       << report;
   EXPECT_GT(lost, 0);
