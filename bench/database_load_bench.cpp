@@ -19,7 +19,7 @@
 #include "db/postgres_fixture.h"
 #include "shell/load_dictionary.h"
 #include "dictionary/object_tree_fill.h"
-#include "export/data_export.h"
+#include "shell/data_export.h"
 #include "i18n/message_table.h"
 #include "oragen/sample_database.h"
 #include "shell/table_view.h"

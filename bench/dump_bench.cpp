@@ -15,7 +15,7 @@
 #include "bench_clock.h"
 #include "datafile/datafile_set.h"
 #include "export/dump_file.h"
-#include "export/dump_writer.h"
+#include "shell/dump_writer.h"
 #include "i18n/message_table.h"
 #include "mixed_table_file.h"
 #include "rows/row_walker.h"

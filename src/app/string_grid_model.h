@@ -7,7 +7,7 @@
 #include <QAbstractTableModel>
 #include <set>
 
-#include "rows/string_grid.h"
+#include "common/string_grid.h"
 
 namespace kestrel::app {
 

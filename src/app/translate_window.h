@@ -6,7 +6,7 @@
 
 #include "i18n/locallan.h"
 #include "i18n/message_table.h"
-#include "rows/string_grid.h"
+#include "common/string_grid.h"
 
 class QPushButton;
 class QTableView;

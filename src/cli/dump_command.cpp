@@ -13,8 +13,8 @@
 #include "cli/read_reports.h"
 #include "cli/table_selection.h"
 #include "cli/terminal_text.h"
-#include "export/charset_table.h"
-#include "export/data_export.h"
+#include "shell/charset_table.h"
+#include "shell/data_export.h"
 
 namespace kestrel::cli {
 namespace {

@@ -11,8 +11,8 @@
 #include "cli/cli_interaction.h"
 #include "cli/database_session.h"
 #include "dictionary/object_tree_fill.h"
-#include "export/stored_code.h"
-#include "export/table_script.h"
+#include "shell/stored_code.h"
+#include "shell/table_script_command.h"
 #include "shell/table_view.h"
 
 namespace kestrel::cli {

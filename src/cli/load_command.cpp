@@ -10,7 +10,7 @@
 #include "cli/export_answers.h"
 #include "cli/read_reports.h"
 #include "cli/table_selection.h"
-#include "export/data_export.h"
+#include "shell/data_export.h"
 
 namespace kestrel::cli {
 

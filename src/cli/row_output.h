@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rows/string_grid.h"
+#include "common/string_grid.h"
 
 namespace kestrel::cli {
 

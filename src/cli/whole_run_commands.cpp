@@ -13,8 +13,8 @@
 #include "cli/load_command.h"
 #include "cli/read_reports.h"
 #include "cli/table_selection.h"
-#include "export/charset_table.h"
-#include "export/whole_run_export.h"
+#include "shell/charset_table.h"
+#include "shell/whole_run_export.h"
 
 namespace kestrel::cli {
 namespace {

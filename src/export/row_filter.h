@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "common/status.h"
-#include "rows/string_grid.h"
+#include "common/string_grid.h"
 
 namespace kestrel {
 

@@ -1,8 +1,7 @@
-// The CREATE TABLE text of both forms and the "5 export table script" command.
+// The CREATE TABLE text of both forms.
 #include "export/table_script.h"
 
 #include "export/oracle_identifier.h"
-#include "export/text_file.h"
 
 namespace kestrel {
 namespace {
@@ -38,28 +37,50 @@ std::optional<std::string> TypeWords(const Trdsyscolumns& c, ScriptForm form) {
       if (!hasPrecision) return " integer";
       return (file ? " number (" : " number(") + P + "," + S + ")";
     }
-    case 8: return " long";
-    case 9: return national ? " NCHAR VARYING(" + C + ")" : " VARCHAR(" + L + ")";
-    case 12: return " date";
-    case 23: return " raw(" + L + ")";
-    case 24: return " long raw";
-    case 69: return " rowid";
-    case 96: return national ? " NCHAR(" + C + ")" : " CHAR(" + L + ")";
-    case 100: return " BINARY_FLOAT";
-    case 101: return " BINARY_DOUBLE";
-    case 112: return national ? " NCLOB" : " CLOB";
-    case 113: return " BLOB";
-    case 114: return " BFILE";
-    case 115: return " CFILE";
-    case 178: return " TIME(" + S + ")";
-    case 179: return " TIME(" + S + ") WITH TIME ZONE";
-    case 180: return " TIMESTAMP(" + S + ")";
-    case 181: return " TIMESTAMP(" + S + ") WITH TIME ZONE";
-    case 182: return " INTERVAL YEAR(" + P + ") TO MONTH";
-    case 183: return " INTERVAL DAY(" + P + ") TO SECOND(" + S + ")";
-    case 208: return " UROWID";
-    case 231: return " TIMESTAMP(" + S + ") WITH LOCAL TIME ZONE";
-    default: return std::nullopt;
+    case 8:
+      return " long";
+    case 9:
+      return national ? " NCHAR VARYING(" + C + ")" : " VARCHAR(" + L + ")";
+    case 12:
+      return " date";
+    case 23:
+      return " raw(" + L + ")";
+    case 24:
+      return " long raw";
+    case 69:
+      return " rowid";
+    case 96:
+      return national ? " NCHAR(" + C + ")" : " CHAR(" + L + ")";
+    case 100:
+      return " BINARY_FLOAT";
+    case 101:
+      return " BINARY_DOUBLE";
+    case 112:
+      return national ? " NCLOB" : " CLOB";
+    case 113:
+      return " BLOB";
+    case 114:
+      return " BFILE";
+    case 115:
+      return " CFILE";
+    case 178:
+      return " TIME(" + S + ")";
+    case 179:
+      return " TIME(" + S + ") WITH TIME ZONE";
+    case 180:
+      return " TIMESTAMP(" + S + ")";
+    case 181:
+      return " TIMESTAMP(" + S + ") WITH TIME ZONE";
+    case 182:
+      return " INTERVAL YEAR(" + P + ") TO MONTH";
+    case 183:
+      return " INTERVAL DAY(" + P + ") TO SECOND(" + S + ")";
+    case 208:
+      return " UROWID";
+    case 231:
+      return " TIMESTAMP(" + S + ") WITH LOCAL TIME ZONE";
+    default:
+      return std::nullopt;
   }
 }
 
@@ -120,34 +141,6 @@ std::string TableScript(std::string_view tableName, const std::vector<Trdsyscolu
   }
   out += ")";
   return UpperAscii(std::move(out));
-}
-
-void Button5Click(Workspace& ws, MainFormModel& form, Interaction& ui) {
-  ScriptNotes notes;
-  const auto logNotes = [&] {
-    for (const std::string& name : notes.replacedNames) {
-      ws.log.write("table script: name \"" + name +
-                   "\" is empty or holds a double quote, NUL or line break; written with '_'");
-    }
-    for (const std::string& column : notes.unknownTypes) {
-      ws.log.write("table script: column " + column + " has no Oracle type text; written as " +
-                   "VARCHAR2(4000)");
-    }
-  };
-  if (ws.tableScript == kScriptRequest) {
-    ws.tableScript = TableScript(form.Label8, ws.columns, ScriptForm::kScript, &notes);
-    logNotes();
-    return;
-  }
-  const std::optional<std::string> path = ui.chooseSaveFile("*.txt", "");
-  if (!path) return;
-  const std::string text = TableScript(form.Label8, ws.columns, ScriptForm::kFile, &notes);
-  logNotes();
-  const Status written = WriteTextFile(*path, text);
-  if (!written.ok()) {
-    ws.log.write(written.message());
-    ui.showMessage(written.message());
-  }
 }
 
 }  // namespace kestrel

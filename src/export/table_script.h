@@ -9,9 +9,6 @@
 #include <vector>
 
 #include "dictionary/dictionary_records.h"
-#include "shell/interaction.h"
-#include "shell/main_form_model.h"
-#include "shell/workspace.h"
 
 namespace kestrel {
 
@@ -20,9 +17,6 @@ enum class ScriptForm {
             // "null", CR LF lines
   kScript,  // one line, every identifier quoted, upper-cased byte by byte
 };
-
-// The value of Workspace::tableScript that asks Button5Click for the script form.
-inline constexpr std::string_view kScriptRequest = "frombutton3";
 
 // The type text that follows a column's name (file form) or its closing quote
 // (script form); nullopt when the column's type code has no Oracle type text.
@@ -47,12 +41,5 @@ std::string TableScript(std::string_view tableName, const std::vector<Trdsyscolu
 
 // Upper-cases bytes a..z; every other byte, multi-byte characters included, is kept.
 std::string UpperAscii(std::string text);
-
-// "5 export table script". With tableScript equal to kScriptRequest it puts the
-// script form of Label8's table and ws.columns into tableScript and asks
-// nothing; otherwise it asks for a file and writes the file form there
-// (a cancel writes nothing; a write error is shown with the file's name).
-// Names or types it had to change are logged.
-void Button5Click(Workspace& ws, MainFormModel& form, Interaction& ui);
 
 }  // namespace kestrel

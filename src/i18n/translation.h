@@ -6,7 +6,7 @@
 
 #include "common/status.h"
 #include "i18n/message_table.h"
-#include "rows/string_grid.h"
+#include "common/string_grid.h"
 
 namespace kestrel {
 

@@ -1,6 +1,6 @@
 #include "shell/main_form_actions.h"
 
-#include "export/charset_table.h"
+#include "shell/charset_table.h"
 #include "i18n/message_table.h"
 
 namespace kestrel {

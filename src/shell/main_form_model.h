@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dictionary/object_tree.h"
-#include "rows/string_grid.h"
+#include "common/string_grid.h"
 
 namespace kestrel {
 

@@ -11,7 +11,7 @@
 #include "engine/table_blocks.h"
 #include "engine/table_rows.h"
 #include "export/dump_file.h"
-#include "export/dump_writer.h"
+#include "shell/dump_writer.h"
 #include "rows/row_walker.h"
 #include "shell/gauge_interaction.h"
 
@@ -103,19 +103,28 @@ class WorkspaceBatchSink : public RowBatchSink {
   std::int32_t objectNo_;
 };
 
+// The table the workspace is reading, as the engine takes it.
+TableToRead TableBeingRead(const Workspace& ws, std::int32_t objectNo, std::int32_t dataObjectNo,
+                           std::int32_t tableIndex) {
+  TableToRead table;
+  table.name = ws.readReport.table;
+  table.objectNo = objectNo;
+  table.dataObjectNo = dataObjectNo;
+  table.tableIndex = tableIndex;
+  table.headerFile = ws.segHeaderFile;
+  table.headerBlock = ws.segHeaderBlock;
+  table.indexOrganized = ws.iotMode;
+  table.columns = ws.columns;
+  return table;
+}
+
 // A read that fills no page (a dump, the dictionary, the hidden grid) goes
 // through the engine in one piece, with ws.readJobs threads.
 WalkEnd WalkWholeList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
                       std::int32_t objectNo, std::int32_t dataObjectNo, std::int32_t tableIndex,
                       std::int64_t from) {
   GaugeInteraction ui(frontEnd, form);
-  TableToRead table;
-  table.name = ws.readReport.table;
-  table.objectNo = objectNo;
-  table.dataObjectNo = dataObjectNo;
-  table.tableIndex = tableIndex;
-  table.indexOrganized = ws.iotMode;
-  table.columns = ws.columns;
+  const TableToRead table = TableBeingRead(ws, objectNo, dataObjectNo, tableIndex);
   RowReadSettings settings;
   settings.jobs = ws.readJobs;
   settings.decimalSeparator = LocaleDecimalPoint();
@@ -236,14 +245,7 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
   ws.readReport.table = ReportedName(ws, form, objectNo);
   ws.readReport.dataObject = dataObjectNo;
   ws.readReport.dictionaryTable = ws.dictionaryMode;
-  TableToRead table;
-  table.name = ws.readReport.table;
-  table.objectNo = objectNo;
-  table.dataObjectNo = dataObjectNo;
-  table.tableIndex = tableIndex;
-  table.headerFile = ws.segHeaderFile;
-  table.headerBlock = ws.segHeaderBlock;
-  table.indexOrganized = ws.iotMode;
+  const TableToRead table = TableBeingRead(ws, objectNo, dataObjectNo, tableIndex);
   BlockSelection selection;
   selection.fromSegmentHeaders = ws.fromSegmentHeaders;
   selection.skipFreeBlocks = form.CheckBox4;

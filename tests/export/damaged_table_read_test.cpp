@@ -18,7 +18,7 @@
 #include "shell/load_dictionary.h"
 #include "dictionary/object_tree_fill.h"
 #include "dump_reader.h"
-#include "export/data_export.h"
+#include "shell/data_export.h"
 #include "i18n/message_table.h"
 #include "oragen/block_layout.h"
 #include "oragen/file_surgery.h"

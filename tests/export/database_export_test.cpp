@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "export/data_export.h"
-#include "export/whole_run_export.h"
+#include "shell/data_export.h"
+#include "shell/whole_run_export.h"
 #include "sample_export_fixture.h"
 #include "sqlite_reader.h"
 #include "stand_in_imp.h"

@@ -1,7 +1,7 @@
 // The insert statement, the value bound for each kind of cell, grid rows with
 // exact numbers and bad-value cells loaded into SQLite, and the row filter's
 // reading of integers and dates.
-#include "export/database_import.h"
+#include "shell/database_import.h"
 
 #include <gtest/gtest.h>
 

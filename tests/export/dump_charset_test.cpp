@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "datafile/datafile_fixture.h"
-#include "export/charset_table.h"
+#include "shell/charset_table.h"
 #include "export/scramble.h"
 #include "i18n/message_table.h"
 #include "i18n/test_temp_dir.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dump_reader.h"
-#include "export/data_export.h"
+#include "shell/data_export.h"
 #include "export/dump_file.h"
 #include "i18n/message_table.h"
 #include "i18n/test_temp_dir.h"

@@ -10,8 +10,8 @@
 
 #include "db/postgres_fixture.h"
 #include "dump_reader.h"
-#include "export/charset_table.h"
-#include "export/data_export.h"
+#include "shell/charset_table.h"
+#include "shell/data_export.h"
 #include "export/table_script.h"
 #include "oragen/database_builder.h"
 #include "oragen/values.h"

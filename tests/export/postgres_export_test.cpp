@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "db/postgres_fixture.h"
-#include "export/data_export.h"
-#include "export/whole_run_export.h"
+#include "shell/data_export.h"
+#include "shell/whole_run_export.h"
 #include "sample_export_fixture.h"
 #include "shell/connect_dialog.h"
 

@@ -1,7 +1,7 @@
 // Stored code export: the exchange sort by line number and the file text on
 // small grids, then the popup command on the sample database's HR code, a
 // dictionary without the stored-source table, cancel and an uncreatable file.
-#include "export/stored_code.h"
+#include "shell/stored_code.h"
 
 #include <gtest/gtest.h>
 

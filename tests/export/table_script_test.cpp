@@ -2,7 +2,7 @@
 // the EMP example, byte-wise upper-casing, hostile names, types without a text,
 // the same name rule in every statement, and the command's file output, cancel
 // and write error.
-#include "export/table_script.h"
+#include "shell/table_script_command.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "datafile/datafile_fixture.h"
-#include "export/database_import.h"
+#include "shell/database_import.h"
 #include "export/dump_table_section.h"
 #include "export/oracle_identifier.h"
 #include "shell/scripted_interaction.h"

@@ -1,5 +1,5 @@
 // Creating, finishing and reporting a table's dump file.
-#include "export/dump_export.h"
+#include "shell/dump_export.h"
 
 #include <filesystem>
 #include <memory>
@@ -7,7 +7,7 @@
 #include <set>
 
 #include "export/dump_file.h"
-#include "export/dump_writer.h"
+#include "shell/dump_writer.h"
 
 namespace kestrel {
 namespace {

@@ -1,16 +1,16 @@
 // The data export command: destination question, then either the re-read of
 // the table into its dump file or the page-by-page insert into the database.
-#include "export/data_export.h"
+#include "shell/data_export.h"
 
 #include <optional>
 #include <string_view>
 
 #include "common/locale_decimal_point.h"
 #include "common/trim.h"
-#include "export/database_import.h"
-#include "export/dump_export.h"
+#include "shell/database_import.h"
+#include "shell/dump_export.h"
 #include "export/row_filter.h"
-#include "export/table_script.h"
+#include "shell/table_script_command.h"
 #include "shell/table_view.h"
 #include "shell/connect_dialog.h"
 #include "shell/forwarding_interaction.h"

@@ -1,6 +1,6 @@
 // Stored code export through the hidden grid: selection of the source table,
 // the fetch in grid2Mode, the exchange sort by line number and the file.
-#include "export/stored_code.h"
+#include "shell/stored_code.h"
 
 #include <charconv>
 #include <optional>

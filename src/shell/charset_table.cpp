@@ -1,5 +1,5 @@
 // Loading the scrambled character-set file and looking up IDs in it.
-#include "export/charset_table.h"
+#include "shell/charset_table.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

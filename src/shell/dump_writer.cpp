@@ -1,7 +1,7 @@
 // The dump file's header, table section and trailer, written from the workspace.
-#include "export/dump_writer.h"
+#include "shell/dump_writer.h"
 
-#include "export/charset_table.h"
+#include "shell/charset_table.h"
 #include "export/dump_file.h"
 #include "export/dump_header.h"
 #include "export/dump_table_section.h"

@@ -1,5 +1,5 @@
 // The insert statement, the cell values it binds and the row insert.
-#include "export/database_import.h"
+#include "shell/database_import.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The whole-run export: one table after another under the selected node, into
 // dump files (and the import tool) or into the database.
-#include "export/whole_run_export.h"
+#include "shell/whole_run_export.h"
 
 #include <set>
 #include <string>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/trim.h"
-#include "export/data_export.h"
-#include "export/dump_export.h"
+#include "shell/data_export.h"
+#include "shell/dump_export.h"
 #include "export/import_tool.h"
 #include "shell/table_view.h"
 #include "shell/gauge_interaction.h"

@@ -1,4 +1,4 @@
-#include "rows/string_grid.h"
+#include "common/string_grid.h"
 
 #include <algorithm>
 

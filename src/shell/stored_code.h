@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/status.h"
-#include "rows/string_grid.h"
+#include "common/string_grid.h"
 #include "shell/interaction.h"
 #include "shell/main_form_model.h"
 #include "shell/workspace.h"
