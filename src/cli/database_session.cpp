@@ -34,8 +34,8 @@ OpenRequest OpenRequestFromArgs(const Args& args) {
   OpenRequest request;
   request.systemPath = args.value("--system").value_or("");
   request.userPaths = args.values("--user");
-  request.options.fromSegmentHeaders = !args.flag("--full-scan");
-  request.options.skipFreeBlocks = args.flag("--skip-free-blocks");
+  request.fromSegmentHeaders = !args.flag("--full-scan");
+  request.skipFreeBlocks = args.flag("--skip-free-blocks");
   return request;
 }
 
@@ -44,8 +44,8 @@ MainFormModel FormFromArgs(const Args& args) {
   MainFormModel form;
   form.Edit1 = request.systemPath;
   form.ListBox1 = request.userPaths;
-  form.chkseghead = request.options.fromSegmentHeaders;
-  form.CheckBox4 = request.options.skipFreeBlocks;
+  form.chkseghead = request.fromSegmentHeaders;
+  form.CheckBox4 = request.skipFreeBlocks;
   form.chksalvage = args.flag("--salvage");
   return form;
 }

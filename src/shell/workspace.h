@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "datafile/datafile_set.h"
 #include "db/server_session.h"
-#include "dictionary/dictionary_records.h"
+#include "engine/database.h"
 #include "export/dump_file.h"
 #include "i18n/message_table.h"
 #include "log/event_log.h"
-#include "rows/charset_converter.h"
 #include "rows/read_report.h"
 #include "shell/settings.h"
 
@@ -32,7 +30,9 @@ inline constexpr std::int32_t kViewIdle = 0;
 inline constexpr std::int32_t kViewTableShown = 10;
 inline constexpr std::int32_t kViewExportRunning = 100;
 
-struct Workspace {
+// The database being read (its files, dictionary and character sets) with
+// the window's reading state.
+struct Workspace : Database {
   explicit Workspace(EventLog eventLog = EventLog(EventLog::DefaultFolder()),
                      Settings appSettings = Settings::FromEnvironment())
       : log(std::move(eventLog)),
@@ -49,25 +49,11 @@ struct Workspace {
   DateSettings dateSettings;
   std::string accessKeys;  // keys typed into the row-count box since it gained focus
 
-  // Datafiles: block size, byte order and the open files.
-  DatafileSet files;
-  bool fromSegmentHeaders = false;
   // Threads that read a table whose rows fill no page (a dump, the
   // dictionary, the hidden grid); rows are handed over in table order.
   int readJobs = 1;
-  // Segment header of the bootstrap cluster in the SYSTEM datafile, when found.
-  std::optional<std::int64_t> bootstrapSegmentHeader;
-
-  // The loaded dictionary and the column definitions of the object being read.
-  Dictionary dictionary;
+  // The column definitions of the object being read.
   std::vector<Trdsyscolumns> columns;
-  // Converts character data to UTF-8 by CHARSETID (move-only).
-  CharsetConverter charsets = CharsetConverter::BuiltIn();
-
-  // Character sets and version of the database, from PROPS$.
-  std::string nlsCharacterSet;
-  std::string nlsNcharCharacterSet;
-  std::string nlsRdbmsVersion;
 
   // Reading state.
   bool dictionaryMode = true;

@@ -1,0 +1,35 @@
+// A database as the engine reads it: its open datafile set, how its tables'
+// blocks are found, and, once loaded, its dictionary and character sets.
+// Nothing of any window: the desktop program's Workspace is one of these
+// with the window's reading state added.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "datafile/datafile_set.h"
+#include "dictionary/dictionary_records.h"
+#include "rows/charset_converter.h"
+
+namespace kestrel {
+
+struct Database {
+  // Datafiles: block size, byte order and the open files.
+  DatafileSet files;
+  // Tables are found through their segment headers' extent maps; else
+  // through the block maps of the full scan.
+  bool fromSegmentHeaders = false;
+  // Segment header of the bootstrap cluster in the SYSTEM datafile, when found.
+  std::optional<std::int64_t> bootstrapSegmentHeader;
+
+  Dictionary dictionary;
+  // Converts character data to UTF-8 by CHARSETID (move-only).
+  CharsetConverter charsets = CharsetConverter::BuiltIn();
+  // Character sets and version of the database, from PROPS$.
+  std::string nlsCharacterSet;
+  std::string nlsNcharCharacterSet;
+  std::string nlsRdbmsVersion;
+};
+
+}  // namespace kestrel

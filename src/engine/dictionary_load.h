@@ -1,0 +1,53 @@
+// Loading the dictionary: the dictionary tables read in dependency order from
+// the SYSTEM datafile (COL$ and TAB$ from the bootstrap cluster, the others
+// through TAB$), then PROPS$, whose NLS_CHARACTERSET decides how the names
+// read so far are decoded.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/database.h"
+#include "engine/table_to_read.h"
+#include "i18n/message_table.h"
+#include "log/event_log.h"
+#include "rows/read_report.h"
+
+namespace kestrel {
+
+struct DictionaryLoadSettings {
+  int jobs = 1;                 // threads reading each table
+  char decimalSeparator = '.';  // of NUMBER texts
+  bool salvage = false;         // take whole rows of blocks whose checksum fails
+  bool skipFreeBlocks = false;  // full scan: leave out blocks the bitmaps mark free
+  // Blocks passed over on request: "|n|" in jumpList for global index n.
+  bool jumpPages = false;
+  std::string jumpList;
+};
+
+struct DictionaryLoadEvents {
+  // A dictionary table is about to be read (its columns are set).
+  std::function<void(const TableToRead& table)> tableStarts;
+  // Percent of the current table's blocks read.
+  std::function<void(int percent)> progress;
+};
+
+// Reads the dictionary of db's open datafiles into db.dictionary and the NLS
+// values of PROPS$ into db, and marks each user datafile's tablespace as
+// automatic-segment-space-managed or not. Each table's completeness report is
+// added to reports. Returns nullopt when the dictionary is loaded; else the
+// program's message saying which table could not be found (logged too), and
+// the tables read until then stay in db.dictionary.
+std::optional<std::string> LoadDictionaryTables(Database& db, const DictionaryLoadSettings& settings,
+                                                const EventLog& log, const MessageList& messages,
+                                                const DictionaryLoadEvents& events,
+                                                std::vector<ReadReport>& reports);
+
+// 1 when the tablespace of datafile fileNo uses automatic segment space
+// management (TS$ flags bit 0x20), else 0; 1 when FILE$ or TS$ has no entry.
+std::uint8_t TablespaceIsAssm(const Dictionary& dictionary, std::int32_t fileNo);
+
+}  // namespace kestrel

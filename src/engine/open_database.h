@@ -1,0 +1,46 @@
+// Opening a database's datafiles: the SYSTEM datafile and the user datafiles
+// read-only, then their blocks mapped (full scan) or their headers probed and
+// the bootstrap segment header found (segment-header mode).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/progress.h"
+#include "engine/database.h"
+#include "i18n/message_table.h"
+#include "log/event_log.h"
+
+namespace kestrel {
+
+struct OpenRequest {
+  std::string systemPath;
+  std::vector<std::string> userPaths;
+  bool fromSegmentHeaders = true;
+  // Full scan: leave out the blocks the space bitmaps mark free.
+  bool skipFreeBlocks = false;
+};
+
+// How far the opening got.
+enum class OpenStage {
+  kNothingOpened,   // the SYSTEM datafile could not be opened or its block size is unknown
+  kBlockSizeKnown,  // the SYSTEM datafile is open, a user datafile was refused
+  kComplete,
+};
+
+struct OpenEvents {
+  // A refused file: the program's message, then "<path>: <reason>" (logged too).
+  std::function<void(const std::string& text)> refused;
+  ProgressCallback progress;  // of each file's scan or probe
+  // A space bitmap block could not be applied (the program's message).
+  std::function<void(const std::string& text)> bitmapFailed;
+};
+
+// Opens and maps the files of request into db (its dictionary untouched);
+// warnings and notes of the datafile layer go to log. Two files with one
+// file number are refused: addresses naming it could mean either.
+OpenStage OpenDatabaseFiles(Database& db, const OpenRequest& request, const EventLog& log,
+                            const MessageList& messages, const OpenEvents& events);
+
+}  // namespace kestrel
