@@ -2,14 +2,13 @@
 // progress is a bar on stderr when it is a terminal, nothing is ever chosen.
 #pragma once
 
+#include "cli/terminal_progress.h"
 #include "shell/interaction.h"
 
 namespace kestrel::cli {
 
 class CliInteraction : public Interaction {
  public:
-  CliInteraction();
-  ~CliInteraction() override;
 
   void showMessage(const std::string& text) override;
   void showMessageBox(const std::string& caption, const std::string& text) override;
@@ -22,10 +21,7 @@ class CliInteraction : public Interaction {
   bool reportedFailure() const { return messages_ > 0; }
 
  private:
-  void endProgressLine();
-
-  bool terminal_;
-  bool progressShown_ = false;
+  TerminalProgress progress_;
   int messages_ = 0;
 };
 

@@ -7,17 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_interaction.h"
 #include "cli/database_session.h"
+#include "cli/opened_database.h"
 #include "cli/read_reports.h"
 #include "cli/row_output.h"
 #include "cli/table_selection.h"
 #include "cli/terminal_text.h"
-#include "common/locale_decimal_point.h"
 #include "dictionary/object_tree_fill.h"
-#include "engine/table_blocks.h"
 #include "engine/table_rows.h"
-#include "shell/table_view.h"
 
 namespace kestrel::cli {
 namespace {
@@ -38,24 +35,6 @@ int Failed(const std::string& text) {
   PrintError(text);
   return kExitFailed;
 }
-
-// A loaded database and its object tree, driven the way the window's clicks drive it.
-struct Session {
-  Workspace ws;
-  MainFormModel form;
-  CliInteraction ui;
-
-  explicit Session(const Args& args) : form(FormFromArgs(args)) {}
-
-  ObjectTree& tree() { return form.TreeView1; }
-
-  std::optional<NodeId> user(const std::string& name) { return FindUserNode(tree(), name); }
-
-  // Opens a user and one of its categories; returns the category node.
-  std::optional<NodeId> category(NodeId user, std::int32_t type) {
-    return OpenCategory(ws, form, user, type);
-  }
-};
 
 std::optional<std::int32_t> CategoryOfType(const std::string& type) {
   static const std::map<std::string, std::int32_t> kTypes = {{"table", kCategoryTable},
@@ -104,45 +83,72 @@ class TextRowSink : public RowBatchSink {
   RowFormat format_;
 };
 
+std::vector<std::string> ColumnNames(const TableToRead& table) {
+  std::vector<std::string> names;
+  for (const Trdsyscolumns& column : table.columns) names.push_back(column.name);
+  return names;
+}
+
 // Every row of the table, read by the engine straight from its block list
 // into text: no grid, no pages, the same rows in the same order.
-int WriteAllRows(Session& s, const Args& args, const TableTarget& target, RowFormat format,
-                 int jobs) {
-  std::string why;
-  const auto node = FindTableNode(s.ws, s.form, target, why);
-  if (!node) return Failed(why);
-  const auto table = FindTableToRead(s.ws.dictionary, s.tree().Node(*node).data);
-  if (!table) return Failed("no TAB$ entry for " + s.tree().Node(*node).text);
-
+int WriteAllRows(OpenedDatabase& opened, const Args& args, const TableToRead& table,
+                 RowFormat format, int jobs) {
   ReadReport report;
-  report.table = table->name;
-  report.dataObject = table->dataObjectNo;
-  BlockSelection selection;
-  selection.fromSegmentHeaders = s.ws.fromSegmentHeaders;
-  selection.skipFreeBlocks = s.form.CheckBox4;
   std::vector<std::int64_t> blocks;
-  if (!ListTableBlocks(s.ws.files, *table, selection, s.ws.log, report, blocks)) {
-    return Failed(s.ws.text(Msg::kGetTableId) + std::to_string(table->dataObjectNo) +
-                  s.ws.text(Msg::kDataError));
-  }
-  report.blocksListed = static_cast<std::int64_t>(blocks.size()) + report.missing;
-
-  std::vector<std::string> names;
-  for (const Trdsyscolumns& column : table->columns) names.push_back(column.name);
-  WriteLine(FormatLine(names, format));
-  RowReadSettings settings;
-  settings.jobs = jobs;
-  settings.decimalSeparator = LocaleDecimalPoint();
-  settings.salvage = s.form.chksalvage;
+  if (!ListBlocksOf(opened, table, report, blocks)) return kExitFailed;
+  WriteLine(FormatLine(ColumnNames(table), format));
   TextRowSink sink(format);
-  const bool written =
-      ReadTableRows(s.ws.files, *table, blocks, settings, s.ws.log, s.ws.messages, report, sink);
+  const bool written = ReadTableRows(opened.db.files, table, blocks, opened.readSettings(jobs),
+                                     opened.log, opened.messages, report, sink);
   std::fflush(stdout);
   if (!written || std::ferror(stdout)) return Failed("cannot write the rows to standard output");
   report.finished = true;
-  s.ws.log.write("read report " + report.summary());
-  s.ws.finishedReports.push_back(report);
-  return FinishWithReports(s.ws, args, kExitOk);
+  opened.log.write("read report " + report.summary());
+  opened.reports.push_back(report);
+  return FinishWithReports(opened.reports, nullptr, args, kExitOk);
+}
+
+// Page `page` of the table as the window pages it: the blocks are read a page
+// at a time, and only the asked page's rows are written, each with exactly
+// the table's columns.
+int WritePage(OpenedDatabase& opened, const Args& args, const TableToRead& table, RowFormat format,
+              long long page) {
+  ReadReport report;
+  std::vector<std::int64_t> blocks;
+  if (!ListBlocksOf(opened, table, report, blocks)) return kExitFailed;
+  WriteLine(FormatLine(ColumnNames(table), format));
+  const RowReadSettings settings = opened.readSettings(1);
+  std::vector<DecodedRow> rows;
+  std::size_t next = 0;
+  for (long long shown = 1;; ++shown) {
+    rows.clear();
+    next = ReadTablePage(opened.db.files, table, blocks, next, settings, opened.log,
+                         opened.messages, report, rows);
+    if (shown == page) break;
+    if (next >= blocks.size()) {
+      return Failed("page " + std::to_string(page) + " is past the last page, " +
+                    std::to_string(shown));
+    }
+  }
+  std::string text;
+  for (DecodedRow& row : rows) {
+    row.resize(table.columns.size());
+    AppendFormattedLine(text, row, format);
+  }
+  WriteLine(text);
+  std::fflush(stdout);
+  if (next >= blocks.size()) {
+    // The list's end: the report is complete, and a loss is said as the window says it.
+    report.finished = true;
+    opened.log.write("read report " + report.summary());
+    opened.reports.push_back(report);
+    if (report.lostBlocks() > 0) {
+      std::fprintf(stderr, "%s (%s)\n", opened.text(Msg::kGetDataError).c_str(),
+                   LostBlocksText(report).c_str());
+    }
+    return FinishWithReports(opened.reports, nullptr, args, kExitOk);
+  }
+  return FinishWithReports(opened.reports, &report, args, kExitOk);
 }
 
 }  // namespace
@@ -160,10 +166,12 @@ int RunUsers(const Args& args) {
         "usage: kestrel-cli users --system FILE [--user FILE ...] [--full-scan] "
         "[--skip-free-blocks]");
   }
-  Session s(args);
-  if (!LoadDatabase(s.ws, s.form, s.ui)) return kExitFailed;
-  for (NodeId id : s.tree().Node(s.tree().Root()).children) {
-    std::printf("%s\n", TerminalText(s.tree().Node(id).text).c_str());
+  OpenedDatabase opened;
+  if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
+  ObjectTree tree;
+  AddUsersToTree(opened.db.dictionary, tree);
+  for (NodeId id : tree.Node(tree.Root()).children) {
+    std::printf("%s\n", TerminalText(tree.Node(id).text).c_str());
   }
   return kExitOk;
 }
@@ -173,16 +181,18 @@ int RunObjects(const Args& args) {
   if (!args.value("--system") || args.positionals().size() != 1 || !type) {
     return Usage(kObjectsUsage);
   }
-  Session s(args);
-  s.form.CheckBox12 = args.flag("--dropped");
-  if (!LoadDatabase(s.ws, s.form, s.ui)) return kExitFailed;
+  OpenedDatabase opened;
+  if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
+  ObjectTree tree;
+  AddUsersToTree(opened.db.dictionary, tree);
   const std::string& name = args.positionals().front();
-  const auto user = s.user(name);
+  const auto user = FindUserNode(tree, name);
   if (!user) return Failed("no user " + name);
-  const auto category = s.category(*user, *type);
+  const auto category =
+      OpenCategory(opened.db.dictionary, tree, *user, *type, args.flag("--dropped"));
   if (!category) return Failed("no category for user " + name);
-  for (NodeId id : s.tree().Node(*category).children) {
-    const TreeNode& node = s.tree().Node(id);
+  for (NodeId id : tree.Node(*category).children) {
+    const TreeNode& node = tree.Node(id);
     std::printf("%s\t%d\n", TerminalText(node.text).c_str(), node.data);
   }
   return kExitOk;
@@ -212,27 +222,12 @@ int RunRows(const Args& args) {
   if (!jobs) return Usage(kJobsUsage);
   if (args.value("--jobs") && !all) return Usage("--jobs goes with --all");
 
-  Session s(args);
-  s.form.CheckBox12 = args.flag("--dropped");
-  if (all) {
-    if (!LoadDatabase(s.ws, s.form, s.ui)) return kExitFailed;
-    return WriteAllRows(s, args, *target, format, *jobs);
-  }
-  if (!LoadAndSelectTable(s.ws, s.form, s.ui, *target)) return kExitFailed;
-  const StringGrid& grid = s.form.StringGrid1;
-  WriteLine(FormatLine(GridLine(grid, 0), format));
-  for (long long shown = 1; shown < page; ++shown) {
-    if (!s.form.Button4Enabled) {
-      return Failed("page " + std::to_string(page) + " is past the last page, " +
-                    std::to_string(shown));
-    }
-    Button4Click(s.ws, s.form, s.ui);
-    if (s.ui.reportedFailure()) return kExitFailed;
-  }
-  WritePageRows(grid, format, stdout);
-  std::fflush(stdout);
-  // Every row that could be read is out; the report says what could not.
-  return FinishWithReports(s.ws, args, s.ui.reportedFailure() ? kExitFailed : kExitOk);
+  OpenedDatabase opened;
+  if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
+  const auto table = FindTargetTable(opened, *target, args.flag("--dropped"));
+  if (!table) return kExitFailed;
+  if (all) return WriteAllRows(opened, args, *table, format, *jobs);
+  return WritePage(opened, args, *table, format, page);
 }
 
 }  // namespace kestrel::cli

@@ -19,6 +19,14 @@ void WarnDictionaryLosses(const Workspace& ws) {
 }
 
 int FinishWithReports(const Workspace& ws, const Args& args, int exitCode, std::size_t from) {
+  // A paged read that stopped before its list's end has a report too.
+  const bool ongoing = !ws.readReport.finished && !ws.readReport.table.empty();
+  return FinishWithReports(ws.finishedReports, ongoing ? &ws.readReport : nullptr, args, exitCode,
+                           from);
+}
+
+int FinishWithReports(const std::vector<ReadReport>& finished, const ReadReport* ongoing,
+                      const Args& args, int exitCode, std::size_t from) {
   std::vector<const ReadReport*> tables;
   bool lost = false;
   const auto take = [&tables](const ReadReport& report) {
@@ -30,9 +38,8 @@ int FinishWithReports(const Workspace& ws, const Args& args, int exitCode, std::
     else
       tables.push_back(&report);
   };
-  for (std::size_t i = from; i < ws.finishedReports.size(); ++i) take(ws.finishedReports[i]);
-  // A paged read that stopped before its list's end has a report too.
-  if (!ws.readReport.finished && !ws.readReport.table.empty()) take(ws.readReport);
+  for (std::size_t i = from; i < finished.size(); ++i) take(finished[i]);
+  if (ongoing) take(*ongoing);
   for (const ReadReport* report : tables) {
     PrintError("read " + report->summary());
     lost = lost || report->lostBlocks() > 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/cli_args.h"
 #include "shell/workspace.h"
@@ -21,6 +22,11 @@ void AddReportOption(ArgSpec& spec);
 // view, then an export's re-read) is reported once, by its last read. A read
 // still going (rows without --all) is reported as far as it got.
 int FinishWithReports(const Workspace& ws, const Args& args, int exitCode, std::size_t from = 0);
+
+// The same over reads kept elsewhere: the finished reads from finished[from]
+// on, then ongoing when it is given.
+int FinishWithReports(const std::vector<ReadReport>& finished, const ReadReport* ongoing,
+                      const Args& args, int exitCode, std::size_t from = 0);
 
 // Prints a warning for each dictionary table whose read lost blocks.
 void WarnDictionaryLosses(const Workspace& ws);

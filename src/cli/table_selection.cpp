@@ -1,5 +1,6 @@
-// Finding a table named on the command line in the object tree and selecting
-// it as a click does.
+// Finding a table named on the command line in the object tree (filled as
+// clicks fill it) and, for the commands that run the window's exports,
+// selecting it as a click does.
 #include "cli/table_selection.h"
 
 #include <climits>
@@ -19,11 +20,6 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
-}
-
-void Click(const Workspace& ws, MainFormModel& form, NodeId node) {
-  form.TreeView1.selected = node;
-  TreeView1Click(ws.dictionary, form.TreeView1, node, form.CheckBox12);
 }
 
 }  // namespace
@@ -72,21 +68,21 @@ std::optional<NodeId> FindUserNode(const ObjectTree& tree, const std::string& na
   return found;
 }
 
-std::optional<NodeId> OpenCategory(const Workspace& ws, MainFormModel& form, NodeId user,
-                                   std::int32_t type) {
-  Click(ws, form, user);
-  for (NodeId id : form.TreeView1.Node(user).children) {
-    if (form.TreeView1.Node(id).data == type) {
-      Click(ws, form, id);
+std::optional<NodeId> OpenCategory(const Dictionary& dictionary, ObjectTree& tree, NodeId user,
+                                   std::int32_t type, bool showDropped) {
+  TreeView1Click(dictionary, tree, user, showDropped);
+  for (NodeId id : tree.Node(user).children) {
+    if (tree.Node(id).data == type) {
+      TreeView1Click(dictionary, tree, id, showDropped);
       return id;
     }
   }
   return std::nullopt;
 }
 
-std::optional<NodeId> FindTableNode(const Workspace& ws, MainFormModel& form,
-                                    const TableTarget& target, std::string& why) {
-  const ObjectTree& tree = form.TreeView1;
+std::optional<NodeId> FindTableNode(const Dictionary& dictionary, ObjectTree& tree,
+                                    const TableTarget& target, bool showDropped,
+                                    std::string& why) {
   std::optional<NodeId> user;
   std::string tableName;
   if (target.qualified) {
@@ -99,7 +95,7 @@ std::optional<NodeId> FindTableNode(const Workspace& ws, MainFormModel& form,
     }
   } else {
     // By number alone: the owner comes from OBJ$.
-    for (const Trdsysobjects& object : ws.dictionary.sysObjects) {
+    for (const Trdsysobjects& object : dictionary.sysObjects) {
       if (object.objNo != *target.objNo) continue;
       for (NodeId id : tree.Node(tree.Root()).children) {
         if (tree.Node(id).data == object.ownerNo) user = id;
@@ -111,7 +107,7 @@ std::optional<NodeId> FindTableNode(const Workspace& ws, MainFormModel& form,
       return std::nullopt;
     }
   }
-  const auto tables = OpenCategory(ws, form, *user, kCategoryTable);
+  const auto tables = OpenCategory(dictionary, tree, *user, kCategoryTable, showDropped);
   if (!tables) {
     why = "no TABLE category";
     return std::nullopt;
@@ -127,7 +123,7 @@ std::optional<NodeId> FindTableNode(const Workspace& ws, MainFormModel& form,
   const std::string shown =
       target.qualified ? *target.qualified : "object " + std::to_string(*target.objNo);
   if (found.empty()) {
-    why = "no table " + shown + (form.CheckBox12 ? " in the recycle bin" : "");
+    why = "no table " + shown + (showDropped ? " in the recycle bin" : "");
     return std::nullopt;
   }
   if (found.size() > 1) {
@@ -143,7 +139,7 @@ std::optional<NodeId> LoadAndSelectTable(Workspace& ws, MainFormModel& form, Cli
                                          const TableTarget& target) {
   if (!LoadDatabase(ws, form, ui)) return std::nullopt;
   std::string why;
-  const auto table = FindTableNode(ws, form, target, why);
+  const auto table = FindTableNode(ws.dictionary, form.TreeView1, target, form.CheckBox12, why);
   if (!table) {
     PrintError(why);
     return std::nullopt;

@@ -1,6 +1,6 @@
 // Naming a table on the command line (USER.TABLE and/or --obj N) and finding
-// and selecting its node in the object tree the way the window's clicks do;
-// shared by every command that works on one table.
+// its node in the object tree the way the window's clicks do; shared by every
+// command that works on one table.
 #pragma once
 
 #include <cstdint>
@@ -28,14 +28,16 @@ std::optional<TableTarget> TableTargetFromArgs(const Args& args, std::string& wh
 // without regard to case (Oracle keeps unquoted names in upper case).
 std::optional<NodeId> FindUserNode(const ObjectTree& tree, const std::string& name);
 
-// Opens user and its category of the given type as clicks do; the category node.
-std::optional<NodeId> OpenCategory(const Workspace& ws, MainFormModel& form, NodeId user,
-                                   std::int32_t type);
+// Opens user and its category of the given type as clicks do (showDropped:
+// the recycle bin's objects); the category node.
+std::optional<NodeId> OpenCategory(const Dictionary& dictionary, ObjectTree& tree, NodeId user,
+                                   std::int32_t type, bool showDropped);
 
 // The table node target names, opening its user and TABLE category on the
 // way; why says what was missing or ambiguous when there is none.
-std::optional<NodeId> FindTableNode(const Workspace& ws, MainFormModel& form,
-                                    const TableTarget& target, std::string& why);
+std::optional<NodeId> FindTableNode(const Dictionary& dictionary, ObjectTree& tree,
+                                    const TableTarget& target, bool showDropped,
+                                    std::string& why);
 
 // Loads the database, finds the table and selects it as a click does
 // (TreeView1Change: Label8, the columns and the first page of rows). Returns

@@ -16,12 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_interaction.h"
 #include "cli/database_session.h"
+#include "cli/opened_database.h"
 #include "cli/read_reports.h"
 #include "cli/row_output.h"
 #include "cli/terminal_text.h"
-#include "common/locale_decimal_point.h"
 #include "engine/table_blocks.h"
 #include "engine/table_rows.h"
 #include "engine/table_to_read.h"
@@ -234,8 +233,6 @@ struct UnloadSettings {
   std::string dir;
   RowFormat format = RowFormat::kCsv;
   int jobs = 1;
-  bool salvage = false;
-  bool skipFreeBlocks = false;  // block maps only
   bool onTerminal = false;
 };
 
@@ -247,7 +244,7 @@ struct TableOutcome {
 };
 
 // Reads one table into DIR/STEM.csv (.tsv), STEM.ctl and STEM.sql.
-TableOutcome UnloadTable(Workspace& ws, const TableEntry& entry, const std::string& stem,
+TableOutcome UnloadTable(const OpenedDatabase& opened, const TableEntry& entry, const std::string& stem,
                          const UnloadSettings& settings) {
   const auto started = std::chrono::steady_clock::now();
   TableOutcome outcome;
@@ -259,7 +256,7 @@ TableOutcome UnloadTable(Workspace& ws, const TableEntry& entry, const std::stri
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return outcome;
   };
-  const auto table = FindTableToRead(ws.dictionary, entry.objNo);
+  const auto table = FindTableToRead(opened.db.dictionary, entry.objNo);
   if (!table) return finish("no TAB$ entry");
   outcome.report.table = table->name;
   outcome.report.dataObject = table->dataObjectNo;
@@ -275,11 +272,9 @@ TableOutcome UnloadTable(Workspace& ws, const TableEntry& entry, const std::stri
     return finish(*why);
   }
 
-  BlockSelection selection;
-  selection.fromSegmentHeaders = ws.fromSegmentHeaders;
-  selection.skipFreeBlocks = settings.skipFreeBlocks;
   std::vector<std::int64_t> blocks;
-  if (!ListTableBlocks(ws.files, *table, selection, ws.log, outcome.report, blocks)) {
+  if (!ListTableBlocks(opened.db.files, *table, opened.blockSelection(), opened.log,
+                       outcome.report, blocks)) {
     return finish("the extent map of data object " + std::to_string(table->dataObjectNo) +
                   " cannot be read");
   }
@@ -293,10 +288,7 @@ TableOutcome UnloadTable(Workspace& ws, const TableEntry& entry, const std::stri
   const std::string header = FormatLine(names, settings.format);
   out.write({reinterpret_cast<const std::uint8_t*>(header.data()), header.size()});
 
-  RowReadSettings read;
-  read.jobs = settings.jobs;
-  read.decimalSeparator = LocaleDecimalPoint();
-  read.salvage = settings.salvage;
+  RowReadSettings read = opened.readSettings(settings.jobs);
   if (settings.onTerminal) {
     const std::string shown = TerminalText(outcome.name);
     read.progress = [shown](std::int64_t done, std::int64_t total) {
@@ -306,11 +298,12 @@ TableOutcome UnloadTable(Workspace& ws, const TableEntry& entry, const std::stri
     };
   }
   DataFileSink sink(out, settings.format);
-  ReadTableRows(ws.files, *table, blocks, read, ws.log, ws.messages, outcome.report, sink);
+  ReadTableRows(opened.db.files, *table, blocks, read, opened.log, opened.messages, outcome.report,
+                sink);
   if (settings.onTerminal) std::fputs("\r\033[K", stderr);
   if (!out.close()) return finish(out.error());
   outcome.report.finished = true;
-  ws.log.write("read report " + outcome.report.summary());
+  opened.log.write("read report " + outcome.report.summary());
   return finish("");
 }
 
@@ -381,14 +374,12 @@ int RunUnload(const Args& args) {
     return kExitFailed;
   }
 
-  Workspace ws;
-  MainFormModel form = FormFromArgs(args);
-  CliInteraction ui;
-  if (!LoadDatabase(ws, form, ui)) return kExitFailed;
+  OpenedDatabase opened;
+  if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
 
   bool anythingFailed = false;
   std::vector<std::string> missing;
-  const auto users = ChosenUsers(ws.dictionary, args.positionals(), missing);
+  const auto users = ChosenUsers(opened.db.dictionary, args.positionals(), missing);
   for (const std::string& name : missing) {
     PrintError("no user " + name);
     anythingFailed = true;
@@ -398,14 +389,12 @@ int RunUnload(const Args& args) {
   settings.dir = *dir;
   settings.format = *format;
   settings.jobs = *jobs;
-  settings.salvage = form.chksalvage;
-  settings.skipFreeBlocks = form.CheckBox4;
   settings.onTerminal = ::isatty(STDERR_FILENO) != 0;
 
   std::set<std::string> taken;
   std::vector<TableOutcome> outcomes;
-  for (const TableEntry& entry : TablesOf(ws.dictionary, users)) {
-    outcomes.push_back(UnloadTable(ws, entry, FileStem(entry, taken), settings));
+  for (const TableEntry& entry : TablesOf(opened.db.dictionary, users)) {
+    outcomes.push_back(UnloadTable(opened, entry, FileStem(entry, taken), settings));
     const TableOutcome& outcome = outcomes.back();
     const bool lost = outcome.report.lostBlocks() > 0;
     anythingFailed = anythingFailed || lost || !outcome.failure.empty();

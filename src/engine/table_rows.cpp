@@ -157,6 +157,13 @@ class FinishedRuns {
   bool stopped_ = false;
 };
 
+// Every run's rows kept as they are.
+class KeptRowsSource : public RowBatchSink {
+ public:
+  std::unique_ptr<RunOutput> startRun() const override { return std::make_unique<KeptRows>(); }
+  bool takeRun(RunOutput&) override { return true; }
+};
+
 }  // namespace
 
 int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
@@ -204,6 +211,32 @@ bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
   for (std::thread& thread : threads) thread.join();
   for (const auto& reader : readers) report.addWalkCounts(reader->counts());
   return whole;
+}
+
+std::size_t ReadTablePage(const DatafileSet& files, const TableToRead& table,
+                          std::span<const std::int64_t> blocks, std::size_t from,
+                          const RowReadSettings& settings, const EventLog& log,
+                          const MessageList& messages, ReadReport& report,
+                          std::vector<DecodedRow>& rows) {
+  // The page ends at a block boundary: blocks go one at a time, on the
+  // caller's thread.
+  RunReader reader(files, table, settings, log, messages);
+  KeptRowsSource source;
+  const std::size_t start = rows.size();
+  std::size_t next = from;
+  while (next < blocks.size()) {
+    const std::unique_ptr<RunOutput> output = reader.read(blocks.subspan(next, 1), next, source);
+    auto& kept = static_cast<KeptRows&>(*output).rows;
+    rows.insert(rows.end(), std::make_move_iterator(kept.begin()),
+                std::make_move_iterator(kept.end()));
+    ++next;
+    if (settings.progress) {
+      settings.progress(static_cast<std::int64_t>(next), static_cast<std::int64_t>(blocks.size()));
+    }
+    if (rows.size() - start > static_cast<std::size_t>(kPageRows)) break;
+  }
+  report.addWalkCounts(reader.counts());
+  return next;
 }
 
 }  // namespace kestrel

@@ -81,4 +81,18 @@ bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
                    const EventLog& log, const MessageList& messages, ReadReport& report,
                    RowBatchSink& sink);
 
+// A table read a page at a time, as the window shows it: a page takes whole
+// blocks, one after another, until it holds more than kPageRows rows or the
+// block list ends, so every row is on exactly one page.
+inline constexpr int kPageRows = 5000;
+
+// Reads blocks[from..] into rows (appended) until the page is full; returns
+// the position in blocks where the next page starts (blocks.size() at the
+// list's end). What the walk counts goes to report, as in ReadTableRows.
+std::size_t ReadTablePage(const DatafileSet& files, const TableToRead& table,
+                          std::span<const std::int64_t> blocks, std::size_t from,
+                          const RowReadSettings& settings, const EventLog& log,
+                          const MessageList& messages, ReadReport& report,
+                          std::vector<DecodedRow>& rows);
+
 }  // namespace kestrel

@@ -65,4 +65,7 @@ struct ReadReport {
   std::string json() const;
 };
 
+// "N blocks could not be read" for a report that lost blocks.
+std::string LostBlocksText(const ReadReport& report);
+
 }  // namespace kestrel

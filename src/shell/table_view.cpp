@@ -397,11 +397,6 @@ void Button4Click(Workspace& ws, MainFormModel& form, Interaction& ui) {
 
 void Button3Enter(Workspace& ws) { ws.viewState = kViewExportRunning; }
 
-std::string LostBlocksText(const ReadReport& report) {
-  const std::int64_t lost = report.lostBlocks();
-  return std::to_string(lost) + (lost == 1 ? " block" : " blocks") + " could not be read";
-}
-
 void WorkspaceRowSink::addGridRow(const DecodedRow& row) { AddGridRow(ws_, form_, row); }
 
 void WorkspaceRowSink::storeDictionaryRow(std::int32_t objectNo, const DecodedRow& row) {

@@ -7,14 +7,13 @@
 #include <cstdint>
 
 #include "dictionary/object_tree.h"
+#include "engine/table_rows.h"
 #include "rows/row_sink.h"
 #include "shell/interaction.h"
 #include "shell/main_form_model.h"
 #include "shell/workspace.h"
 
 namespace kestrel {
-
-inline constexpr int kPageRows = 5000;
 
 // Builds blockList for the object and walks it from the start (or from the
 // Edit10 position when CheckBox3 is ticked), counting what it finds in
@@ -47,9 +46,6 @@ void Button2Click(Workspace& ws, MainFormModel& form, Interaction& ui);
 void Button4Click(Workspace& ws, MainFormModel& form, Interaction& ui);
 // Focus entering "6 export data".
 void Button3Enter(Workspace& ws);
-
-// "N blocks could not be read" for a report that lost blocks.
-std::string LostBlocksText(const ReadReport& report);
 
 // Where the walkers' rows go while the workspace reads a table: the grid
 // (visible or hidden), the dictionary store, or the open dump file.

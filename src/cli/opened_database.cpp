@@ -1,0 +1,101 @@
+#include "cli/opened_database.h"
+
+#include <cstdio>
+
+#include "cli/database_session.h"
+#include "cli/terminal_progress.h"
+#include "cli/terminal_text.h"
+#include "common/locale_decimal_point.h"
+#include "dictionary/object_tree_fill.h"
+#include "engine/dictionary_load.h"
+#include "engine/open_database.h"
+
+namespace kestrel::cli {
+
+BlockSelection OpenedDatabase::blockSelection() const {
+  BlockSelection selection;
+  selection.fromSegmentHeaders = db.fromSegmentHeaders;
+  selection.skipFreeBlocks = skipFreeBlocks;
+  return selection;
+}
+
+RowReadSettings OpenedDatabase::readSettings(int jobs) const {
+  RowReadSettings settings;
+  settings.jobs = jobs;
+  settings.decimalSeparator = LocaleDecimalPoint();
+  settings.salvage = salvage;
+  return settings;
+}
+
+bool OpenDatabaseFromArgs(const Args& args, OpenedDatabase& opened) {
+  const OpenRequest request = OpenRequestFromArgs(args);
+  opened.salvage = args.flag("--salvage");
+  opened.skipFreeBlocks = request.skipFreeBlocks;
+  TerminalProgress progress;
+  OpenEvents events;
+  bool refused = false;
+  // The program's messages are printed as the window shows them; any of
+  // them means the command cannot do its whole job.
+  const auto message = [&](const std::string& text) {
+    progress.endLine();
+    std::fprintf(stderr, "%s\n", TerminalText(text, true).c_str());
+    refused = true;
+  };
+  events.refused = message;
+  events.bitmapFailed = message;
+  events.progress = [&progress](int percent) { progress.show(percent); };
+  if (OpenDatabaseFiles(opened.db, request, opened.log, opened.messages, events) !=
+          OpenStage::kComplete ||
+      refused) {
+    return false;
+  }
+
+  DictionaryLoadSettings settings;
+  settings.decimalSeparator = LocaleDecimalPoint();
+  settings.salvage = opened.salvage;
+  settings.skipFreeBlocks = opened.skipFreeBlocks;
+  DictionaryLoadEvents loadEvents;
+  loadEvents.progress = events.progress;
+  const std::optional<std::string> failure = LoadDictionaryTables(
+      opened.db, settings, opened.log, opened.messages, loadEvents, opened.reports);
+  progress.endLine();
+  for (const ReadReport& report : opened.reports) {
+    if (report.lostBlocks() > 0) PrintError("warning: dictionary " + report.summary());
+  }
+  if (failure) {
+    message(*failure);
+    return false;
+  }
+  return true;
+}
+
+std::optional<TableToRead> FindTargetTable(const OpenedDatabase& opened,
+                                           const TableTarget& target, bool showDropped) {
+  ObjectTree tree;
+  AddUsersToTree(opened.db.dictionary, tree);
+  std::string why;
+  const auto node = FindTableNode(opened.db.dictionary, tree, target, showDropped, why);
+  if (!node) {
+    PrintError(why);
+    return std::nullopt;
+  }
+  auto table = FindTableToRead(opened.db.dictionary, tree.Node(*node).data);
+  if (!table) PrintError("no TAB$ entry for " + tree.Node(*node).text);
+  return table;
+}
+
+bool ListBlocksOf(const OpenedDatabase& opened, const TableToRead& table, ReadReport& report,
+                  std::vector<std::int64_t>& blocks) {
+  report.table = table.name;
+  report.dataObject = table.dataObjectNo;
+  if (!ListTableBlocks(opened.db.files, table, opened.blockSelection(), opened.log, report,
+                       blocks)) {
+    PrintError(opened.text(Msg::kGetTableId) + std::to_string(table.dataObjectNo) +
+               opened.text(Msg::kDataError));
+    return false;
+  }
+  report.blocksListed = static_cast<std::int64_t>(blocks.size()) + report.missing;
+  return true;
+}
+
+}  // namespace kestrel::cli

@@ -1,0 +1,53 @@
+// A database opened from the command line by the engine alone: the datafiles
+// the options name, the dictionary loaded, and the reads' reports; nothing of
+// the window's form, tree or grid.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_args.h"
+#include "cli/table_selection.h"
+#include "engine/database.h"
+#include "engine/table_blocks.h"
+#include "engine/table_rows.h"
+#include "engine/table_to_read.h"
+#include "i18n/message_table.h"
+#include "log/event_log.h"
+#include "rows/read_report.h"
+
+namespace kestrel::cli {
+
+struct OpenedDatabase {
+  Database db;
+  EventLog log = EventLog(EventLog::DefaultFolder());
+  MessageList messages = BuildEnglishMessages();
+  std::vector<ReadReport> reports;  // the dictionary's reads, then the command's
+  bool salvage = false;             // --salvage
+  bool skipFreeBlocks = false;      // --skip-free-blocks
+
+  const std::string& text(Msg k) const { return MessageText(messages, k); }
+  BlockSelection blockSelection() const;
+  // Settings of a table read with jobs threads (the decimal point of the locale).
+  RowReadSettings readSettings(int jobs) const;
+};
+
+// Opens the datafiles of --system/--user with --full-scan/--skip-free-blocks/
+// --salvage and loads the dictionary, showing progress on a terminal. Every
+// refusal or failure is printed on stderr, and so is a warning for each
+// dictionary table that lost blocks; false when the dictionary is not loaded.
+bool OpenDatabaseFromArgs(const Args& args, OpenedDatabase& opened);
+
+// The table target names, as the object tree finds it (showDropped: in the
+// recycle bin); nullopt with the reason printed on stderr.
+std::optional<TableToRead> FindTargetTable(const OpenedDatabase& opened,
+                                           const TableTarget& target, bool showDropped);
+
+// The table's block list, its report begun (name, data object, blocks
+// listed); false with the program's message printed when the segment
+// header's extent map cannot be read.
+bool ListBlocksOf(const OpenedDatabase& opened, const TableToRead& table, ReadReport& report,
+                  std::vector<std::int64_t>& blocks);
+
+}  // namespace kestrel::cli
