@@ -3,7 +3,7 @@
 // trailer after the last.
 #pragma once
 
-#include "export/dump_file.h"
+#include "export/table_dump.h"
 #include "shell/main_form_model.h"
 #include "shell/workspace.h"
 
@@ -21,7 +21,5 @@ void WriteDumpHeader(Workspace& ws, const MainFormModel& form);
 // ws.dumpStream, so the command that opened it can tell whether it is whole;
 // that command drops it.
 void WriteDumpTrailer(Workspace& ws);
-// The same on a dump file held elsewhere.
-void WriteDumpTrailer(DumpFile& file);
 
 }  // namespace kestrel
