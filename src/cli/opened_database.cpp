@@ -70,7 +70,8 @@ bool OpenDatabaseFromArgs(const Args& args, OpenedDatabase& opened) {
 }
 
 std::optional<TableToRead> FindTargetTable(const OpenedDatabase& opened,
-                                           const TableTarget& target, bool showDropped) {
+                                           const TableTarget& target, bool showDropped,
+                                           std::string* caption) {
   ObjectTree tree;
   AddUsersToTree(opened.db.dictionary, tree);
   std::string why;
@@ -79,6 +80,7 @@ std::optional<TableToRead> FindTargetTable(const OpenedDatabase& opened,
     PrintError(why);
     return std::nullopt;
   }
+  if (caption) *caption = tree.Node(*node).text;
   auto table = FindTableToRead(opened.db.dictionary, tree.Node(*node).data);
   if (!table) PrintError("no TAB$ entry for " + tree.Node(*node).text);
   return table;

@@ -7,22 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "export/dump_names.h"
 #include "shell/interaction.h"
 #include "shell/workspace.h"
 
 namespace kestrel {
-
-// The dump file's name for a table: the caption as shown plus ".dmp", with
-// every byte that could lead out of the chosen folder ('/', NUL) replaced by
-// '_', and a caption of "." or ".." (or none) turned into underscores, so the
-// file always lands in the chosen folder.
-std::string DumpFileNameFor(std::string_view tableCaption);
-
-// The file name for a table of a run that writes several dumps into one
-// folder: DumpFileNameFor(tableCaption), or, when an earlier table of the run
-// took that name (two captions can make the same safe name, "A/B" and "A_B"),
-// the first free of NAME_2.dmp, NAME_3.dmp, … Adds the name to taken.
-std::string UniqueDumpFileName(std::string_view tableCaption, std::set<std::string>& taken);
 
 // The folder browser "SAVE DIR", preselecting exportDir when it is a folder
 // (otherwise exportDir is cleared first). Stores the choice in exportDir;
