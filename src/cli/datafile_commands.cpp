@@ -3,37 +3,18 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/cli_interaction.h"
+#include "cli/database_session.h"
+#include "cli/opened_database.h"
 #include "datafile/segment_header.h"
-#include "shell/open_datafiles.h"
-#include "i18n/message_table.h"
-#include "shell/workspace.h"
 
 namespace kestrel::cli {
 namespace {
 
 void UsageError(const std::string& text) { PrintError(text); }
 
-// Opens the datafiles named by --system/--user the way "2 tables" does.
-// Returns false (the message already shown) when they cannot be opened.
-bool OpenFromArgs(Workspace& ws, const Args& args, CliInteraction& ui) {
-  UseEnglishMessages(ws);
-  return OpenAndMapDatafiles(ws, OpenRequestFromArgs(args), ui) == OpenStage::kComplete;
-}
-
-// True when the opening steps of the run got every datafile open, whatever
-// happened to the dictionary reads after them.
-bool AllDatafilesOpen(const Workspace& ws, const MainFormModel& form) {
-  if (form.BitBtn1Enabled || ws.files.dataFiles.size() != 1 + form.ListBox1.size()) return false;
-  for (const Trddatafile& file : ws.files.dataFiles) {
-    if (!file.stream.isOpen()) return false;
-  }
-  return true;
-}
-
 // "--file-assm FILE#=0|1": the space-management flag of a datafile, for reading
 // extent maps of user datafiles before a dictionary can tell it.
-bool ApplyAssmOverrides(Workspace& ws, const Args& args) {
+bool ApplyAssmOverrides(DatafileSet& files, const Args& args) {
   for (const std::string& item : args.values("--file-assm")) {
     const auto eq = item.find('=');
     const auto fileNo = ParseInteger(item.substr(0, eq));
@@ -42,7 +23,7 @@ bool ApplyAssmOverrides(Workspace& ws, const Args& args) {
       UsageError("--file-assm takes FILE#=0 or FILE#=1, not " + item);
       return false;
     }
-    for (Trddatafile& file : ws.files.dataFiles) {
+    for (Trddatafile& file : files.dataFiles) {
       if (file.fileNo == *fileNo) file.assm = flag == "1" ? 1 : 0;
     }
   }
@@ -56,13 +37,12 @@ int RunInfo(const Args& args) {
     UsageError("usage: kestrel-cli info --system FILE [--user FILE ...] [--full-scan]");
     return kExitUsage;
   }
-  // The whole "2 tables" run, so the files' ASSM flags are the dictionary's
+  // The dictionary is loaded too, so the files' ASSM flags are the dictionary's
   // where it loads; the datafile lines are the command's result either way.
-  Workspace ws;
-  MainFormModel form = FormFromArgs(args);
-  CliInteraction ui;
-  const bool loaded = LoadDatabase(ws, form, ui);
-  if (!AllDatafilesOpen(ws, form)) return kExitFailed;
+  OpenedDatabase opened;
+  if (!OpenDatafilesFromArgs(args, opened)) return kExitFailed;
+  const bool loaded = LoadDictionaryOf(opened);
+  const Database& ws = opened.db;
   std::printf("block size: %d\n", ws.files.blockSize);
   std::printf("byte order: %s\n", ws.files.byteSwap ? "big-endian" : "little-endian");
   if (ws.bootstrapSegmentHeader) {
@@ -99,10 +79,10 @@ int RunExtents(const Args& args) {
         "[--file-assm FILE#=0|1] FILE# BLOCK#");
     return kExitUsage;
   }
-  Workspace ws;
-  CliInteraction ui;
-  if (!OpenFromArgs(ws, args, ui)) return kExitFailed;
-  if (!ApplyAssmOverrides(ws, args)) return kExitUsage;
+  OpenedDatabase opened;
+  if (!OpenDatafilesFromArgs(args, opened)) return kExitFailed;
+  if (!ApplyAssmOverrides(opened.db.files, args)) return kExitUsage;
+  const Database& ws = opened.db;
   std::vector<std::string> lines;
   DatafileNotes notes;
   const int result =
@@ -110,8 +90,8 @@ int RunExtents(const Args& args) {
   for (const std::string& note : notes) PrintError("note: " + note);
   for (const std::string& line : lines) std::printf("%s\n", line.c_str());
   if (result != 0) {
-    std::fprintf(stderr, "%s%lld%s\n", ws.text(Msg::kGetTableId).c_str(), *fileNo,
-                 ws.text(Msg::kDataError).c_str());
+    std::fprintf(stderr, "%s%lld%s\n", opened.text(Msg::kGetTableId).c_str(), *fileNo,
+                 opened.text(Msg::kDataError).c_str());
     std::fprintf(stderr, "the extent map at file %lld block %lld cannot be read in full\n", *fileNo,
                  *blockNo);
     return kExitFailed;

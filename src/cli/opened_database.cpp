@@ -27,46 +27,58 @@ RowReadSettings OpenedDatabase::readSettings(int jobs) const {
   return settings;
 }
 
-bool OpenDatabaseFromArgs(const Args& args, OpenedDatabase& opened) {
+namespace {
+
+// The program's messages are printed as the window shows them.
+void PrintMessage(TerminalProgress& progress, const std::string& text) {
+  progress.endLine();
+  std::fprintf(stderr, "%s\n", TerminalText(text, true).c_str());
+}
+
+}  // namespace
+
+bool OpenDatafilesFromArgs(const Args& args, OpenedDatabase& opened) {
   const OpenRequest request = OpenRequestFromArgs(args);
   opened.salvage = args.flag("--salvage");
   opened.skipFreeBlocks = request.skipFreeBlocks;
   TerminalProgress progress;
   OpenEvents events;
+  // Any message means the command cannot do its whole job.
   bool refused = false;
-  // The program's messages are printed as the window shows them; any of
-  // them means the command cannot do its whole job.
-  const auto message = [&](const std::string& text) {
-    progress.endLine();
-    std::fprintf(stderr, "%s\n", TerminalText(text, true).c_str());
+  events.refused = [&](const std::string& text) {
+    PrintMessage(progress, text);
     refused = true;
   };
-  events.refused = message;
-  events.bitmapFailed = message;
+  events.bitmapFailed = events.refused;
   events.progress = [&progress](int percent) { progress.show(percent); };
-  if (OpenDatabaseFiles(opened.db, request, opened.log, opened.messages, events) !=
-          OpenStage::kComplete ||
-      refused) {
-    return false;
-  }
+  return OpenDatabaseFiles(opened.db, request, opened.log, opened.messages, events) ==
+             OpenStage::kComplete &&
+         !refused;
+}
 
+bool LoadDictionaryOf(OpenedDatabase& opened) {
+  TerminalProgress progress;
   DictionaryLoadSettings settings;
   settings.decimalSeparator = LocaleDecimalPoint();
   settings.salvage = opened.salvage;
   settings.skipFreeBlocks = opened.skipFreeBlocks;
-  DictionaryLoadEvents loadEvents;
-  loadEvents.progress = events.progress;
+  DictionaryLoadEvents events;
+  events.progress = [&progress](int percent) { progress.show(percent); };
   const std::optional<std::string> failure = LoadDictionaryTables(
-      opened.db, settings, opened.log, opened.messages, loadEvents, opened.reports);
+      opened.db, settings, opened.log, opened.messages, events, opened.reports);
   progress.endLine();
   for (const ReadReport& report : opened.reports) {
     if (report.lostBlocks() > 0) PrintError("warning: dictionary " + report.summary());
   }
   if (failure) {
-    message(*failure);
+    PrintMessage(progress, *failure);
     return false;
   }
   return true;
+}
+
+bool OpenDatabaseFromArgs(const Args& args, OpenedDatabase& opened) {
+  return OpenDatafilesFromArgs(args, opened) && LoadDictionaryOf(opened);
 }
 
 std::optional<TableToRead> FindTargetTable(const OpenedDatabase& opened,

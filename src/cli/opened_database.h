@@ -33,10 +33,17 @@ struct OpenedDatabase {
   RowReadSettings readSettings(int jobs) const;
 };
 
-// Opens the datafiles of --system/--user with --full-scan/--skip-free-blocks/
-// --salvage and loads the dictionary, showing progress on a terminal. Every
-// refusal or failure is printed on stderr, and so is a warning for each
-// dictionary table that lost blocks; false when the dictionary is not loaded.
+// Opens and maps the datafiles of --system/--user with --full-scan/
+// --skip-free-blocks/--salvage, showing progress on a terminal; every refusal
+// is printed on stderr. False when not every file is open.
+bool OpenDatafilesFromArgs(const Args& args, OpenedDatabase& opened);
+
+// Loads the dictionary of the open files. A failure is printed on stderr,
+// and so is a warning for each dictionary table that lost blocks; false when
+// the dictionary is not loaded.
+bool LoadDictionaryOf(OpenedDatabase& opened);
+
+// Both: false when the dictionary is not loaded.
 bool OpenDatabaseFromArgs(const Args& args, OpenedDatabase& opened);
 
 // The table target names, as the object tree finds it (showDropped: in the
