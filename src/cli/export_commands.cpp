@@ -1,19 +1,20 @@
-// script and source: find the object in the tree, then run the table script
-// or the stored code export with the --out file as the save dialog's answer.
+// script and source: find the object as the tree shows it, then write its
+// CREATE TABLE script, or its stored code read from SOURCE$ by the engine.
 #include "cli/export_commands.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "cli/cli_interaction.h"
 #include "cli/database_session.h"
+#include "cli/opened_database.h"
 #include "dictionary/object_tree_fill.h"
-#include "shell/stored_code.h"
-#include "shell/table_script_command.h"
-#include "shell/table_view.h"
+#include "export/stored_code_text.h"
+#include "export/table_script.h"
+#include "export/text_file.h"
 
 namespace kestrel::cli {
 namespace {
@@ -24,29 +25,6 @@ constexpr const char* kScriptUsage =
 constexpr const char* kSourceUsage =
     "usage: kestrel-cli source --system FILE [--user FILE ...] [--full-scan] "
     "[--skip-free-blocks] USER.NAME [--obj N] --out FILE";
-
-// The CLI's answers: the save dialog returns --out; the export's closing
-// "success" box is the sign it finished, not a message for stderr.
-class ExportInteraction : public CliInteraction {
- public:
-  explicit ExportInteraction(std::optional<std::string> outPath) : outPath_(std::move(outPath)) {}
-
-  std::optional<std::string> chooseSaveFile(const std::string&, const std::string&) override {
-    return outPath_;
-  }
-  void showMessageBox(const std::string& caption, const std::string& text) override {
-    if (caption == "Prompt" && text == "success") {
-      succeeded_ = true;
-      return;
-    }
-    CliInteraction::showMessageBox(caption, text);
-  }
-  bool succeeded() const { return succeeded_; }
-
- private:
-  std::optional<std::string> outPath_;
-  bool succeeded_ = false;
-};
 
 struct Target {
   std::string user;
@@ -82,17 +60,16 @@ std::optional<NodeId> FindUser(const ObjectTree& tree, const std::string& name) 
 }
 
 // The objects named target.name under the user's categories of the given types.
-std::vector<NodeId> FindObjects(Workspace& ws, MainFormModel& form, NodeId user,
+std::vector<NodeId> FindObjects(const Dictionary& dictionary, ObjectTree& tree, NodeId user,
                                 const Target& target, std::initializer_list<std::int32_t> types) {
-  ObjectTree& tree = form.TreeView1;
-  TreeView1Click(ws.dictionary, tree, user, form.CheckBox12);
+  TreeView1Click(dictionary, tree, user, false);
   std::vector<NodeId> found;
   const std::vector<NodeId> categories = tree.Node(user).children;
   for (NodeId category : categories) {
     bool wanted = false;
     for (std::int32_t type : types) wanted = wanted || tree.Node(category).data == type;
     if (!wanted) continue;
-    TreeView1Click(ws.dictionary, tree, category, form.CheckBox12);
+    TreeView1Click(dictionary, tree, category, false);
     for (NodeId id : tree.Node(category).children) {
       const TreeNode& node = tree.Node(id);
       if (node.text == target.name && (!target.objNo || node.data == *target.objNo)) {
@@ -103,18 +80,18 @@ std::vector<NodeId> FindObjects(Workspace& ws, MainFormModel& form, NodeId user,
   return found;
 }
 
-// Loads the database and finds the one object the arguments name; prints why
-// and returns nullopt when there is none or more than one.
-std::optional<NodeId> LoadAndFind(Workspace& ws, MainFormModel& form, CliInteraction& ui,
-                                  const Target& target, std::initializer_list<std::int32_t> types,
-                                  const char* kind) {
-  if (!LoadDatabase(ws, form, ui)) return std::nullopt;
-  const auto user = FindUser(form.TreeView1, target.user);
+// The one object the arguments name, as the tree shows it; prints why and
+// returns nullopt when there is none or more than one.
+std::optional<TreeNode> FindObject(const Dictionary& dictionary, const Target& target,
+                                   std::initializer_list<std::int32_t> types, const char* kind) {
+  ObjectTree tree;
+  AddUsersToTree(dictionary, tree);
+  const auto user = FindUser(tree, target.user);
   if (!user) {
     PrintError("no user " + target.user);
     return std::nullopt;
   }
-  const std::vector<NodeId> found = FindObjects(ws, form, *user, target, types);
+  const std::vector<NodeId> found = FindObjects(dictionary, tree, *user, target, types);
   const std::string shown = target.user + "." + target.name;
   if (found.empty()) {
     PrintError(std::string("no ") + kind + " " + shown);
@@ -123,11 +100,49 @@ std::optional<NodeId> LoadAndFind(Workspace& ws, MainFormModel& form, CliInterac
   if (found.size() > 1) {
     std::string why = std::to_string(found.size()) + " objects are named " + shown +
                       " (object numbers";
-    for (NodeId id : found) why += " " + std::to_string(form.TreeView1.Node(id).data);
+    for (NodeId id : found) why += " " + std::to_string(tree.Node(id).data);
     PrintError(why + "); name one with --obj N");
     return std::nullopt;
   }
-  return found.front();
+  return tree.Node(found.front());
+}
+
+// SOURCE$'s lines of object objNo in line order, read by the engine; nullopt
+// with the reason printed when SOURCE$ is not in the dictionary or a line
+// number is not a number.
+std::optional<std::vector<DecodedRow>> SourceLinesOf(OpenedDatabase& opened, std::int32_t objNo) {
+  const std::optional<TableToRead> source = FindTableToRead(opened.db.dictionary, kSourceTableObjNo);
+  if (!source || source->columns.size() < 3) {
+    const std::string what = !source ? "no TAB$ record" : "fewer than 3 COL$ columns";
+    PrintError("The stored-source table (object " + std::to_string(kSourceTableObjNo) +
+               ") is not in the loaded dictionary (" + what + "); nothing was exported.");
+    return std::nullopt;
+  }
+  ReadReport report;
+  std::vector<std::int64_t> blocks;
+  if (!ListBlocksOf(opened, *source, report, blocks)) return std::nullopt;
+  KeptRowsSink sink;
+  ReadTableRows(opened.db.files, *source, blocks, opened.readSettings(1), opened.log,
+                opened.messages, report, sink);
+  report.finished = true;
+  opened.log.write("read report " + report.summary());
+  opened.reports.push_back(report);
+
+  std::vector<std::pair<std::int64_t, DecodedRow>> numbered;
+  for (DecodedRow& row : sink.rows) {
+    if (row.size() < 3 || ParseInteger(row[0]) != objNo) continue;
+    const auto line = ParseInteger(row[1]);
+    if (!line) {
+      PrintError("'" + row[1] + "' is not a valid integer value");
+      return std::nullopt;
+    }
+    numbered.emplace_back(*line, std::move(row));
+  }
+  std::stable_sort(numbered.begin(), numbered.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<DecodedRow> lines;
+  for (auto& [number, row] : numbered) lines.push_back(std::move(row));
+  return lines;
 }
 
 }  // namespace
@@ -146,26 +161,26 @@ int RunScript(const Args& args) {
     PrintError(kScriptUsage);
     return kExitUsage;
   }
-  const std::optional<std::string> out = args.value("--out");
-  Workspace ws;
-  MainFormModel form = FormFromArgs(args);
-  ExportInteraction ui(out);
-  const auto table = LoadAndFind(ws, form, ui, *target, {kCategoryTable}, "table");
+  OpenedDatabase opened;
+  if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
+  const auto table = FindObject(opened.db.dictionary, *target, {kCategoryTable}, "table");
   if (!table) return kExitFailed;
-
-  // What a table's selection in the tree sets for the script: its name in
-  // Label8 and its column definitions (its rows are not needed).
-  const TreeNode& node = form.TreeView1.Node(*table);
-  form.TreeView1.selected = *table;
-  form.Label8 = node.text;
-  ws.columns = LoadColumnDefinitions(ws.dictionary, node.data);
+  const std::vector<Trdsyscolumns> columns = LoadColumnDefinitions(opened.db.dictionary, table->data);
+  ScriptNotes notes;
+  const std::string text = TableScript(table->text, columns, ScriptForm::kFile, &notes);
+  LogScriptNotes(opened.log, notes);
+  const std::optional<std::string> out = args.value("--out");
   if (!out) {
-    const std::string text = TableScript(form.Label8, ws.columns, ScriptForm::kFile);
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
   }
-  Button5Click(ws, form, ui);
-  return ui.reportedFailure() ? kExitFailed : kExitOk;
+  const Status written = WriteTextFile(*out, text);
+  if (!written.ok()) {
+    opened.log.write(written.message());
+    PrintError(written.message());
+    return kExitFailed;
+  }
+  return kExitOk;
 }
 
 int RunSource(const Args& args) {
@@ -175,18 +190,28 @@ int RunSource(const Args& args) {
     PrintError(kSourceUsage);
     return kExitUsage;
   }
-  Workspace ws;
-  MainFormModel form = FormFromArgs(args);
-  ExportInteraction ui(out);
-  const auto object = LoadAndFind(
-      ws, form, ui, *target, {kCategoryProcedure, kCategoryFunction, kCategoryTrigger},
-      "procedure, function or trigger");
+  OpenedDatabase opened;
+  if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
+  const auto object =
+      FindObject(opened.db.dictionary, *target,
+                 {kCategoryProcedure, kCategoryFunction, kCategoryTrigger},
+                 "procedure, function or trigger");
   if (!object) return kExitFailed;
-  // Selecting the object empties the visible grid; the export reads into the hidden one.
-  form.TreeView1.selected = *object;
-  TreeView1Change(ws, form, ui, *object);
-  N1Click(ws, form, ui);
-  return ui.succeeded() && !ui.reportedFailure() ? kExitOk : kExitFailed;
+  // The file is made first, so a path that cannot be written is said before the read.
+  if (const Status created = WriteTextFile(*out, ""); !created.ok()) {
+    PrintError(created.message());
+    return kExitFailed;
+  }
+  const auto rows = SourceLinesOf(opened, object->data);
+  if (!rows) return kExitFailed;
+  std::vector<std::string_view> lines;
+  for (const DecodedRow& row : *rows) lines.push_back(row[2]);
+  const Status written = WriteTextFile(*out, StoredCodeText(lines));
+  if (!written.ok()) {
+    PrintError(written.message());
+    return kExitFailed;
+  }
+  return kExitOk;
 }
 
 }  // namespace kestrel::cli

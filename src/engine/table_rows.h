@@ -52,6 +52,19 @@ class KeptRows : public RunOutput {
   void addRow(const DecodedRow& row) override { rows.push_back(row); }
 };
 
+// A sink that keeps every row, in table order.
+class KeptRowsSink : public RowBatchSink {
+ public:
+  std::vector<DecodedRow> rows;
+  std::unique_ptr<RunOutput> startRun() const override { return std::make_unique<KeptRows>(); }
+  bool takeRun(RunOutput& run) override {
+    auto& kept = static_cast<KeptRows&>(run).rows;
+    rows.insert(rows.end(), std::make_move_iterator(kept.begin()),
+                std::make_move_iterator(kept.end()));
+    return true;
+  }
+};
+
 struct RowReadSettings {
   int jobs = 1;                 // threads reading blocks; 1 reads on the caller's
   char decimalSeparator = '.';  // of NUMBER texts

@@ -143,4 +143,15 @@ std::string TableScript(std::string_view tableName, const std::vector<Trdsyscolu
   return UpperAscii(std::move(out));
 }
 
+void LogScriptNotes(const EventLog& log, const ScriptNotes& notes) {
+  for (const std::string& name : notes.replacedNames) {
+    log.write("table script: name \"" + name +
+              "\" is empty or holds a double quote, NUL or line break; written with '_'");
+  }
+  for (const std::string& column : notes.unknownTypes) {
+    log.write("table script: column " + column + " has no Oracle type text; written as " +
+              "VARCHAR2(4000)");
+  }
+}
+
 }  // namespace kestrel

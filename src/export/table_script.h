@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dictionary/dictionary_records.h"
+#include "log/event_log.h"
 
 namespace kestrel {
 
@@ -27,6 +28,9 @@ struct ScriptNotes {
   std::vector<std::string> replacedNames;  // names empty or with quote-breaking bytes ('_')
   std::vector<std::string> unknownTypes;   // "NAME (type TYPE#)" written as VARCHAR2(4000)
 };
+
+// Writes each note to the event log, prefixed "table script: ".
+void LogScriptNotes(const EventLog& log, const ScriptNotes& notes);
 
 // The whole statement for table tableName with columns in the given order.
 // Every name goes through SanitizeIdentifier (trimmed of bytes up to 32, a

@@ -15,8 +15,6 @@
 namespace kestrel {
 namespace {
 
-constexpr const char* kLineEnd = "\r\n";
-
 std::optional<std::int64_t> DecimalInteger(const std::string& text) {
   std::int64_t value = 0;
   const char* begin = text.data();
@@ -73,18 +71,9 @@ Status SortSourceLines(StringGrid& grid) {
 }
 
 std::string StoredCodeText(const StringGrid& grid) {
-  std::string text;
-  for (int row = 1; row <= SourceRowCount(grid); ++row) {
-    if (row == 1) text += "create ";
-    // A stored line keeps the line feed that ended it; the file's line end
-    // replaces it, so a line is never followed by an empty one.
-    std::string_view line = grid.Cell(3, row);
-    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    text += line;
-    text += kLineEnd;
-  }
-  return text;
+  std::vector<std::string_view> lines;
+  for (int row = 1; row <= SourceRowCount(grid); ++row) lines.push_back(grid.Cell(3, row));
+  return kestrel::StoredCodeText(lines);
 }
 
 void N1Click(Workspace& ws, MainFormModel& form, Interaction& ui) {

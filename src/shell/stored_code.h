@@ -8,15 +8,13 @@
 
 #include "common/status.h"
 #include "common/string_grid.h"
+#include "export/stored_code_text.h"
 #include "shell/interaction.h"
 #include "shell/main_form_model.h"
 #include "shell/workspace.h"
 
 namespace kestrel {
 
-// Object number of the dictionary table that holds stored program source
-// (columns: owning object number, line number, line text).
-inline constexpr std::int32_t kSourceTableObjNo = 72;
 
 // Sorts rows 1..RowCount-2 of a source grid by column 2 (line number) by
 // selection with exchange: the first smallest of rows i..n is found and the

@@ -6,16 +6,7 @@ namespace kestrel {
 
 void Button5Click(Workspace& ws, MainFormModel& form, Interaction& ui) {
   ScriptNotes notes;
-  const auto logNotes = [&] {
-    for (const std::string& name : notes.replacedNames) {
-      ws.log.write("table script: name \"" + name +
-                   "\" is empty or holds a double quote, NUL or line break; written with '_'");
-    }
-    for (const std::string& column : notes.unknownTypes) {
-      ws.log.write("table script: column " + column + " has no Oracle type text; written as " +
-                   "VARCHAR2(4000)");
-    }
-  };
+  const auto logNotes = [&] { LogScriptNotes(ws.log, notes); };
   if (ws.tableScript == kScriptRequest) {
     ws.tableScript = TableScript(form.Label8, ws.columns, ScriptForm::kScript, &notes);
     logNotes();
