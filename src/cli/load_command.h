@@ -1,6 +1,5 @@
-// kestrel-cli load USER.TABLE --db SERVER: the window's "6 export data" into
-// a database, with the connection dialog answered from the options and the
-// row filter and check boxes set from them.
+// kestrel-cli load USER.TABLE --db SERVER: the table's rows inserted into a
+// database; the options load-all shares with it.
 #pragma once
 
 #include <optional>
@@ -13,9 +12,10 @@
 
 namespace kestrel::cli {
 
-// The options of load (load-all takes them too): the database options,
-// USER.TABLE|--obj N, --db, --db-user, --password-file, --filter-col,
-// --filter, --filter-date, --skip-empty, --log-detail.
+// The options of load-all: the database options, USER.TABLE|--obj N, --db,
+// --db-user, --password-file, --filter-col, --filter, --filter-date,
+// --skip-empty, --log-detail, --report; load takes --jobs too.
+ArgSpec LoadAllArgSpec();
 ArgSpec LoadArgSpec();
 
 // Sets the controls the database export reads: Edit12 (--filter-col, "1"),

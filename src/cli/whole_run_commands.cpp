@@ -46,7 +46,6 @@ int RunWholeRun(Workspace& ws, MainFormModel& form, ExportAnswers& ui, const Tab
 
 }  // namespace
 
-ArgSpec LoadAllArgSpec() { return LoadArgSpec(); }  // --report included
 
 ArgSpec DumpAllArgSpec() {
   ArgSpec spec = DatabaseArgSpec();

@@ -7,7 +7,6 @@
 
 namespace kestrel::cli {
 
-ArgSpec LoadAllArgSpec();
 ArgSpec DumpAllArgSpec();
 
 // load-all USER.TABLE --db SERVER (load's options): every table into the

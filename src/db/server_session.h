@@ -15,6 +15,9 @@ inline constexpr const char* kDefaultSqliteServer = "sqlite:kestrel.db";
 
 // "sqlite:PATH" (or an empty server) connects the SQLite session, anything
 // else ("odbc:…", "host:port:SID") the ODBC session with oracleDriver.
+// What the user is told when a connection fails (the reason goes to the log).
+inline constexpr const char* kConnectionFailure = "connection failure";
+
 class ServerSession : public DatabaseSession {
  public:
   explicit ServerSession(std::string oracleDriver) : oracleDriver_(std::move(oracleDriver)) {}

@@ -116,7 +116,17 @@ Result<RowFilter> RowFilter::Make(int column, std::string_view value, bool byDat
 
 bool RowFilter::passes(const StringGrid& grid, int r) const {
   if (off_) return true;
-  const std::string& cell = grid.Cell(column_, r);
+  return cellPasses(grid.Cell(column_, r));
+}
+
+bool RowFilter::passes(const std::vector<std::string>& row, std::int64_t rowNo) const {
+  if (off_) return true;
+  if (column_ == 0) return cellPasses(std::to_string(rowNo));
+  const auto k = static_cast<std::size_t>(column_ - 1);
+  return cellPasses(k < row.size() ? row[k] : std::string());
+}
+
+bool RowFilter::cellPasses(const std::string& cell) const {
   if (byDate_) {
     return ParseFilterDateTime(cell, decimalSeparator_).value_or(kUnreadableDate) >= date_;
   }

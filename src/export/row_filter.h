@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/status.h"
 #include "common/string_grid.h"
@@ -39,8 +40,13 @@ class RowFilter {
   // Whether grid row r is exported: a cell that cannot be read counts as 0
   // (integers) or 1900-01-01 (dates).
   bool passes(const StringGrid& grid, int r) const;
+  // The same for a row of the table's values (column 1 is row[0]) shown as
+  // row number rowNo.
+  bool passes(const std::vector<std::string>& row, std::int64_t rowNo) const;
 
  private:
+  bool cellPasses(const std::string& cell) const;
+
   bool off_ = true;
   bool byDate_ = false;
   int column_ = 1;

@@ -17,7 +17,6 @@ inline constexpr const char* kConnectPasswordLabel = "password(密码）";
 inline constexpr const char* kConnectTableNote = "特别提示：数据库中没有该表则自动创建";
 inline constexpr const char* kConnectOkCaption = "ok(确定)";
 inline constexpr const char* kConnectCancelCaption = "cancel(取消)";
-inline constexpr const char* kConnectionFailure = "connection failure";
 
 class ConnectDialog {
  public:

@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -44,6 +46,28 @@ std::map<std::string, long long> CountRows(const fs::path& file,
   }
   sqlite3_close(db);
   return counts;
+}
+
+// Every row of a table in an SQLite file, tab-separated, in rowid order.
+std::string TableText(const fs::path& file, const std::string& table) {
+  std::string text;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    const std::string sql = "select * from \"" + table + "\" order by rowid";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int k = 0; k < sqlite3_column_count(statement); ++k) {
+          const auto* value = sqlite3_column_text(statement, k);
+          text += (k ? "\t" : "") + std::string(value ? reinterpret_cast<const char*>(value) : "");
+        }
+        text += "\n";
+      }
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return text;
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -113,6 +137,25 @@ TEST_F(CliLoad, LoadInsertsRowsThatReadBack) {
     EXPECT_EQ(run.out, c.summary);
     EXPECT_EQ(CountRows(work_ / file, {"EMP"}).at("EMP"), c.rows);
   }
+}
+
+// The engine reads with several threads and hands the rows over in table
+// order, so the loaded table is the same row for row whatever the jobs.
+TEST_F(CliLoad, LoadWithSeveralJobsGivesTheSameRowsInTheSameOrder) {
+  std::string first;
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(jobs);
+    const std::string file = std::string("jobs") + jobs + ".db";
+    const CommandRun run =
+        Run("load", "HR.BIG_ROWS --db " + Sqlite(file) + " --jobs " + std::string(jobs));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "HR.BIG_ROWS: 12000 rows inserted, 0 failed, 0 left out by the filter\n");
+    const std::string text = TableText(work_ / file, "BIG_ROWS");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 12000);
+    if (first.empty()) first = text;
+    EXPECT_EQ(text, first);
+  }
+  EXPECT_EQ(first.substr(0, first.find('\n')), "1\tROW_000001\t2020-01-01 08:30:00\t1.25");
 }
 
 TEST_F(CliLoad, LoadFailuresAndMisuse) {
