@@ -1,0 +1,230 @@
+#include "cli/table_exports.h"
+
+#include <cstdio>
+
+#include "cli/database_session.h"
+#include "common/locale_decimal_point.h"
+#include "common/trim.h"
+#include "db/odbc_session.h"
+#include "export/charset_file.h"
+#include "export/dump_file.h"
+#include "export/insert_statement.h"
+#include "export/row_insert.h"
+#include "export/table_dump.h"
+#include "export/table_script.h"
+#include "shell/settings.h"
+
+namespace kestrel::cli {
+namespace {
+
+// The rows of a table inserted into the session as they are read, a batch
+// of kPageRows rows per commit; the filter leaves rows out first. With
+// --skip-empty the table is created only once a row has been read.
+class LoadSink : public RowBatchSink {
+ public:
+  LoadSink(DatabaseSession& session, const TableToRead& table, std::string caption,
+           std::string script, const RowFilter& filter, InsertLog log, const EventLog& events,
+           bool createFirst)
+      : session_(session),
+        table_(table),
+        caption_(std::move(caption)),
+        script_(std::move(script)),
+        filter_(filter),
+        events_(events),
+        insert_(session, table.columns, std::move(log), LocaleDecimalPoint()) {
+    if (createFirst) createTable();
+  }
+
+  std::unique_ptr<RunOutput> startRun() const override { return std::make_unique<KeptRows>(); }
+
+  bool takeRun(RunOutput& run) override {
+    for (const DecodedRow& row : static_cast<KeptRows&>(run).rows) {
+      if (!created_) createTable();
+      ++rowNo_;
+      if (!filter_.passes(row, rowNo_)) {
+        ++skipped_;
+        continue;
+      }
+      if (!insert_.add(rowNo_, row, &conversionError_)) {
+        events_.write("data export of " + table_.name + " ended at row " +
+                      std::to_string(rowNo_) + ": " + conversionError_);
+        return false;
+      }
+      if (++pending_ >= kPageRows) {
+        insert_.flush();
+        pending_ = 0;
+      }
+    }
+    return true;
+  }
+
+  void finish() { insert_.flush(); }
+  const RowBatchInsert& insert() const { return insert_; }
+  std::int64_t skipped() const { return skipped_; }
+  const std::string& conversionError() const { return conversionError_; }
+
+ private:
+  // The CREATE TABLE (an error is logged: an existing table keeps its rows),
+  // then the insert statement, prepared once for every batch.
+  void createTable() {
+    created_ = true;
+    session_.close();
+    session_.clearSql();
+    session_.addSqlLine(script_);
+    if (Status status = session_.execute(); !status.ok()) {
+      events_.write("create table not done (an existing table is kept): " + status.message());
+    }
+    session_.close();
+    session_.clearSql();
+    session_.addSqlLine(InsertStatement(caption_, table_.columns));
+  }
+
+  DatabaseSession& session_;
+  const TableToRead& table_;
+  std::string caption_;
+  std::string script_;
+  const RowFilter& filter_;
+  const EventLog& events_;
+  RowBatchInsert insert_;
+  bool created_ = false;
+  std::int64_t rowNo_ = 0;
+  std::int64_t pending_ = 0;
+  std::int64_t skipped_ = 0;
+  std::string conversionError_;
+};
+
+}  // namespace
+
+std::unique_ptr<ServerSession> ConnectSession(const ConnectAnswer& connect,
+                                              const OpenedDatabase& opened) {
+  auto session = std::make_unique<ServerSession>(Settings::FromEnvironment().odbcDriver);
+  session->setServer(connect.server);
+  session->setUser(connect.user);
+  session->setPassword(connect.password);
+  // An "odbc:" server text may carry a password of its own.
+  const std::string serverShown = ServerTextForMessages(connect.server);
+  if (const Status status = session->connect(); !status.ok()) {
+    opened.log.write("connection to database " + serverShown + " as " + connect.user +
+                     " failed: " + status.message());
+    std::fprintf(stderr, "%s\n", kConnectionFailure);
+    PrintError("not connected to " + serverShown + "; the reason is in the event log in " +
+               opened.log.folder());
+    return nullptr;
+  }
+  opened.log.write("connected to database " + serverShown + " as " + connect.user);
+  return session;
+}
+
+// --filter-col N --filter VALUE [--filter-date] as the export's row filter.
+std::optional<RowFilter> FilterFromArgs(const Args& args) {
+  const std::string columnText = args.value("--filter-col").value_or("1");
+  const std::optional<std::int32_t> column = ParseInt32(TrimControls(columnText));
+  if (!column) {
+    PrintError("'" + columnText + "' is not a valid integer value");
+    return std::nullopt;
+  }
+  Result<RowFilter> filter =
+      RowFilter::Make(*column, TrimControls(args.value("--filter").value_or("0")),
+                      args.flag("--filter-date"), LocaleDecimalPoint());
+  if (!filter.ok()) {
+    PrintError(filter.status().message());
+    return std::nullopt;
+  }
+  return std::move(filter.value());
+}
+
+LoadResult LoadTable(OpenedDatabase& opened, DatabaseSession& session, const TableToRead& table,
+                     const std::string& caption, const LoadSettings& settings) {
+  LoadResult result;
+  ReadReport report;
+  std::vector<std::int64_t> blocks;
+  if (!ListBlocksOf(opened, table, report, blocks)) return result;
+  result.listed = true;
+
+  ScriptNotes notes;
+  std::string script = TableScript(caption, table.columns, ScriptForm::kScript, &notes);
+  LogScriptNotes(opened.log, notes);
+  std::int64_t blocksDone = 0;
+  InsertLog log;
+  log.log = &opened.log;
+  log.messages = &opened.messages;
+  log.tableName = caption;
+  log.detail = settings.logDetail;
+  log.progress = [&] {
+    return blocks.empty() ? 100 : static_cast<int>(blocksDone * 100 / std::ssize(blocks));
+  };
+  static const RowFilter kNoFilter;
+  LoadSink sink(session, table, caption, std::move(script),
+                settings.filter ? *settings.filter : kNoFilter, std::move(log), opened.log,
+                !settings.skipEmpty);
+  RowReadSettings read = opened.readSettings(settings.jobs);
+  read.progress = [&blocksDone](std::int64_t done, std::int64_t) { blocksDone = done; };
+  result.whole = ReadTableRows(opened.db.files, table, blocks, read, opened.log, opened.messages,
+                               report, sink);
+  sink.finish();
+  report.finished = true;
+  opened.log.write("read report " + report.summary());
+  result.lostBlocks = report.lostBlocks();
+  opened.reports.push_back(std::move(report));
+
+  result.inserted = sink.insert().inserted();
+  result.failed = sink.insert().failed();
+  result.skipped = sink.skipped();
+  result.conversionError = sink.conversionError();
+  opened.log.write("data export of " + caption + ": " + std::to_string(result.inserted) +
+                   " rows inserted, " + std::to_string(result.failed) + " failed, " +
+                   std::to_string(result.skipped) + " left out by the filter");
+  return result;
+}
+
+std::vector<std::string> CharsetTableOrWarn(const OpenedDatabase& opened) {
+  std::vector<std::string> table;
+  std::vector<std::string> problems;
+  const Status loaded = ReadCharsetTable(table, Settings::FromEnvironment().charsetKey,
+                                         opened.log, CharsetFileCandidates(), &problems);
+  for (const std::string& problem : problems) PrintError("warning: " + problem);
+  if (!loaded.ok()) {
+    PrintError("warning: " + loaded.message() + "; the dump gets character-set IDs 0");
+  }
+  return table;
+}
+
+DumpResult DumpTable(OpenedDatabase& opened, const TableToRead& table, const std::string& caption,
+                     const std::string& path, int jobs,
+                     const std::vector<std::string>& charsetTable) {
+  DumpResult result;
+  ReadReport report;
+  std::vector<std::int64_t> blocks;
+  if (!ListBlocksOf(opened, table, report, blocks)) return result;
+  auto created = DumpFile::Create(path);
+  if (!created.ok()) {
+    opened.log.write(created.status().message());
+    result.end = DumpEnd::kFileRefused;
+    result.error = created.status().message();
+    return result;
+  }
+  DumpFile& file = *created.value();
+  WriteDumpHead(file, caption, table.columns, opened.db, charsetTable, opened.log);
+  RowReadSettings settings = opened.readSettings(jobs);
+  settings.dumpRecords = true;
+  DumpRecordSink sink(file);
+  ReadTableRows(opened.db.files, table, blocks, settings, opened.log, opened.messages, report,
+                sink);
+  report.finished = true;
+  opened.log.write("read report " + report.summary());
+  result.lostBlocks = report.lostBlocks();
+  opened.reports.push_back(std::move(report));
+  if (!file.failed()) WriteDumpTrailer(file);
+  file.close();
+  if (file.failed()) {
+    opened.log.write("dump export failed: " + file.error());
+    result.end = DumpEnd::kWriteFailed;
+    result.error = file.error();
+    return result;
+  }
+  opened.log.write(opened.text(Msg::kImportSuccess) + caption);
+  result.end = DumpEnd::kWritten;
+  return result;
+}
+
+}  // namespace kestrel::cli
