@@ -1,15 +1,11 @@
-// Opening a database from the command line: the --system/--user/--full-scan/
-// --skip-free-blocks options mapped onto the window's controls, and the full
-// "2 tables" run the database commands start from.
+// What every database command shares: its options, the datafiles they name,
+// --jobs, the exit statuses and how errors are printed.
 #pragma once
 
 #include <optional>
 
 #include "cli/cli_args.h"
-#include "cli/cli_interaction.h"
-#include "shell/open_datafiles.h"
-#include "shell/main_form_model.h"
-#include "shell/workspace.h"
+#include "engine/open_database.h"
 
 namespace kestrel::cli {
 
@@ -29,18 +25,7 @@ inline constexpr const char* kJobsUsage = "--jobs takes a number of threads from
 // Prints "kestrel-cli: TEXT" on stderr.
 void PrintError(const std::string& text);
 
-// The English messages, as the CLI always speaks English.
-void UseEnglishMessages(Workspace& ws);
-
 // The datafiles and reading mode named by the options.
 OpenRequest OpenRequestFromArgs(const Args& args);
-
-// The window's controls as the options set them: Edit1 (SYSTEM datafile),
-// ListBox1 (user datafiles), chkseghead ("from seg") and CheckBox4 (skip free blocks).
-MainFormModel FormFromArgs(const Args& args);
-
-// Runs "2 tables" on form. Returns true when the dictionary is loaded and no
-// message was reported (the messages are on stderr already).
-bool LoadDatabase(Workspace& ws, MainFormModel& form, CliInteraction& ui);
 
 }  // namespace kestrel::cli

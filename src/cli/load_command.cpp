@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "cli/database_session.h"
-#include "cli/export_answers.h"
+#include "cli/connect_answer.h"
 #include "cli/opened_database.h"
 #include "cli/read_reports.h"
 #include "cli/table_exports.h"
@@ -48,22 +48,6 @@ ArgSpec LoadAllArgSpec() {
   return spec;
 }
 
-bool ApplyLoadOptions(const Args& args, MainFormModel& form, std::string& why) {
-  form.CheckBox12 = args.flag("--dropped");
-  if (auto column = args.value("--filter-col")) {
-    if (!ParseInteger(*column)) {
-      why = "--filter-col takes a grid column number (1 is the first table column)";
-      return false;
-    }
-    form.Edit12 = *column;
-  }
-  if (auto value = args.value("--filter")) form.Edit13 = *value;
-  form.CheckBox6 = args.flag("--filter-date");
-  form.CheckBox5 = args.flag("--skip-empty");
-  form.logdetail = args.flag("--log-detail");
-  return true;
-}
-
 std::optional<LoadRequest> ReadLoadRequest(const Args& args, const char* usage, int& exitStatus) {
   std::string why;
   const auto target = TableTargetFromArgs(args, why);
@@ -73,9 +57,8 @@ std::optional<LoadRequest> ReadLoadRequest(const Args& args, const char* usage, 
     exitStatus = kExitUsage;
     return std::nullopt;
   }
-  MainFormModel form = FormFromArgs(args);
-  if (!ApplyLoadOptions(args, form, why)) {
-    PrintError(why);
+  if (auto column = args.value("--filter-col"); column && !ParseInteger(*column)) {
+    PrintError("--filter-col takes a grid column number (1 is the first table column)");
     exitStatus = kExitUsage;
     return std::nullopt;
   }
@@ -85,7 +68,7 @@ std::optional<LoadRequest> ReadLoadRequest(const Args& args, const char* usage, 
     exitStatus = kExitFailed;
     return std::nullopt;
   }
-  return LoadRequest{*target, std::move(form), std::move(*connect)};
+  return LoadRequest{*target, std::move(*connect)};
 }
 
 int RunLoad(const Args& args) {

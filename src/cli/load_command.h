@@ -6,9 +6,8 @@
 #include <string>
 
 #include "cli/cli_args.h"
-#include "cli/export_answers.h"
+#include "cli/connect_answer.h"
 #include "cli/table_selection.h"
-#include "shell/main_form_model.h"
 
 namespace kestrel::cli {
 
@@ -18,25 +17,19 @@ namespace kestrel::cli {
 ArgSpec LoadAllArgSpec();
 ArgSpec LoadArgSpec();
 
-// Sets the controls the database export reads: Edit12 (--filter-col, "1"),
-// Edit13 (--filter, "0"), CheckBox6 (--filter-date), CheckBox5
-// (--skip-empty), logdetail (--log-detail). False (why set) when
-// --filter-col is not a whole number.
-bool ApplyLoadOptions(const Args& args, MainFormModel& form, std::string& why);
-
 // The lines of the usage text that explain the connection options.
 extern const char* const kConnectionUsage;
 
 // What load and load-all read from their options before anything runs: the
-// table, the window's controls and the connection dialog's answer.
+// table and the connection's answers (the filter and flags are read later).
 struct LoadRequest {
   TableTarget target;
-  MainFormModel form;
   ConnectAnswer connect;
 };
 
-// Reads the request; on wrong options prints why (and usage, then the
-// connection options) and sets exitStatus.
+// Reads the request and checks that --filter-col is a whole number; on wrong
+// options prints why (and usage, then the connection options) and sets
+// exitStatus.
 std::optional<LoadRequest> ReadLoadRequest(const Args& args, const char* usage, int& exitStatus);
 
 // Inserts the table's rows into SERVER and prints "USER.TABLE: N rows

@@ -10,21 +10,6 @@ namespace kestrel::cli {
 
 void AddReportOption(ArgSpec& spec) { spec.valueOptions.insert("--report"); }
 
-void WarnDictionaryLosses(const Workspace& ws) {
-  for (const ReadReport& report : ws.finishedReports) {
-    if (report.dictionaryTable && report.lostBlocks() > 0) {
-      PrintError("warning: dictionary " + report.summary());
-    }
-  }
-}
-
-int FinishWithReports(const Workspace& ws, const Args& args, int exitCode, std::size_t from) {
-  // A paged read that stopped before its list's end has a report too.
-  const bool ongoing = !ws.readReport.finished && !ws.readReport.table.empty();
-  return FinishWithReports(ws.finishedReports, ongoing ? &ws.readReport : nullptr, args, exitCode,
-                           from);
-}
-
 int FinishWithReports(const std::vector<ReadReport>& finished, const ReadReport* ongoing,
                       const Args& args, int exitCode, std::size_t from) {
   std::vector<const ReadReport*> tables;

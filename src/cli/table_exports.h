@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/cli_args.h"
-#include "cli/export_answers.h"
+#include "cli/connect_answer.h"
 #include "cli/opened_database.h"
 #include "db/server_session.h"
 #include "export/row_filter.h"

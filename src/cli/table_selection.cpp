@@ -8,7 +8,6 @@
 
 #include "cli/database_session.h"
 #include "dictionary/object_tree_fill.h"
-#include "shell/table_view.h"
 
 namespace kestrel::cli {
 namespace {
@@ -133,22 +132,6 @@ std::optional<NodeId> FindTableNode(const Dictionary& dictionary, ObjectTree& tr
     return std::nullopt;
   }
   return found.front();
-}
-
-std::optional<NodeId> LoadAndSelectTable(Workspace& ws, MainFormModel& form, CliInteraction& ui,
-                                         const TableTarget& target) {
-  if (!LoadDatabase(ws, form, ui)) return std::nullopt;
-  std::string why;
-  const auto table = FindTableNode(ws.dictionary, form.TreeView1, target, form.CheckBox12, why);
-  if (!table) {
-    PrintError(why);
-    return std::nullopt;
-  }
-  form.TreeView1.selected = *table;
-  TreeView1Change(ws, form, ui, *table);
-  // A block that could not be read has said so already.
-  if (ui.reportedFailure()) return std::nullopt;
-  return table;
 }
 
 }  // namespace kestrel::cli

@@ -8,10 +8,8 @@
 #include <string>
 
 #include "cli/cli_args.h"
-#include "cli/cli_interaction.h"
 #include "dictionary/object_tree.h"
-#include "shell/main_form_model.h"
-#include "shell/workspace.h"
+#include "dictionary/dictionary_records.h"
 
 namespace kestrel::cli {
 
@@ -38,11 +36,5 @@ std::optional<NodeId> OpenCategory(const Dictionary& dictionary, ObjectTree& tre
 std::optional<NodeId> FindTableNode(const Dictionary& dictionary, ObjectTree& tree,
                                     const TableTarget& target, bool showDropped,
                                     std::string& why);
-
-// Loads the database, finds the table and selects it as a click does
-// (TreeView1Change: Label8, the columns and the first page of rows). Returns
-// the node, or nullopt with the reason printed on stderr.
-std::optional<NodeId> LoadAndSelectTable(Workspace& ws, MainFormModel& form, CliInteraction& ui,
-                                         const TableTarget& target);
 
 }  // namespace kestrel::cli

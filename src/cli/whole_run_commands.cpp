@@ -1,20 +1,27 @@
-// load-all and dump-all: load the database, select the first table of the run
-// as a click does, and run Button11Click with Yes to "begin from table …",
-// then No (database) or Yes (dump files into --dir).
+// load-all and dump-all: the named table and every later table of its user
+// (in the tree's order), each read by the engine into the database or into a
+// dump file of its own; dump-all then runs the import tool once per file.
 #include "cli/whole_run_commands.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "cli/database_session.h"
-#include "cli/export_answers.h"
+#include "cli/connect_answer.h"
 #include "cli/load_command.h"
+#include "cli/opened_database.h"
 #include "cli/read_reports.h"
+#include "cli/table_exports.h"
 #include "cli/table_selection.h"
-#include "shell/charset_table.h"
-#include "shell/whole_run_export.h"
+#include "cli/terminal_text.h"
+#include "common/trim.h"
+#include "dictionary/object_tree_fill.h"
+#include "export/dump_names.h"
+#include "export/import_tool.h"
 
 namespace kestrel::cli {
 namespace {
@@ -32,20 +39,63 @@ constexpr const char* kDumpAllUsage =
     "  --imp CONNECT  the same with the connect string given here (it holds the password,\n"
     "                 which every local user can then read: prefer --imp-file)\n";
 
-// Runs the whole-run export from the selected table; exit status from what
-// it reported.
-int RunWholeRun(Workspace& ws, MainFormModel& form, ExportAnswers& ui, const TableTarget& target,
-                const Args& args) {
-  if (!LoadAndSelectTable(ws, form, ui, target)) return kExitFailed;
-  const std::size_t firstReport = ws.finishedReports.size();
-  Button11Click(ws, form, ui);
+struct RunTable {
+  std::string caption;  // the table's name in the tree
+  TableToRead table;
+};
+
+// The named table and its later siblings under the user's TABLE category;
+// nullopt with the reason printed when the table is not found.
+std::optional<std::vector<RunTable>> TablesFromTarget(const OpenedDatabase& opened,
+                                                      const TableTarget& target, bool dropped) {
+  ObjectTree tree;
+  AddUsersToTree(opened.db.dictionary, tree);
+  std::string why;
+  const auto first = FindTableNode(opened.db.dictionary, tree, target, dropped, why);
+  if (!first) {
+    PrintError(why);
+    return std::nullopt;
+  }
+  std::vector<RunTable> run;
+  bool reached = false;
+  for (NodeId node : tree.Node(tree.Node(*first).parent).children) {
+    reached = reached || node == *first;
+    if (!reached) continue;
+    const TreeNode& shown = tree.Node(node);
+    if (auto table = FindTableToRead(opened.db.dictionary, shown.data)) {
+      run.push_back({shown.text, std::move(*table)});
+    } else {
+      PrintError("no TAB$ entry for " + shown.text + "; passed over");
+    }
+  }
+  return run;
+}
+
+// The run's end: "success" on standard output, or what went wrong with
+// single tables on stderr; then the tables' reports.
+int FinishRun(const OpenedDatabase& opened, const Args& args,
+              const std::vector<std::string>& problems, const std::vector<std::string>& renamed) {
+  std::string renames;
+  for (const std::string& line : renamed) renames += "\n" + line;
+  if (!problems.empty()) {
+    std::string text = "The export ended, but not every table is complete:";
+    for (const std::string& problem : problems) text += "\n" + problem;
+    PrintError(text + renames);
+  } else {
+    std::printf("%s%s\n", opened.text(Msg::kImportSuccess).c_str(), renames.c_str());
+  }
   std::fflush(stdout);
-  const bool whole = ui.succeeded() && !ui.reportedFailure();
-  return FinishWithReports(ws, args, whole ? kExitOk : kExitFailed, firstReport);
+  return FinishWithReports(opened.reports, nullptr, args,
+                           problems.empty() ? kExitOk : kExitFailed);
+}
+
+std::string LostBlocksProblem(const std::string& caption, std::int64_t lost) {
+  ReadReport report;
+  report.missing = lost;  // only the total is told
+  return caption + ": " + LostBlocksText(report) + " (see the log)";
 }
 
 }  // namespace
-
 
 ArgSpec DumpAllArgSpec() {
   ArgSpec spec = DatabaseArgSpec();
@@ -59,17 +109,41 @@ int RunLoadAll(const Args& args) {
   int exitStatus = kExitOk;
   auto request = ReadLoadRequest(args, kLoadAllUsage, exitStatus);
   if (!request) return exitStatus;
-  Workspace ws;
-  MainFormModel& form = request->form;
-  const ConnectAnswer& connect = request->connect;
-  // Yes to "be sure begin from table …", No (the database) to the destination.
-  ExportAnswers ui({true, false}, std::nullopt, connect, true);
-  const int status = RunWholeRun(ws, form, ui, request->target, args);
-  if (ui.connectFailed()) {
-    PrintError("not connected to " + connect.server + "; the reason is in the event log in " +
-               ws.log.folder());
+  OpenedDatabase opened;
+  if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
+  const auto run = TablesFromTarget(opened, request->target, args.flag("--dropped"));
+  if (!run) return kExitFailed;
+  const std::optional<RowFilter> filter = FilterFromArgs(args);
+  if (!filter) return kExitFailed;
+  // One connection for the whole run.
+  const std::unique_ptr<ServerSession> session = ConnectSession(request->connect, opened);
+  if (!session) return kExitFailed;
+
+  LoadSettings settings;
+  settings.filter = &*filter;
+  settings.skipEmpty = args.flag("--skip-empty");
+  settings.logDetail = args.flag("--log-detail");
+  settings.jobs = DefaultJobs();
+  std::vector<std::string> problems;
+  for (const RunTable& entry : *run) {
+    const LoadResult result = LoadTable(opened, *session, entry.table, entry.caption, settings);
+    if (!result.listed) {
+      problems.push_back(entry.caption + ": its blocks could not be listed (see the log)");
+      continue;
+    }
+    std::fprintf(stderr, "%s: %lld rows inserted, %lld failed, %lld left out by the filter\n",
+                 TerminalText(entry.table.name).c_str(), static_cast<long long>(result.inserted),
+                 static_cast<long long>(result.failed), static_cast<long long>(result.skipped));
+    if (result.lostBlocks > 0) problems.push_back(LostBlocksProblem(entry.caption, result.lostBlocks));
+    if (result.failed > 0) {
+      problems.push_back(entry.caption + ": " + std::to_string(result.failed) +
+                         " rows could not be inserted (see the log)");
+    } else if (!result.whole) {
+      problems.push_back(entry.caption + ": the export did not complete: " +
+                         result.conversionError);
+    }
   }
-  return status;
+  return FinishRun(opened, args, problems, {});
 }
 
 int RunDumpAll(const Args& args) {
@@ -92,30 +166,64 @@ int RunDumpAll(const Args& args) {
     PrintError("no folder " + *dir);
     return kExitFailed;
   }
-  Workspace ws;
-  ws.readJobs = *jobs;
-  MainFormModel form = FormFromArgs(args);
-  form.CheckBox12 = args.flag("--dropped");
+  std::optional<std::string> impConnect = args.value("--imp");
   if (auto file = args.value("--imp-file")) {
-    const auto connect = FirstLineOf(*file);
-    if (!connect) {
+    impConnect = FirstLineOf(*file);
+    if (!impConnect) {
       PrintError("cannot read the connect string file " + *file);
       return kExitFailed;
     }
-    form.CheckBox9 = true;
-    form.Edit14 = *connect;
-  } else if (auto connect = args.value("--imp")) {
-    form.CheckBox9 = true;
-    form.Edit14 = *connect;
   }
-  std::vector<std::string> charsetProblems;
-  const Status loaded = LoadCharsetTable(ws, &charsetProblems);
-  for (const std::string& problem : charsetProblems) PrintError("warning: " + problem);
-  if (!loaded.ok())
-    PrintError("warning: " + loaded.message() + "; the dumps get character-set IDs 0");
-  // Yes to "be sure begin from table …", Yes (dump files) and DIR as the folder.
-  ExportAnswers ui({true, true}, *dir, std::nullopt, true);
-  return RunWholeRun(ws, form, ui, *target, args);
+
+  OpenedDatabase opened;
+  const std::vector<std::string> charsetTable = CharsetTableOrWarn(opened);
+  if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
+  const auto run = TablesFromTarget(opened, *target, args.flag("--dropped"));
+  if (!run) return kExitFailed;
+
+  std::vector<std::string> written;   // the dump files, in order
+  std::vector<std::string> renamed;   // tables whose file name an earlier table took
+  std::set<std::string> takenNames;   // file names this run has used
+  std::vector<std::string> problems;  // what went wrong with single tables
+  for (const RunTable& entry : *run) {
+    const std::string fileName = UniqueDumpFileName(entry.caption, takenNames);
+    const std::string path = *dir + "/" + fileName;
+    const DumpResult result = DumpTable(opened, entry.table, entry.caption, path, *jobs,
+                                        charsetTable);
+    if (result.end == DumpEnd::kFileRefused || result.end == DumpEnd::kWriteFailed) {
+      // A disk that refuses one file refuses the next: the run ends here.
+      PrintError(result.end == DumpEnd::kFileRefused
+                     ? opened.text(Msg::kFileOpenError) + ": " + result.error
+                     : "Export failed, the dump file is not usable: " + result.error);
+      return FinishWithReports(opened.reports, nullptr, args, kExitFailed);
+    }
+    if (result.end == DumpEnd::kNotListed) {
+      problems.push_back(entry.caption + ": its blocks could not be listed (see the log)");
+      continue;
+    }
+    written.push_back(path);
+    std::fprintf(stderr, "%s\n", TerminalText(path).c_str());
+    if (const std::string usual = DumpFileNameFor(entry.caption); fileName != usual) {
+      renamed.push_back(entry.caption + ": written to " + fileName + ", as an earlier table of " +
+                        "this run was written to " + usual);
+    }
+    if (result.lostBlocks > 0) problems.push_back(LostBlocksProblem(entry.caption, result.lostBlocks));
+  }
+  if (impConnect) {
+    // The import tool's exit status is logged, not judged: imp reports its
+    // own errors. A file it could not be started for is a problem.
+    const std::string connect(TrimControls(*impConnect));
+    for (const std::string& path : written) {
+      Result<int> ran = RunImportTool(connect, path);
+      if (ran.ok()) {
+        opened.log.write("imp " + path + " ended with status " + std::to_string(ran.value()));
+      } else {
+        opened.log.write("imp not run for " + path + ": " + ran.status().message());
+        problems.push_back(path + ": the import tool was not run: " + ran.status().message());
+      }
+    }
+  }
+  return FinishRun(opened, args, problems, renamed);
 }
 
 }  // namespace kestrel::cli
