@@ -20,24 +20,16 @@
 
 #include "bench_clock.h"
 #include "datafile/read_only_file.h"
-#include "shell/load_dictionary.h"
+#include "engine/dictionary_load.h"
+#include "engine/open_database.h"
 #include "engine/table_blocks.h"
 #include "engine/table_rows.h"
 #include "i18n/message_table.h"
 #include "oragen/bench_database.h"
-#include "shell/main_form_actions.h"
 
 namespace {
 
 constexpr int kRounds = 3;
-
-class SilentInteraction : public kestrel::Interaction {
- public:
-  void showMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-  void showMessageBox(const std::string&, const std::string& text) override { showMessage(text); }
-  std::vector<std::string> chooseOpenFiles(const std::string&) override { return {}; }
-  void progress(int) override {}
-};
 
 // Counts rows; the text is made by the decoder and dropped.
 class CountedRun : public kestrel::RunOutput {
@@ -75,17 +67,21 @@ double PlainRead(const std::string& path) {
 
 // The engine alone: the table's block list walked and decoded on one thread.
 double WalkAndDecode(const std::string& dir, std::uint64_t& rows) {
-  kestrel::Workspace ws(kestrel::EventLog(dir + "/log"), kestrel::Settings{});
-  ws.messages = ws.englishMessages = kestrel::BuildEnglishMessages();
-  kestrel::MainFormModel form;
-  SilentInteraction ui;
-  kestrel::CreateMainForm(ws, form, ui);
-  form.Edit1 = dir + "/system01.dbf";
-  form.ListBox1 = {dir + "/bench01.dbf"};
-  kestrel::LoadDictionary(ws, form, ui);
+  const kestrel::EventLog log(dir + "/log");
+  const kestrel::MessageList messages = kestrel::BuildEnglishMessages();
+  kestrel::Database db;
+  kestrel::OpenRequest request;
+  request.systemPath = dir + "/system01.dbf";
+  request.userPaths = {dir + "/bench01.dbf"};
+  std::vector<kestrel::ReadReport> reports;
+  if (kestrel::OpenDatabaseFiles(db, request, log, messages, {}) != kestrel::OpenStage::kComplete ||
+      kestrel::LoadDictionaryTables(db, {}, log, messages, {}, reports)) {
+    std::fprintf(stderr, "the bench database does not open\n");
+    std::exit(1);
+  }
   std::optional<kestrel::TableToRead> table;
-  for (const kestrel::Trdsysobjects& object : ws.dictionary.sysObjects) {
-    if (object.name == "T") table = kestrel::FindTableToRead(ws.dictionary, object.objNo);
+  for (const kestrel::Trdsysobjects& object : db.dictionary.sysObjects) {
+    if (object.name == "T") table = kestrel::FindTableToRead(db.dictionary, object.objNo);
   }
   if (!table) {
     std::fprintf(stderr, "BENCH.T is not in the dictionary\n");
@@ -97,8 +93,8 @@ double WalkAndDecode(const std::string& dir, std::uint64_t& rows) {
     std::vector<std::int64_t> blocks;
     CountingSink sink;
     const auto start = bench::Clock::now();
-    kestrel::ListTableBlocks(ws.files, *table, {}, ws.log, report, blocks);
-    kestrel::ReadTableRows(ws.files, *table, blocks, {}, ws.log, ws.messages, report, sink);
+    kestrel::ListTableBlocks(db.files, *table, {}, log, report, blocks);
+    kestrel::ReadTableRows(db.files, *table, blocks, {}, log, messages, report, sink);
     best = std::min(best, bench::Seconds(start));
     rows = sink.rows;
   }
