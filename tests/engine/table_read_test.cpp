@@ -1,6 +1,7 @@
-// Every table of the sample read through the engine (one thread and three)
-// gives exactly the rows of the window's pages joined, in both ways of
-// finding a table's blocks, with the same completeness counts.
+// Every table of the sample read through the engine (one thread and three,
+// and a page at a time) gives exactly the rows of the window's pages joined,
+// page for page, in both ways of finding a table's blocks, with the same
+// completeness counts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,11 +27,13 @@ class KeepingSink : public RowBatchSink {
 class EngineReadTest : public test_util::SampleExportTest,
                        public ::testing::WithParamInterface<bool> {
  protected:
-  // The rows of every page "4 next 5000rows" reaches from the selected table.
-  std::vector<DecodedRow> pagesJoined() {
+  // The rows of every page "4 next 5000rows" reaches from the selected table,
+  // and how many rows each page held.
+  std::vector<DecodedRow> pagesJoined(std::vector<std::size_t>& pageSizes) {
     std::vector<DecodedRow> rows;
     for (;;) {
       const StringGrid& grid = form_.StringGrid1;
+      pageSizes.push_back(static_cast<std::size_t>(grid.RowCount() - 2));
       for (int r = 1; r <= grid.RowCount() - 2; ++r) {
         DecodedRow row;
         for (int c = 1; c < grid.ColCount(); ++c) row.push_back(grid.Cell(c, r));
@@ -57,6 +60,26 @@ class EngineReadTest : public test_util::SampleExportTest,
         ReadTableRows(ws_.files, *table, blocks, settings, ws_.log, ws_.messages, report, sink));
     return sink.rows;
   }
+
+  // The table read a page at a time by the engine; the size of each page.
+  std::vector<DecodedRow> enginePages(std::int32_t objNo, std::vector<std::size_t>& pageSizes) {
+    const std::optional<TableToRead> table = FindTableToRead(ws_.dictionary, objNo);
+    if (!table) return {};
+    ReadReport report;
+    BlockSelection selection;
+    selection.fromSegmentHeaders = GetParam();
+    std::vector<std::int64_t> blocks;
+    ListTableBlocks(ws_.files, *table, selection, ws_.log, report, blocks);
+    std::vector<DecodedRow> rows;
+    std::size_t next = 0;
+    do {
+      const std::size_t before = rows.size();
+      next = ReadTablePage(ws_.files, *table, blocks, next, {}, ws_.log, ws_.messages, report,
+                           rows);
+      pageSizes.push_back(rows.size() - before);
+    } while (next < blocks.size());
+    return rows;
+  }
 };
 
 TEST_P(EngineReadTest, EveryTableEqualsThePagesJoined) {
@@ -72,8 +95,12 @@ TEST_P(EngineReadTest, EveryTableEqualsThePagesJoined) {
       const std::string name = userName + "." + tree.Node(table).text;
       SCOPED_TRACE(name);
       select(userName, tree.Node(table).text);
-      const std::vector<DecodedRow> pages = pagesJoined();
+      std::vector<std::size_t> pageSizes;
+      const std::vector<DecodedRow> pages = pagesJoined(pageSizes);
       const std::int64_t pagedRows = ws_.readReport.rowsDelivered;
+      std::vector<std::size_t> enginePageSizes;
+      EXPECT_EQ(enginePages(tree.Node(table).data, enginePageSizes), pages);
+      EXPECT_EQ(enginePageSizes, pageSizes);
       for (int jobs : {1, 3}) {
         SCOPED_TRACE(jobs);
         ReadReport report;
