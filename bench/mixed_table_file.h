@@ -35,14 +35,14 @@ inline std::vector<kestrel::Trdsyscolumns> MixedTableColumns() {
 
 // Writes a file of about sizeMiB MiB of 8 KiB blocks, nearly all full of rows.
 inline void WriteMixedTableFile(const std::string& path, std::uint32_t sizeMiB) {
-  oragen::DatafileLayout spec;
-  spec.blockSize = 8192;
-  spec.fileNo = 7;
-  spec.blockCount = static_cast<std::uint32_t>((std::uint64_t{sizeMiB} << 20) / spec.blockSize);
-  oragen::DatafileImage image(spec);
+  oragen::DatafileLayout design;
+  design.blockSize = 8192;
+  design.fileNo = 7;
+  design.blockCount = static_cast<std::uint32_t>((std::uint64_t{sizeMiB} << 20) / design.blockSize);
+  oragen::DatafileImage image(design);
   const MixedRows pools;
   const std::uint64_t rows =
-      std::uint64_t{spec.blockCount - kMixedTableFirstBlock} * kMixedRowsPerBlock;
+      std::uint64_t{design.blockCount - kMixedTableFirstBlock} * kMixedRowsPerBlock;
   const oragen::TableFill fill{kMixedTableDataObject, 2, rows,
                                [&](std::uint64_t n) { return oragen::WholeRow(pools.row(n)); }};
   const std::uint32_t used = oragen::FillTableBlocks(image, kMixedTableFirstBlock, fill);

@@ -62,25 +62,25 @@ class CliWalkBlock : public ::testing::Test {
 
   // Block 2: a heap block; block 3: a cluster block; block 4: an index leaf.
   std::string writeFile(std::uint32_t blockSize, bool bigEndian, bool assm) {
-    oragen::DatafileLayout spec;
-    spec.blockSize = blockSize;
-    spec.bigEndian = bigEndian;
-    spec.assm = assm;
-    spec.blockCount = 5;
-    oragen::DatafileImage image(spec);
-    oragen::HeapBlockSpec heap;
+    oragen::DatafileLayout design;
+    design.blockSize = blockSize;
+    design.bigEndian = bigEndian;
+    design.assm = assm;
+    design.blockCount = 5;
+    oragen::DatafileImage image(design);
+    oragen::HeapBlockLayout heap;
     heap.dataObject = 4711;
     heap.itlCount = 3;
     heap.tables = {{oragen::WholeRow({Raw({0xC1, 0x02}), Null(), Ascii("AB"), Null()}),
                     oragen::DeletedRow({Raw({0xC1, 0x03})}),
                     oragen::WholeRow({Raw({0xC1, 0x0B, 0x1F}), Ascii("x"), Ascii("yz")})}};
     oragen::PutHeapBlock(image, 2, heap);
-    oragen::HeapBlockSpec cluster;
+    oragen::HeapBlockLayout cluster;
     cluster.tables = {{oragen::KeyRow({Raw({0xC1, 0x08})})},
                       {oragen::ClusterRow(0, {Ascii("one")})},
                       {oragen::ClusterRow(0, {Ascii("two")})}};
     oragen::PutHeapBlock(image, 3, cluster);
-    oragen::IotLeafSpec leaf;
+    oragen::IotLeafLayout leaf;
     leaf.rows = {{{Raw({0xC1, 0x02})}, oragen::WholeRow({Ascii("leaf")})}};
     oragen::PutIotLeafBlock(image, 4, leaf);
     const std::string path = (dir_ / "blocks.dbf").string();

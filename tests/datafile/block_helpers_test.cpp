@@ -175,10 +175,10 @@ TEST(BlockChecksum, AllZeroBlocksPassAndEveryFlippedByteFails) {
     std::vector<std::uint8_t> zero(format.blockSize, 0);
     EXPECT_TRUE(BlockChecksumOk(zero));
 
-    const oragen::DatafileLayout spec{format.blockSize, format.bigEndian, 4, 64, false};
+    const oragen::DatafileLayout design{format.blockSize, format.bigEndian, 4, 64, false};
     std::vector<std::uint8_t> block(format.blockSize);
-    oragen::BlockWriter writer(block, spec.endian());
-    oragen::WriteDataBlock(writer, spec, 17, {70001});
+    oragen::BlockWriter writer(block, design.endian());
+    oragen::WriteDataBlock(writer, design, 17, {70001});
     oragen::FixChecksum(block);
     ASSERT_TRUE(BlockChecksumOk(block));
     EXPECT_EQ(ComputeBlockChecksum(block), oragen::BlockChecksum(block));

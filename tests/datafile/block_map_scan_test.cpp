@@ -153,7 +153,7 @@ TEST(ScanBlockMap, MapCoversFilesBeyond10001Blocks) {
   oragen::DatafileImage image({2048, true, 3, 10050, false});
   image.putDataBlock(10000, {501});
   image.putDataBlock(10049, {501});
-  oragen::SpaceBitmapSpec bitmap{9990, {0xFF, 0xFF}};  // 32-block units: 9990..10501
+  oragen::SpaceBitmapLayout bitmap{9990, {0xFF, 0xFF}};  // 32-block units: 9990..10501
   image.putSpaceBitmap(3, bitmap);
   DatafileSet set = OpenFiles(WriteImage(dir, image, "big.dbf"));
   ScanBlockMap(set, 0, true, {true}, {});
@@ -263,10 +263,10 @@ class ReadSpaceBitmapTest : public ::testing::Test {
   }
   static std::vector<std::uint8_t> Bitmap(std::uint32_t blockSize, bool bigEndian,
                                           std::uint32_t start, std::vector<std::uint8_t> bits) {
-    const oragen::DatafileLayout spec{blockSize, bigEndian, 1, 200, false};
+    const oragen::DatafileLayout design{blockSize, bigEndian, 1, 200, false};
     std::vector<std::uint8_t> block(blockSize);
-    oragen::BlockWriter writer(block, spec.endian());
-    oragen::WriteSpaceBitmap(writer, spec, 3, {start, std::move(bits)});
+    oragen::BlockWriter writer(block, design.endian());
+    oragen::WriteSpaceBitmap(writer, design, 3, {start, std::move(bits)});
     return block;
   }
 };

@@ -55,7 +55,7 @@ class DamagedInput {
       fields_.push_back({i, 1});                      // block-size code
       fields_.push_back({i, 4});                      // byte-order marker
       fields_.push_back({i, config.blockSize + 4u});  // block 1's RDBA
-      for (std::uint32_t n = 2; n < image.spec().blockCount; ++n) {
+      for (std::uint32_t n = 2; n < image.design().blockCount; ++n) {
         const std::vector<std::uint8_t> block = image.block(n);
         const std::uint64_t start = std::uint64_t{n} * config.blockSize;
         const std::uint8_t type = block[0];

@@ -167,7 +167,7 @@ struct ThreeFiles {
         OpenFiles(WriteImage(dir, system, "system01.dbf"),
                   {WriteImage(dir, users4, "users01.dbf"), WriteImage(dir, users5, "users02.dbf")});
     ProbeFileHeaders(set);
-    set.dataFiles[1].assm = users4.spec().assm ? 1 : 0;
+    set.dataFiles[1].assm = users4.design().assm ? 1 : 0;
     set.dataFiles[2].assm = 0;
     return set;
   }
@@ -210,7 +210,7 @@ TEST(ReadSegmentExtents, FollowsContinuationBlocksInOrder) {
       {  // header with 3 extents, continuation block with 2, same file
         TempDir dir;
         ThreeFiles files(8192, bigEndian, assm);
-        oragen::SegmentHeaderSpec header{12, 70001, five, {30}, 3};
+        oragen::SegmentHeaderLayout header{12, 70001, five, {30}, 3};
         files.users4.putSegmentHeader(header);
         Lines lines;
         EXPECT_EQ(ReadSegmentExtents(files.open(dir), 4, 12, lines), 0);
@@ -328,7 +328,7 @@ TEST(ReadSegmentExtents, StopsWhereDamagedMapsWouldLoopOrOverrun) {
       // 20 names itself as its next block.
       files.users4.putSegmentHeader({20, 2, {{4, 20, 1}}, {}, 0, files.users4.rdba(20)});
       // 25 claims far more extents than a block holds.
-      oragen::ExtentMapBlockSpec overfull{0, 3, {{4, 25, 7}, {4, 32, 8}}};
+      oragen::ExtentMapBlockLayout overfull{0, 3, {{4, 25, 7}, {4, 32, 8}}};
       overfull.storedCount = 0xFFFFFFFF;
       files.users4.putExtentMapBlock(25, overfull);
       const DatafileSet set = files.open(dir);

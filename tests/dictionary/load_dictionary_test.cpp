@@ -81,8 +81,8 @@ TEST_F(LoadDictionaryTest, SegmentHeaderModeProbesAndFindsTheBootstrapHeader) {
 }
 
 TEST_F(LoadDictionaryTest, NoBootstrapHeaderIsAFailedFirstDictionaryRead) {
-  oragen::DatafileLayout spec;
-  auto single = oragen::MakeSingleFile(spec, 77);
+  oragen::DatafileLayout design;
+  auto single = oragen::MakeSingleFile(design, 77);
   form_.Edit1 = dir_.file("system01.dbf");
   single.file->image().writeTo(form_.Edit1);
   LoadDictionary(ws_, form_, ui_);

@@ -124,7 +124,7 @@ TEST(BuildDatabase, AFileBeyondFiveBitmapBlocksStartsItsSegmentsAtBlock128) {
   db.tables.push_back(table);
   const BuiltDatabase built = BuildDatabase(db);  // not written: 23 GiB
   EXPECT_EQ(built.table("SCOTT", "T").headerBlock, 128u);
-  EXPECT_EQ(built.files.file(1).spec().blockCount, 3000000u);
+  EXPECT_EQ(built.files.file(1).design().blockCount, 3000000u);
   EXPECT_EQ(built.files.file(1).image().block(3)[0], layout::kTypeFileSpaceBitmap);
 }
 

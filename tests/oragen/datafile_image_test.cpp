@@ -114,14 +114,14 @@ TEST(DatafileImage, SegmentHeaderSplitsItsExtentsOverTheChain) {
     EXPECT_EQ(continuation.read(h + 4, 4), 0x12345678u);
     EXPECT_EQ(continuation.read(h + 16 + 8, 4), (4u << 22) | 21u);
 
-    SegmentHeaderSpec tooMany{.blockNo = 12, .dataObject = 1};
-    tooMany.extents.assign(ExtentsPerMapBlock(image.spec()) + 1, {4, 1, 1});
+    SegmentHeaderLayout tooMany{.blockNo = 12, .dataObject = 1};
+    tooMany.extents.assign(ExtentsPerMapBlock(image.design()) + 1, {4, 1, 1});
     EXPECT_THROW(image.putSegmentHeader(tooMany), std::invalid_argument);
   }
 }
 
-TEST(SpaceBitmapSpec, MarksEveryUnitASpanTouches) {
-  SpaceBitmapSpec bitmap{.startBlock = 128};
+TEST(SpaceBitmapLayout, MarksEveryUnitASpanTouches) {
+  SpaceBitmapLayout bitmap{.startBlock = 128};
   bitmap.markUsed(8192, 128, 136);
   bitmap.markUsed(8192, 150, 151);
   EXPECT_EQ(bitmap.bits, (Bytes{0x05}));
@@ -161,7 +161,7 @@ TEST(TablespaceFile, LargeDataAreasContinueInFurtherBitmapBlocks) {
   TablespaceFile file({2048, true, 9, 1200000, false}, 128);
   file.addSegment(
       {.dataObject = 9, .dataBlocks = 1100000, .extentBlocks = 8192, .streamDataBlocks = true});
-  const std::uint32_t perBlock = BitmapBytesPerBlock(file.spec()) * 8 * 32;
+  const std::uint32_t perBlock = BitmapBytesPerBlock(file.design()) * 8 * 32;
   for (std::uint32_t n = 3; n <= 5; ++n) {
     BlockWriter bitmap = file.image().editBlock(n);
     EXPECT_EQ(bitmap.read(0, 1), 30u);

@@ -32,7 +32,7 @@ constexpr std::int32_t kTableDataObj = 70011;
 constexpr std::uint32_t kUserFileNo = 4;
 
 // Row n of the test table: ID = n, NAME = "R<n>".
-oragen::RowSpec TableRow(std::uint64_t n) {
+oragen::RowLayout TableRow(std::uint64_t n) {
   return oragen::WholeRow(
       {oragen::EncodeNumber(std::to_string(n)), oragen::Ascii("R" + std::to_string(n))});
 }
@@ -81,7 +81,7 @@ class TableViewTest : public ::testing::Test {
     segment_ = users.addSegment({kTableDataObj, count, shape.extentBlocks});
     std::uint64_t next = 0;
     for (std::uint32_t b = 0; b < count; ++b) {
-      oragen::HeapBlockSpec heap{kTableDataObj, 2, {{}}};
+      oragen::HeapBlockLayout heap{kTableDataObj, 2, {{}}};
       for (std::uint32_t r = 0; r < shape.rowsPerBlock[b]; ++r, ++next) {
         heap.tables[0].push_back(shape.values ? oragen::WholeRow(shape.values(next))
                                               : TableRow(next));
@@ -285,7 +285,7 @@ TEST_F(TableViewTest, BlockMapsPickBlocksByDataObject) {
   // A block of the table outside its segment, in space the bitmap marks free.
   oragen::TablespaceFile& users = builder.file(1);
   const std::uint32_t stray = users.nextFreeBlock() + 16;
-  oragen::HeapBlockSpec heap{kTableDataObj, 2, {{TableRow(1000)}}};
+  oragen::HeapBlockLayout heap{kTableDataObj, 2, {{TableRow(1000)}}};
   oragen::PutHeapBlock(users.image(), stray, heap);
 
   struct Case {
@@ -357,16 +357,16 @@ TEST_F(TableViewTest, UnreadableBlockIsCountedAndTheWalkGoesOn) {
   shape.extentBlocks = 64;
   auto& builder = build(shape);
   oragen::DatafileImage& image = builder.file(1).image();
-  const std::uint32_t size = image.spec().blockCount;  // 70 blocks, data in 9..38
+  const std::uint32_t size = image.design().blockCount;  // 70 blocks, data in 9..38
   // The extent map lists the file's last blocks first; the very last block is
   // cut short, so the walk meets it in the middle of the list.
-  oragen::SegmentHeaderSpec header;
+  oragen::SegmentHeaderLayout header;
   header.blockNo = segment_.headerBlock;
   header.dataObject = kTableDataObj;
   ASSERT_EQ(segment_.headerBlock, 8u);
   header.extents = {{kUserFileNo, 30, size - 30}, {kUserFileNo, 8, 22}};
   image.putSegmentHeader(header);
-  image.shortenLastBlock(image.spec().blockSize * 3 / 4);
+  image.shortenLastBlock(image.design().blockSize * 3 / 4);
   open(ListMode::kSegmentHeader);
   form_.Button4Enabled = true;
   Button2Click(ws_, form_, ui_);

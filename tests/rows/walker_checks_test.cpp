@@ -23,12 +23,12 @@ constexpr std::uint32_t kOther = 701;
 class WalkerChecks : public ::testing::Test {
  protected:
   void SetUp() override {
-    oragen::DatafileImage image(Spec(4096, false, false, 10));
-    oragen::HeapBlockSpec ours;
+    oragen::DatafileImage image(Design(4096, false, false, 10));
+    oragen::HeapBlockLayout ours;
     ours.dataObject = kTable;
     ours.tables = {{oragen::WholeRow({Ascii("a")}), oragen::WholeRow({Ascii("b")})}};
     oragen::PutHeapBlock(image, 2, ours);
-    oragen::HeapBlockSpec theirs = ours;
+    oragen::HeapBlockLayout theirs = ours;
     theirs.dataObject = kOther;
     theirs.tables = {{oragen::WholeRow({Ascii("foreign")})}};
     oragen::PutHeapBlock(image, 3, theirs);
@@ -37,7 +37,7 @@ class WalkerChecks : public ::testing::Test {
     image.putSegmentHeader({.blockNo = 6, .dataObject = kTable, .extents = {{1, 2, 8}}});
     oragen::PutHeapBlock(image, 7, ours);
     image.breakChecksum(7);
-    oragen::HeapBlockSpec pieces;
+    oragen::HeapBlockLayout pieces;
     pieces.dataObject = kTable;
     const oragen::RowAddress elsewhere{image.rdba(9), 0};
     pieces.tables = {{oragen::DeletedRow({Ascii("gone")}), oragen::MigratedHead(elsewhere),
@@ -101,8 +101,8 @@ TEST_F(WalkerChecks, ATornBlockIsLostToADumpUnlessSalvaged) {
 // A torn block whose header names another object may be one of ours: lost,
 // not passed over as someone else's.
 TEST_F(WalkerChecks, ATornForeignLookingBlockCountsAsLost) {
-  oragen::DatafileImage image(Spec(2048, true, true, 4));
-  oragen::HeapBlockSpec heap;
+  oragen::DatafileImage image(Design(2048, true, true, 4));
+  oragen::HeapBlockLayout heap;
   heap.dataObject = kOther;
   heap.tables = {{oragen::WholeRow({Ascii("?")})}};
   oragen::PutHeapBlock(image, 2, heap);
@@ -122,10 +122,10 @@ TEST_F(WalkerChecks, ATornForeignLookingBlockCountsAsLost) {
 // Salvage drops a row whose value does not decode and goes on past a row that
 // reaches outside the block, where a plain read gives up the rest of the block.
 TEST(WalkerSalvage, DropsOnlyTheRowsThatAreNotWhole) {
-  oragen::DatafileImage image(Spec(2048, false, false, 4));
-  oragen::HeapBlockSpec heap;
+  oragen::DatafileImage image(Design(2048, false, false, 4));
+  oragen::HeapBlockLayout heap;
   heap.dataObject = kTable;
-  oragen::RowSpec reachesOut = oragen::WholeRow({Raw({0x78, 0x78, 1, 1, 1, 1, 1})});
+  oragen::RowLayout reachesOut = oragen::WholeRow({Raw({0x78, 0x78, 1, 1, 1, 1, 1})});
   reachesOut.storedColumnCount = 200;  // its column 150 would lie past the block's end
   heap.tables = {{reachesOut, oragen::WholeRow({Raw({0x78, 0x78, 1, 1, 1, 1, 1})}),
                   oragen::WholeRow({Raw({0x78, 0x64, 0x0C})})}};  // a DATE of 3 bytes

@@ -18,43 +18,43 @@ namespace {
 using oragen::Ascii;
 using oragen::Raw;
 
-BlockPlace PlaceOf(const oragen::DatafileLayout& spec) {
+BlockPlace PlaceOf(const oragen::DatafileLayout& design) {
   BlockPlace place;
   place.blockIndex = 2;
   place.blockNo = 2;
-  place.assm = spec.assm;
-  place.order = spec.bigEndian ? ByteOrder::kBig : ByteOrder::kLittle;
+  place.assm = design.assm;
+  place.order = design.bigEndian ? ByteOrder::kBig : ByteOrder::kLittle;
   return place;
 }
 
-std::vector<std::uint8_t> Render(const oragen::DatafileLayout& spec,
-                                 const oragen::HeapBlockSpec& heap,
+std::vector<std::uint8_t> Render(const oragen::DatafileLayout& design,
+                                 const oragen::HeapBlockLayout& heap,
                                  oragen::RowBlockLayout* layout = nullptr) {
-  return oragen::RenderHeapBlock(spec, 2, heap, layout);
+  return oragen::RenderHeapBlock(design, 2, heap, layout);
 }
 
-Rows WalkGrid(const std::vector<std::uint8_t>& image, const oragen::DatafileLayout& spec,
+Rows WalkGrid(const std::vector<std::uint8_t>& image, const oragen::DatafileLayout& design,
               std::vector<Trdsyscolumns> columns, std::int32_t tableIndex = 0) {
   Walk walk(std::move(columns));
-  walk.context.decode.order = PlaceOf(spec).order;
-  EXPECT_EQ(WalkTableBlockImage(walk.context, image, PlaceOf(spec), 1, 1, tableIndex), 0);
+  walk.context.decode.order = PlaceOf(design).order;
+  EXPECT_EQ(WalkTableBlockImage(walk.context, image, PlaceOf(design), 1, 1, tableIndex), 0);
   return walk.sink.grid;
 }
 
-oragen::HeapBlockSpec FourRows() {
-  oragen::HeapBlockSpec heap;
+oragen::HeapBlockLayout FourRows() {
+  oragen::HeapBlockLayout heap;
   heap.tables = {{oragen::WholeRow({Ascii("r0")}), oragen::WholeRow({Ascii("r1")}),
                   oragen::WholeRow({Ascii("r2")}), oragen::WholeRow({Ascii("r3")})}};
   return heap;
 }
 
 TEST(WalkerDamage, MendedFaults) {
-  const auto spec = Spec(2048, true);
-  const oragen::Endian endian = spec.endian();
+  const auto design = Design(2048, true);
+  const oragen::Endian endian = design.endian();
   oragen::RowBlockLayout placed;
-  const auto four = Render(spec, FourRows(), &placed);
+  const auto four = Render(design, FourRows(), &placed);
   const std::vector<Trdsyscolumns> oneText = {Col(kVarchar, 1)};
-  ASSERT_EQ(WalkGrid(four, spec, oneText), (Rows{{"r0"}, {"r1"}, {"r2"}, {"r3"}}));
+  ASSERT_EQ(WalkGrid(four, design, oneText), (Rows{{"r0"}, {"r1"}, {"r2"}, {"r3"}}));
 
   {
     SCOPED_TRACE("a value running past the block gives up the rest of the block");
@@ -62,7 +62,7 @@ TEST(WalkerDamage, MendedFaults) {
     // Row 2's first column becomes FE FFFF: it starts inside the block and ends far past it.
     image[placed.rows[2].offset + 3] = 0xFE;
     oragen::BlockWriter(image, endian).u16(placed.rows[2].offset + 4, 0xFFFF);
-    EXPECT_EQ(WalkGrid(image, spec, oneText), (Rows{{"r0"}, {"r1"}}));
+    EXPECT_EQ(WalkGrid(image, design, oneText), (Rows{{"r0"}, {"r1"}}));
   }
   {
     SCOPED_TRACE("a value starting past the block gives up the rest of the block");
@@ -70,7 +70,7 @@ TEST(WalkerDamage, MendedFaults) {
     image[placed.rows[1].offset + 2] = 200;  // cc: the later columns walk off the block
     std::vector<Trdsyscolumns> columns = oneText;
     columns.push_back(Col(kRaw, 200));
-    EXPECT_EQ(WalkGrid(image, spec, columns), (Rows{{"r0", "<NULL>"}}));
+    EXPECT_EQ(WalkGrid(image, design, columns), (Rows{{"r0", "<NULL>"}}));
   }
   {
     SCOPED_TRACE("slots into the directory or past the block are skipped");
@@ -79,64 +79,64 @@ TEST(WalkerDamage, MendedFaults) {
     block.u16(placed.slotAt(0), static_cast<std::uint16_t>(placed.slotAt(1) - placed.dataHeader));
     block.u16(placed.slotAt(1), static_cast<std::uint16_t>(0 - placed.dataHeader));
     block.u16(placed.slotAt(2), static_cast<std::uint16_t>(2048 - placed.dataHeader));
-    EXPECT_EQ(WalkGrid(image, spec, oneText), (Rows{{"r3"}}));
+    EXPECT_EQ(WalkGrid(image, design, oneText), (Rows{{"r3"}}));
   }
   {
     SCOPED_TRACE("a stored position below 0 is NULL");
-    oragen::HeapBlockSpec cluster;
+    oragen::HeapBlockLayout cluster;
     cluster.tables = {{oragen::KeyRow({Ascii("k")})}, {oragen::ClusterRow(0, {Ascii("v")})}};
-    const auto image = Render(spec, cluster);
-    EXPECT_EQ(WalkGrid(image, spec,
+    const auto image = Render(design, cluster);
+    EXPECT_EQ(WalkGrid(image, design,
                        {Col(kVarchar, 1), Col(kVarchar, 1), Col(kVarchar, 2), Col(kVarchar, 0)}, 1),
               (Rows{{"k", "<NULL>", "v", "<NULL>"}}));
     EXPECT_EQ(
-        WalkGrid(Render(spec, FourRows()), spec, {Col(kVarchar, 0), Col(kVarchar, -5)}).front(),
+        WalkGrid(Render(design, FourRows()), design, {Col(kVarchar, 0), Col(kVarchar, -5)}).front(),
         (DecodedRow{"<NULL>", "<NULL>"}));
   }
   {
     SCOPED_TRACE("a key row placed past the block gives up the rest of the block");
-    oragen::HeapBlockSpec cluster;
+    oragen::HeapBlockLayout cluster;
     cluster.tables = {{oragen::KeyRow({Ascii("k")}), oragen::KeyRow({Ascii("j")})},
                       {oragen::ClusterRow(0, {Ascii("a")}), oragen::ClusterRow(1, {Ascii("b")}),
                        oragen::ClusterRow(0, {Ascii("c")})}};
     oragen::RowBlockLayout clusterLayout;
-    auto image = Render(spec, cluster, &clusterLayout);
+    auto image = Render(design, cluster, &clusterLayout);
     oragen::BlockWriter(image, endian).u16(clusterLayout.slotAt(1), 0xFFF0);
-    EXPECT_EQ(WalkGrid(image, spec, {Col(kVarchar, 1), Col(kVarchar, 2)}, 1), (Rows{{"k", "a"}}));
+    EXPECT_EQ(WalkGrid(image, design, {Col(kVarchar, 1), Col(kVarchar, 2)}, 1), (Rows{{"k", "a"}}));
   }
 }
 
 TEST(WalkerDamage, WideIndexOrganizedRowsStayInsideTheirPositions) {
-  const auto spec = Spec(4096, false);
-  oragen::IotLeafSpec leaf;
+  const auto design = Design(4096, false);
+  oragen::IotLeafLayout leaf;
   leaf.keyCount = 255;
-  oragen::IotRowSpec row;
+  oragen::IotRowLayout row;
   for (int i = 0; i < 255; ++i) row.keys.push_back(Raw({static_cast<std::uint8_t>(i)}));
   std::vector<oragen::ColumnValue> columns;
   for (int i = 0; i < 255; ++i) columns.push_back(Raw({static_cast<std::uint8_t>(255 - i)}));
   row.piece = oragen::WholeRow(columns);
   leaf.rows = {row};
-  const auto image = oragen::RenderIotLeafBlock(spec, 2, leaf);
+  const auto image = oragen::RenderIotLeafBlock(design, 2, leaf);
   Walk walk({Col(kRaw, 1), Col(kRaw, 255), Col(kRaw, 256), Col(kRaw, 510), Col(kRaw, 511),
              Col(kRaw, 100000)});
-  WalkIotBlockImage(walk.context, image, PlaceOf(spec), 1, 1);
+  WalkIotBlockImage(walk.context, image, PlaceOf(design), 1, 1);
   EXPECT_EQ(walk.sink.grid, (Rows{{"00", "FE", "FF", "01", "<NULL>", "<NULL>"}}));
 }
 
 TEST(WalkerDamage, ValuesAndRecordsLongerThanEightThousandBytes) {
-  const auto spec = Spec(16384, true);
-  oragen::HeapBlockSpec heap;
+  const auto design = Design(16384, true);
+  oragen::HeapBlockLayout heap;
   heap.tables = {{oragen::WholeRow({Repeated(9000, 0x5A), Repeated(5000, 0x01)})}};
-  const auto image = Render(spec, heap);
+  const auto image = Render(design, heap);
   Walk grid({Col(kVarchar, 1), Col(kRaw, 2)});
-  WalkTableBlockImage(grid.context, image, PlaceOf(spec), 1, 1, 0);
+  WalkTableBlockImage(grid.context, image, PlaceOf(design), 1, 1, 0);
   ASSERT_EQ(grid.sink.grid.size(), 1u);
   EXPECT_EQ(grid.sink.grid[0][0], std::string(9000, 'Z'));
   EXPECT_EQ(grid.sink.grid[0][1].size(), 10000u);
 
   Walk dump({Col(kVarchar, 1), Col(kRaw, 2)});
   dump.context.dumpMode = true;
-  WalkTableBlockImage(dump.context, image, PlaceOf(spec), 1, 1, 0);
+  WalkTableBlockImage(dump.context, image, PlaceOf(design), 1, 1, 0);
   ASSERT_EQ(dump.sink.records.size(), 1u);
   EXPECT_EQ(dump.sink.records[0].size(), 2 + 9000 + 2 + 5000 + 2u);
   EXPECT_EQ(dump.sink.records[0][0], 0x28);  // 9000 = 0x2328, low byte first
@@ -149,19 +149,19 @@ TEST(WalkerDamage, RandomDamageNeverLeavesTheImage) {
   for (const Format& format : AllFormats()) {
     SCOPED_TRACE(FormatName(format));
     for (bool assm : {false, true}) {
-      const auto spec = Spec(format.blockSize, format.bigEndian, assm);
-      oragen::HeapBlockSpec heap;
+      const auto design = Design(format.blockSize, format.bigEndian, assm);
+      oragen::HeapBlockLayout heap;
       heap.itlCount = 3;
       heap.tables = {{oragen::WholeRow({Raw({0xC1, 0x02}), oragen::Null(), Ascii("text")}),
                       oragen::DeletedRow({Ascii("d")}),
                       oragen::MovedPiece({}, {Repeated(300, 7), Ascii("x")}),
                       oragen::WholeRow({Raw({0x80})})}};
-      oragen::HeapBlockSpec cluster;
+      oragen::HeapBlockLayout cluster;
       cluster.tables = {
           {oragen::KeyRow({Raw({0xC1, 0x0B}), Ascii("key")})},
           {oragen::ClusterRow(0, {Ascii("a"), Ascii("b")}), oragen::ClusterRow(0, {})},
           {oragen::ClusterRow(0, {Repeated(260, 1)})}};
-      oragen::IotLeafSpec leaf;
+      oragen::IotLeafLayout leaf;
       leaf.keyCount = 2;
       leaf.rows = {{{Raw({0xC1, 0x02}), Ascii("k")},
                     oragen::WholeRow({Ascii("v"), oragen::Null(), Ascii("w")})},
@@ -172,9 +172,9 @@ TEST(WalkerDamage, RandomDamageNeverLeavesTheImage) {
         bool iot;
       };
       std::vector<Shape> shapes(3);
-      shapes[0].image = Render(spec, heap, &shapes[0].layout);
-      shapes[1].image = Render(spec, cluster, &shapes[1].layout);
-      shapes[2].image = oragen::RenderIotLeafBlock(spec, 2, leaf, &shapes[2].layout);
+      shapes[0].image = Render(design, heap, &shapes[0].layout);
+      shapes[1].image = Render(design, cluster, &shapes[1].layout);
+      shapes[2].image = oragen::RenderIotLeafBlock(design, 2, leaf, &shapes[2].layout);
       shapes[2].iot = true;
 
       const std::vector<Trdsyscolumns> columns = {Col(kNumber, 1),  Col(kVarchar, 2),
@@ -232,13 +232,13 @@ TEST(WalkerDamage, RandomDamageNeverLeavesTheImage) {
           walk.context.dumpMode = sink == 1;
           walk.context.dictionaryMode = sink == 2;
           walk.context.dictionary = &dictionary;
-          walk.context.decode.order = PlaceOf(spec).order;
+          walk.context.decode.order = PlaceOf(design).order;
           for (std::int32_t table = 0; table < 3; ++table) {
             if (shape.iot) {
-              EXPECT_EQ(WalkIotBlockImage(walk.context, image, PlaceOf(spec), kObjCol, 1), 0);
+              EXPECT_EQ(WalkIotBlockImage(walk.context, image, PlaceOf(design), kObjCol, 1), 0);
             } else {
-              EXPECT_EQ(WalkTableBlockImage(walk.context, image, PlaceOf(spec), kObjCol, 1, table),
-                        0);
+              EXPECT_EQ(
+                  WalkTableBlockImage(walk.context, image, PlaceOf(design), kObjCol, 1, table), 0);
             }
           }
           for (const DecodedRow& row : walk.sink.grid) EXPECT_EQ(row.size(), columns.size());
@@ -257,15 +257,15 @@ TEST(WalkerDamage, RandomDamageNeverLeavesTheImage) {
 
 // Every prefix of a block with rows, walked as a block of that length.
 TEST(WalkerDamage, EveryTruncatedImageIsWalkedSafely) {
-  const auto spec = Spec(2048, false);
-  oragen::HeapBlockSpec heap = FourRows();
+  const auto design = Design(2048, false);
+  oragen::HeapBlockLayout heap = FourRows();
   heap.tables[0].push_back(oragen::WholeRow({Repeated(400, 9)}));
-  const auto full = Render(spec, heap);
+  const auto full = Render(design, heap);
   for (std::size_t length = 0; length <= full.size(); ++length) {
     const std::vector<std::uint8_t> cut(full.begin(),
                                         full.begin() + static_cast<std::ptrdiff_t>(length));
     Walk walk({Col(kVarchar, 1), Col(kRaw, 2)});
-    WalkTableBlockImage(walk.context, cut, PlaceOf(spec), 1, 1, 0);
+    WalkTableBlockImage(walk.context, cut, PlaceOf(design), 1, 1, 0);
     EXPECT_LE(walk.sink.grid.size(), 5u);
   }
 }

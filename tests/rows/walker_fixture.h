@@ -54,21 +54,21 @@ inline constexpr std::int32_t kRaw = 23;
 using datafile_test::TempDir;
 
 // Writes the images and opens them as one set, in order, with the block size,
-// byte order and ASSM flags of their specs (the first image's for the set).
+// byte order and ASSM flags of their designs (the first image's for the set).
 inline DatafileSet OpenImages(const TempDir& dir,
                               const std::vector<const oragen::DatafileImage*>& images) {
   DatafileSet set;
-  set.blockSize = static_cast<std::int32_t>(images.front()->spec().blockSize);
-  set.byteSwap = images.front()->spec().bigEndian;
+  set.blockSize = static_cast<std::int32_t>(images.front()->design().blockSize);
+  set.byteSwap = images.front()->design().bigEndian;
   for (std::size_t i = 0; i < images.size(); ++i) {
     const std::string path = dir.file("f" + std::to_string(i) + ".dbf");
     images[i]->writeTo(path);
     auto opened = ReadOnlyFile::Open(path);
     EXPECT_TRUE(opened.ok());
     Trddatafile file;
-    file.fileNo = static_cast<std::int32_t>(images[i]->spec().fileNo);
+    file.fileNo = static_cast<std::int32_t>(images[i]->design().fileNo);
     file.stream = std::move(opened.value());
-    file.assm = images[i]->spec().assm ? 1 : 0;
+    file.assm = images[i]->design().assm ? 1 : 0;
     file.blockCount = BlockCountFor(file.stream.size(), set.blockSize);
     set.dataFiles.push_back(std::move(file));
   }
@@ -89,14 +89,14 @@ struct Walk {
   WalkContext context;
 };
 
-inline oragen::DatafileLayout Spec(std::uint32_t blockSize, bool bigEndian, bool assm = false,
-                                   std::uint32_t blockCount = 8) {
-  oragen::DatafileLayout spec;
-  spec.blockSize = blockSize;
-  spec.bigEndian = bigEndian;
-  spec.assm = assm;
-  spec.blockCount = blockCount;
-  return spec;
+inline oragen::DatafileLayout Design(std::uint32_t blockSize, bool bigEndian, bool assm = false,
+                                     std::uint32_t blockCount = 8) {
+  oragen::DatafileLayout design;
+  design.blockSize = blockSize;
+  design.bigEndian = bigEndian;
+  design.assm = assm;
+  design.blockCount = blockCount;
+  return design;
 }
 
 using test_util::AllFormats;

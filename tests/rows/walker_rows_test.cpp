@@ -11,7 +11,7 @@ using oragen::Ascii;
 using oragen::ColumnValue;
 using oragen::Null;
 using oragen::Raw;
-using oragen::RowSpec;
+using oragen::RowLayout;
 
 const oragen::RowAddress kElsewhere{oragen::layout::Rdba(4, 77), 3};
 
@@ -19,7 +19,7 @@ struct HeapCase {
   const char* name;
   std::vector<Trdsyscolumns> columns;
   std::uint16_t itlCount;
-  std::vector<RowSpec> rows;
+  std::vector<RowLayout> rows;
   Rows expected;
 };
 
@@ -29,7 +29,7 @@ std::string RepeatedText(std::size_t count, const std::string& text) {
   return out;
 }
 
-RowSpec WithLongPrefixes(RowSpec row) {
+RowLayout WithLongPrefixes(RowLayout row) {
   row.longPrefixes = true;
   return row;
 }
@@ -99,10 +99,10 @@ TEST(WalkerRows, HeapShapesInEveryFormat) {
   for (const Format& format : AllFormats()) {
     for (bool assm : {false, true}) {
       SCOPED_TRACE(FormatName(format) + (assm ? " ASSM" : " MSSM"));
-      oragen::DatafileImage image(Spec(format.blockSize, format.bigEndian, assm,
-                                       static_cast<std::uint32_t>(2 + cases.size())));
+      oragen::DatafileImage image(Design(format.blockSize, format.bigEndian, assm,
+                                         static_cast<std::uint32_t>(2 + cases.size())));
       for (std::size_t c = 0; c < cases.size(); ++c) {
-        oragen::HeapBlockSpec heap;
+        oragen::HeapBlockLayout heap;
         heap.dataObject = 900;
         heap.itlCount = cases[c].itlCount;
         heap.tables = {cases[c].rows};
@@ -126,8 +126,8 @@ TEST(WalkerRows, HeapShapesInEveryFormat) {
 TEST(WalkerRows, ClusterTablesTakeKeyColumnsFromTheirKeyRow) {
   for (const Format& format : AllFormats()) {
     SCOPED_TRACE(FormatName(format));
-    oragen::DatafileImage image(Spec(format.blockSize, format.bigEndian));
-    oragen::HeapBlockSpec cluster;
+    oragen::DatafileImage image(Design(format.blockSize, format.bigEndian));
+    oragen::HeapBlockLayout cluster;
     cluster.dataObject = 20;  // the cluster's data object, shared by its tables
     cluster.tables = {
         {oragen::KeyRow({Raw({0xC1, 0x0B})}), oragen::KeyRow({Raw({0xC1, 0x15})})},
@@ -156,18 +156,18 @@ TEST(WalkerRows, IndexOrganizedLeafRows) {
   for (const Format& format : AllFormats()) {
     for (bool assm : {false, true}) {
       SCOPED_TRACE(FormatName(format) + (assm ? " ASSM" : " MSSM"));
-      oragen::DatafileImage image(Spec(format.blockSize, format.bigEndian, assm));
-      oragen::IotLeafSpec leaf;
+      oragen::DatafileImage image(Design(format.blockSize, format.bigEndian, assm));
+      oragen::IotLeafLayout leaf;
       leaf.dataObject = 30;
       leaf.itlCount = 2;
       leaf.keyCount = 2;
-      oragen::IotRowSpec marked{{Raw({0xC1, 0x02}), Ascii("k")}, oragen::WholeRow({Ascii("v")})};
-      oragen::IotRowSpec wrongMarker = marked;
+      oragen::IotRowLayout marked{{Raw({0xC1, 0x02}), Ascii("k")}, oragen::WholeRow({Ascii("v")})};
+      oragen::IotRowLayout wrongMarker = marked;
       wrongMarker.marker = 3;
-      oragen::IotRowSpec deleted{{Raw({0xC1, 0x03}), Ascii("d")},
-                                 oragen::DeletedRow({Ascii("gone")})};
-      oragen::IotRowSpec moved{{Raw({0xC1, 0x04}), Null()},
-                               oragen::MovedPiece(kElsewhere, {Null(), Ascii("w")})};
+      oragen::IotRowLayout deleted{{Raw({0xC1, 0x03}), Ascii("d")},
+                                   oragen::DeletedRow({Ascii("gone")})};
+      oragen::IotRowLayout moved{{Raw({0xC1, 0x04}), Null()},
+                                 oragen::MovedPiece(kElsewhere, {Null(), Ascii("w")})};
       leaf.rows = {marked, wrongMarker, deleted, moved};
       oragen::PutIotLeafBlock(image, 3, leaf);
       TempDir dir;
@@ -186,7 +186,7 @@ TEST(WalkerRows, IndexOrganizedLeafRows) {
 // Many generated rows packed into as many blocks as they need: walking every
 // block gives each row once, in order.
 TEST(WalkerRows, FilledTableBlocksGiveEveryRowOnce) {
-  oragen::DatafileImage image(Spec(2048, true, true, 64));
+  oragen::DatafileImage image(Design(2048, true, true, 64));
   oragen::TableFill fill;
   fill.dataObject = 77;
   fill.rowCount = 500;

@@ -23,8 +23,8 @@ constexpr std::int32_t kObject = 4242;
 class WalkerSinks : public ::testing::Test {
  protected:
   void SetUp() override {
-    oragen::DatafileImage image(Spec(4096, true, false, 6));
-    oragen::HeapBlockSpec heap;
+    oragen::DatafileImage image(Design(4096, true, false, 6));
+    oragen::HeapBlockLayout heap;
     heap.dataObject = kObject;
     heap.tables = {{oragen::WholeRow({Raw({0xC1, 0x02}), Null(), Ascii("AB"), Null()}),
                     oragen::DeletedRow({Raw({0xC1, 0x03})}),
@@ -32,7 +32,7 @@ class WalkerSinks : public ::testing::Test {
     layout_ = oragen::PutHeapBlock(image, 2, heap);
     oragen::PutHeapBlock(image, 4, heap);
     image.breakChecksum(4);
-    oragen::IotLeafSpec leaf;
+    oragen::IotLeafLayout leaf;
     leaf.dataObject = kObject;
     leaf.rows = {{{Raw({0xC1, 0x02})}, oragen::WholeRow({Ascii("v")})}};
     oragen::PutIotLeafBlock(image, 3, leaf);
@@ -128,13 +128,13 @@ TEST_F(WalkerSinks, LogLinesNameBlockAndUntakenRows) {
   EXPECT_NE(text.find("4242data page3file Id0kdbtnrow1"), std::string::npos) << text;
 
   // The block numbers are those within the datafile, the file index its place in the set.
-  oragen::DatafileImage second(Spec(4096, true, true, 4));
-  oragen::HeapBlockSpec heap;
+  oragen::DatafileImage second(Design(4096, true, true, 4));
+  oragen::HeapBlockLayout heap;
   heap.tables = {{oragen::DeletedRow({Raw({0x01})})}};
   heap.itlCount = 3;
   heap.dataObject = 55;
   const auto placed = oragen::PutHeapBlock(second, 3, heap);
-  oragen::DatafileImage first(Spec(4096, true, false, 6));
+  oragen::DatafileImage first(Design(4096, true, false, 6));
   TempDir twoFiles;
   const DatafileSet set = OpenImages(twoFiles, {&first, &second});
   Walk inSecond({Col(kRaw, 1)}, &set);
@@ -190,8 +190,8 @@ TEST_F(WalkerSinks, BlocksThatAreNotWalked) {
   EXPECT_EQ(run.sink.delivered(), 0u);
 
   // A block the file holds only in part cannot be read in full.
-  oragen::DatafileImage image(Spec(2048, false, false, 4));
-  oragen::HeapBlockSpec heap;
+  oragen::DatafileImage image(Design(2048, false, false, 4));
+  oragen::HeapBlockLayout heap;
   heap.tables = {{oragen::WholeRow({Raw({0x01})})}};
   oragen::PutHeapBlock(image, 3, heap);
   image.setFileSize(3 * 2048 + 1500);

@@ -38,11 +38,11 @@ ColumnDef Column(const char* name, std::int32_t typeNo, std::int32_t length,
 // Rows a block takes on average around row `from`, packed as the builder packs
 // the table.
 double RowsPerBlock(const BenchRows& rows, std::uint64_t from) {
-  const DatafileLayout spec{kBenchBlockSize, false, kBenchFileNo, 0x3FFFFF, true};
+  const DatafileLayout design{kBenchBlockSize, false, kBenchFileNo, 0x3FFFFF, true};
   TableFill fill;
   fill.rowCount = kSampleRows;
   fill.makeRow = [&rows, from](std::uint64_t n) { return WholeRow(rows.row(from + n)); };
-  return static_cast<double>(kSampleRows) / CountHeapBlocks(spec, fill);
+  return static_cast<double>(kSampleRows) / CountHeapBlocks(design, fill);
 }
 
 }  // namespace

@@ -14,12 +14,12 @@ constexpr std::uint8_t kSequence = 1;
 
 }  // namespace
 
-void FormatBlock(BlockWriter& block, const DatafileLayout& spec, std::uint32_t blockNo,
+void FormatBlock(BlockWriter& block, const DatafileLayout& design, std::uint32_t blockNo,
                  std::uint8_t type) {
   block.fill(0, block.size(), 0);
   block.u8(layout::kType, type);
-  block.u8(layout::kFormat, layout::BlockSizeCode(spec.blockSize));
-  block.u32(layout::kRdba, spec.rdba(blockNo));
+  block.u8(layout::kFormat, layout::BlockSizeCode(design.blockSize));
+  block.u32(layout::kRdba, design.rdba(blockNo));
   block.u32(layout::kScnBase, kScnBase);
   block.u16(layout::kScnWrap, kScnWrap);
   block.u8(layout::kSequence, kSequence);
@@ -28,47 +28,47 @@ void FormatBlock(BlockWriter& block, const DatafileLayout& spec, std::uint32_t b
   block.u32(block.size() - layout::kTailBytes, tail);
 }
 
-void WriteHeaderBlock(BlockWriter& block, const DatafileLayout& spec) {
+void WriteHeaderBlock(BlockWriter& block, const DatafileLayout& design) {
   block.fill(0, block.size(), 0);
   block.u8(layout::kType, layout::kTypeFileHeader);
-  block.u8(layout::kHeaderBlockSizeCode, layout::BlockSizeCode(spec.blockSize));
-  block.u8(layout::kHeaderByteOrder, spec.bigEndian ? 1 : 0);
+  block.u8(layout::kHeaderBlockSizeCode, layout::BlockSizeCode(design.blockSize));
+  block.u8(layout::kHeaderByteOrder, design.bigEndian ? 1 : 0);
   block.u8(layout::kFlags, layout::kFlagChecksumSet);
-  block.u32(layout::kHeaderBlockSize, spec.blockSize);
-  block.u32(layout::kHeaderBlockCount, spec.blockCount - 1);  // blocks after this one
+  block.u32(layout::kHeaderBlockSize, design.blockSize);
+  block.u32(layout::kHeaderBlockCount, design.blockCount - 1);  // blocks after this one
   block.u32(layout::kHeaderEndianMagic, layout::kEndianMagic);
 }
 
-void WriteFileHeaderBlock(BlockWriter& block, const DatafileLayout& spec) {
-  FormatBlock(block, spec, 1, layout::kTypeFileHeader);
-  block.u32(layout::kFileHeaderBlockSize, spec.blockSize);
-  block.u32(layout::kFileHeaderBlockCount, spec.blockCount);
-  block.u16(layout::kFileHeaderFileNo, static_cast<std::uint16_t>(spec.fileNo));
+void WriteFileHeaderBlock(BlockWriter& block, const DatafileLayout& design) {
+  FormatBlock(block, design, 1, layout::kTypeFileHeader);
+  block.u32(layout::kFileHeaderBlockSize, design.blockSize);
+  block.u32(layout::kFileHeaderBlockCount, design.blockCount);
+  block.u16(layout::kFileHeaderFileNo, static_cast<std::uint16_t>(design.fileNo));
 }
 
-void WriteFileSpaceHeader(BlockWriter& block, const DatafileLayout& spec, std::uint32_t blockNo) {
-  FormatBlock(block, spec, blockNo, layout::kTypeFileSpaceHeader);
-  block.u32(24, spec.fileNo);
-  block.u32(28, spec.blockCount);
+void WriteFileSpaceHeader(BlockWriter& block, const DatafileLayout& design, std::uint32_t blockNo) {
+  FormatBlock(block, design, blockNo, layout::kTypeFileSpaceHeader);
+  block.u32(24, design.fileNo);
+  block.u32(28, design.blockCount);
 }
 
-std::uint32_t ExtentsPerMapBlock(const DatafileLayout& spec) {
-  const std::size_t first = spec.extentMapBase() + layout::kFirstExtent;
-  return static_cast<std::uint32_t>((spec.blockSize - layout::kTailBytes - first) /
+std::uint32_t ExtentsPerMapBlock(const DatafileLayout& design) {
+  const std::size_t first = design.extentMapBase() + layout::kFirstExtent;
+  return static_cast<std::uint32_t>((design.blockSize - layout::kTailBytes - first) /
                                     layout::kExtentEntryBytes);
 }
 
-void WriteExtentMapBlock(BlockWriter& block, const DatafileLayout& spec, std::uint32_t blockNo,
-                         const ExtentMapBlockSpec& map) {
-  if (map.extents.size() > ExtentsPerMapBlock(spec)) {
+void WriteExtentMapBlock(BlockWriter& block, const DatafileLayout& design, std::uint32_t blockNo,
+                         const ExtentMapBlockLayout& map) {
+  if (map.extents.size() > ExtentsPerMapBlock(design)) {
     throw std::invalid_argument("oragen: " + std::to_string(map.extents.size()) +
                                 " extents do not fit one extent-map block (at most " +
-                                std::to_string(ExtentsPerMapBlock(spec)) + ")");
+                                std::to_string(ExtentsPerMapBlock(design)) + ")");
   }
   std::uint8_t type = map.type;
-  if (type == 0) type = spec.assm ? layout::kTypeAssmSegmentHeader : layout::kTypeSegmentHeader;
-  FormatBlock(block, spec, blockNo, type);
-  const std::size_t base = spec.extentMapBase();
+  if (type == 0) type = design.assm ? layout::kTypeAssmSegmentHeader : layout::kTypeSegmentHeader;
+  FormatBlock(block, design, blockNo, type);
+  const std::size_t base = design.extentMapBase();
   block.u32(base + layout::kExtentCount,
             map.storedCount.value_or(static_cast<std::uint32_t>(map.extents.size())));
   block.u32(base + layout::kNextMapRdba, map.nextRdba);
@@ -81,43 +81,43 @@ void WriteExtentMapBlock(BlockWriter& block, const DatafileLayout& spec, std::ui
   }
 }
 
-std::uint32_t BitmapBytesPerBlock(const DatafileLayout& spec) {
-  const std::size_t room = spec.blockSize - layout::kTailBytes - layout::kBitmapBits;
+std::uint32_t BitmapBytesPerBlock(const DatafileLayout& design) {
+  const std::size_t room = design.blockSize - layout::kTailBytes - layout::kBitmapBits;
   return static_cast<std::uint32_t>(room < layout::kBitmapMaxBytes ? room
                                                                    : layout::kBitmapMaxBytes);
 }
 
-void WriteSpaceBitmap(BlockWriter& block, const DatafileLayout& spec, std::uint32_t blockNo,
-                      const SpaceBitmapSpec& bitmap) {
-  if (bitmap.bits.size() > BitmapBytesPerBlock(spec)) {
+void WriteSpaceBitmap(BlockWriter& block, const DatafileLayout& design, std::uint32_t blockNo,
+                      const SpaceBitmapLayout& bitmap) {
+  if (bitmap.bits.size() > BitmapBytesPerBlock(design)) {
     throw std::invalid_argument("oragen: " + std::to_string(bitmap.bits.size()) +
                                 " bitmap bytes do not fit one block");
   }
-  FormatBlock(block, spec, blockNo, layout::kTypeFileSpaceBitmap);
+  FormatBlock(block, design, blockNo, layout::kTypeFileSpaceBitmap);
   block.u32(layout::kBitmapStart, bitmap.startBlock);
   block.u32(28, static_cast<std::uint32_t>(bitmap.bits.size() * 8));  // bits in use
   block.bytes(layout::kBitmapBits, bitmap.bits);
 }
 
-void WriteFirstLevelBitmap(BlockWriter& block, const DatafileLayout& spec, std::uint32_t blockNo,
+void WriteFirstLevelBitmap(BlockWriter& block, const DatafileLayout& design, std::uint32_t blockNo,
                            std::uint32_t dataObject) {
-  FormatBlock(block, spec, blockNo, layout::kTypeFirstLevelBitmap);
+  FormatBlock(block, design, blockNo, layout::kTypeFirstLevelBitmap);
   block.u32(layout::kDataObject, dataObject);
 }
 
-void WriteSecondLevelBitmap(BlockWriter& block, const DatafileLayout& spec, std::uint32_t blockNo,
+void WriteSecondLevelBitmap(BlockWriter& block, const DatafileLayout& design, std::uint32_t blockNo,
                             std::uint32_t dataObject) {
-  FormatBlock(block, spec, blockNo, layout::kTypeSecondLevelBitmap);
+  FormatBlock(block, design, blockNo, layout::kTypeSecondLevelBitmap);
   block.u32(layout::kDataObject, dataObject);
 }
 
-std::size_t DataHeaderOffset(const DatafileLayout& spec, std::uint16_t itlCount) {
-  return layout::ItlStart(spec.assm) + std::size_t{itlCount} * layout::kItlEntryBytes;
+std::size_t DataHeaderOffset(const DatafileLayout& design, std::uint16_t itlCount) {
+  return layout::ItlStart(design.assm) + std::size_t{itlCount} * layout::kItlEntryBytes;
 }
 
-void WriteDataBlock(BlockWriter& block, const DatafileLayout& spec, std::uint32_t blockNo,
-                    const DataBlockSpec& data) {
-  FormatBlock(block, spec, blockNo, layout::kTypeData);
+void WriteDataBlock(BlockWriter& block, const DatafileLayout& design, std::uint32_t blockNo,
+                    const DataBlockLayout& data) {
+  FormatBlock(block, design, blockNo, layout::kTypeData);
   block.u8(layout::kDataKind, data.dataKind);
   block.u32(layout::kDataObject, data.dataObject);
   block.u16(layout::kItlCount, data.itlCount);
@@ -125,7 +125,7 @@ void WriteDataBlock(BlockWriter& block, const DatafileLayout& spec, std::uint32_
 
   // Empty table data header: one table, no rows, all space between the
   // directory and the tail free. Offsets inside it are relative to its start.
-  const std::size_t header = DataHeaderOffset(spec, data.itlCount);
+  const std::size_t header = DataHeaderOffset(design, data.itlCount);
   constexpr std::uint16_t kTables = 1;
   const auto freeStart = static_cast<std::uint16_t>(14 + 4 * kTables);
   const auto freeEnd = static_cast<std::uint16_t>(block.size() - layout::kTailBytes - header);

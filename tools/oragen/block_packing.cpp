@@ -15,25 +15,25 @@ constexpr std::size_t kLeafDirectory = 36;
 constexpr std::size_t kMinFreeBytes = 2;
 constexpr std::size_t kMaxKeyRows = 255;  // a member names its key row in one byte
 
-std::size_t LeafRoom(const DatafileLayout& spec, std::uint16_t itlCount) {
-  const std::size_t directory = DataHeaderOffset(spec, itlCount) + kLeafDirectory;
-  return spec.blockSize - layout::kTailBytes - directory - kMinFreeBytes;
+std::size_t LeafRoom(const DatafileLayout& design, std::uint16_t itlCount) {
+  const std::size_t directory = DataHeaderOffset(design, itlCount) + kLeafDirectory;
+  return design.blockSize - layout::kTailBytes - directory - kMinFreeBytes;
 }
 
 }  // namespace
 
-ClusterBlockPacker::ClusterBlockPacker(const DatafileLayout& spec, std::uint32_t dataObject,
+ClusterBlockPacker::ClusterBlockPacker(const DatafileLayout& design, std::uint32_t dataObject,
                                        std::size_t tableCount, Emit emit)
-    : spec_(spec), emit_(std::move(emit)) {
+    : design_(design), emit_(std::move(emit)) {
   if (tableCount < 2) throw std::invalid_argument("oragen: a cluster has key rows and a table");
   current_.dataObject = dataObject;
   current_.tables.assign(tableCount, {});
-  room_ = HeapRowRoom(spec, current_.itlCount) - kTableEntryBytes * (tableCount - 1);
+  room_ = HeapRowRoom(design, current_.itlCount) - kTableEntryBytes * (tableCount - 1);
 }
 
 void ClusterBlockPacker::flush() {
   if (used_ == 0) return;
-  HeapBlockSpec full = current_;
+  HeapBlockLayout full = current_;
   for (auto& table : current_.tables) table.clear();
   used_ = 0;
   key_.reset();
@@ -46,9 +46,9 @@ void ClusterBlockPacker::add(const std::vector<ColumnValue>& key, std::size_t ta
   if (tableNo == 0 || tableNo >= current_.tables.size()) {
     throw std::invalid_argument("oragen: no cluster table " + std::to_string(tableNo));
   }
-  RowSpec row = ClusterRow(0, std::move(member));
-  const std::size_t rowCost = EncodeRowPiece(row, spec_.endian()).size() + kSlotBytes;
-  const std::size_t keyCost = EncodeRowPiece(KeyRow(key), spec_.endian()).size() + kSlotBytes;
+  RowLayout row = ClusterRow(0, std::move(member));
+  const std::size_t rowCost = EncodeRowPiece(row, design_.endian()).size() + kSlotBytes;
+  const std::size_t keyCost = EncodeRowPiece(KeyRow(key), design_.endian()).size() + kSlotBytes;
   if (rowCost + keyCost > room_) {
     throw std::length_error("oragen: a cluster row of " + std::to_string(rowCost) +
                             " bytes does not fit a block");
@@ -72,25 +72,25 @@ void ClusterBlockPacker::add(const std::vector<ColumnValue>& key, std::size_t ta
 
 void ClusterBlockPacker::finish() { flush(); }
 
-LeafBlockPacker::LeafBlockPacker(const DatafileLayout& spec, std::uint32_t dataObject,
+LeafBlockPacker::LeafBlockPacker(const DatafileLayout& design, std::uint32_t dataObject,
                                  std::uint8_t keyCount, Emit emit)
-    : spec_(spec), emit_(std::move(emit)) {
+    : design_(design), emit_(std::move(emit)) {
   current_.dataObject = dataObject;
   current_.keyCount = keyCount;
-  room_ = LeafRoom(spec, current_.itlCount);
+  room_ = LeafRoom(design, current_.itlCount);
 }
 
 void LeafBlockPacker::flush() {
   if (current_.rows.empty()) return;
-  IotLeafSpec full = current_;
+  IotLeafLayout full = current_;
   current_.rows.clear();
   used_ = 0;
   ++blocks_;
   if (emit_) emit_(std::move(full));
 }
 
-void LeafBlockPacker::add(IotRowSpec row) {
-  const std::size_t cost = EncodeLeafRow(row, spec_.endian()).size() + kSlotBytes;
+void LeafBlockPacker::add(IotRowLayout row) {
+  const std::size_t cost = EncodeLeafRow(row, design_.endian()).size() + kSlotBytes;
   if (cost > room_) throw std::length_error("oragen: a leaf row does not fit a block");
   if (used_ + cost > room_) flush();
   current_.rows.push_back(std::move(row));
@@ -99,12 +99,13 @@ void LeafBlockPacker::add(IotRowSpec row) {
 
 void LeafBlockPacker::finish() { flush(); }
 
-std::uint32_t CountHeapBlocks(const DatafileLayout& spec, const TableFill& fill) {
-  const std::size_t room = HeapRowRoom(spec, fill.itlCount);
+std::uint32_t CountHeapBlocks(const DatafileLayout& design, const TableFill& fill) {
+  const std::size_t room = HeapRowRoom(design, fill.itlCount);
   std::uint32_t blocks = 0;
   std::size_t used = 0;
   for (std::uint64_t rowNo = 0; rowNo < fill.rowCount; ++rowNo) {
-    const std::size_t cost = EncodeRowPiece(fill.makeRow(rowNo), spec.endian()).size() + kSlotBytes;
+    const std::size_t cost =
+        EncodeRowPiece(fill.makeRow(rowNo), design.endian()).size() + kSlotBytes;
     if (cost > room) {
       throw std::length_error("oragen: row " + std::to_string(rowNo) +
                               " does not fit an empty block");

@@ -18,10 +18,10 @@ namespace oragen {
 
 class ClusterBlockPacker {
  public:
-  using Emit = std::function<void(HeapBlockSpec&& block)>;
+  using Emit = std::function<void(HeapBlockLayout&& block)>;
 
   // tableCount counts table 0, the key rows.
-  ClusterBlockPacker(const DatafileLayout& spec, std::uint32_t dataObject, std::size_t tableCount,
+  ClusterBlockPacker(const DatafileLayout& design, std::uint32_t dataObject, std::size_t tableCount,
                      Emit emit);
 
   // Adds a member row of table tableNo (1..tableCount-1) under key. Rows of
@@ -36,10 +36,10 @@ class ClusterBlockPacker {
  private:
   void flush();
 
-  DatafileLayout spec_;
+  DatafileLayout design_;
   std::size_t room_;
   Emit emit_;
-  HeapBlockSpec current_;
+  HeapBlockLayout current_;
   std::size_t used_ = 0;
   std::optional<std::vector<ColumnValue>> key_;
   std::uint8_t keySlot_ = 0;
@@ -48,26 +48,26 @@ class ClusterBlockPacker {
 
 class LeafBlockPacker {
  public:
-  using Emit = std::function<void(IotLeafSpec&& block)>;
+  using Emit = std::function<void(IotLeafLayout&& block)>;
 
-  LeafBlockPacker(const DatafileLayout& spec, std::uint32_t dataObject, std::uint8_t keyCount,
+  LeafBlockPacker(const DatafileLayout& design, std::uint32_t dataObject, std::uint8_t keyCount,
                   Emit emit);
-  void add(IotRowSpec row);
+  void add(IotRowLayout row);
   void finish();
   std::uint32_t blocks() const { return blocks_; }
 
  private:
   void flush();
 
-  DatafileLayout spec_;
+  DatafileLayout design_;
   std::size_t room_;
   Emit emit_;
-  IotLeafSpec current_;
+  IotLeafLayout current_;
   std::size_t used_ = 0;
   std::uint32_t blocks_ = 0;
 };
 
 // The blocks FillTableBlocks uses for these rows.
-std::uint32_t CountHeapBlocks(const DatafileLayout& spec, const TableFill& fill);
+std::uint32_t CountHeapBlocks(const DatafileLayout& design, const TableFill& fill);
 
 }  // namespace oragen

@@ -89,18 +89,18 @@ std::uint32_t BlockSizeOption(const Options& options, std::optional<std::uint32_
 int FileCommand(const std::vector<std::string>& args, std::ostream& out) {
   const Options options = Parse(args, {"--big-endian", "--assm"},
                                 {"--block-size", "--file-no", "--blocks", "--data-object"});
-  DatafileLayout spec;
-  spec.blockSize = BlockSizeOption(options, std::nullopt);
-  spec.bigEndian = options.flags.count("--big-endian") != 0;
-  spec.assm = options.flags.count("--assm") != 0;
-  spec.fileNo = Number(options, "--file-no").value_or(1);
-  spec.blockCount = Number(options, "--blocks").value_or(64);
+  DatafileLayout design;
+  design.blockSize = BlockSizeOption(options, std::nullopt);
+  design.bigEndian = options.flags.count("--big-endian") != 0;
+  design.assm = options.flags.count("--assm") != 0;
+  design.fileNo = Number(options, "--file-no").value_or(1);
+  design.blockCount = Number(options, "--blocks").value_or(64);
   const std::uint32_t dataObject = Number(options, "--data-object").value_or(kBootstrapDataObject);
-  SingleFile single = MakeSingleFile(spec, dataObject);
+  SingleFile single = MakeSingleFile(design, dataObject);
   single.file->image().writeTo(options.positional);
-  out << "wrote " << options.positional << ": file " << spec.fileNo << ", " << spec.blockCount
-      << " blocks of " << spec.blockSize << " bytes, " << (spec.bigEndian ? "big" : "little")
-      << "-endian, " << (spec.assm ? "ASSM" : "MSSM") << "; segment header of data object "
+  out << "wrote " << options.positional << ": file " << design.fileNo << ", " << design.blockCount
+      << " blocks of " << design.blockSize << " bytes, " << (design.bigEndian ? "big" : "little")
+      << "-endian, " << (design.assm ? "ASSM" : "MSSM") << "; segment header of data object "
       << dataObject << " at block " << single.segment.headerBlock << ", "
       << single.segment.dataBlocks << " data blocks from " << single.segment.firstDataBlock << "\n";
   return 0;
@@ -113,9 +113,10 @@ int SetCommand(const std::vector<std::string>& args, std::ostream& out) {
                               options.flags.count("--assm") != 0);
   const std::vector<std::string> paths = set.files.writeTo(options.positional);
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    const DatafileLayout& spec = set.files.file(i).spec();
-    out << "wrote " << paths[i] << ": file " << spec.fileNo << ", " << spec.blockCount
-        << " blocks of " << spec.blockSize << " bytes, " << (spec.assm ? "ASSM" : "MSSM") << "\n";
+    const DatafileLayout& design = set.files.file(i).design();
+    out << "wrote " << paths[i] << ": file " << design.fileNo << ", " << design.blockCount
+        << " blocks of " << design.blockSize << " bytes, " << (design.assm ? "ASSM" : "MSSM")
+        << "\n";
   }
   out << "bootstrap segment header (data object 2) at block " << set.bootstrap.headerBlock
       << " of system01.dbf\n";
@@ -125,10 +126,10 @@ int SetCommand(const std::vector<std::string>& args, std::ostream& out) {
 void PrintDatabase(const WrittenDatabase& written, std::ostream& out) {
   const BuiltDatabase& db = written.database;
   for (std::size_t i = 0; i < written.paths.size(); ++i) {
-    const DatafileLayout& spec = db.files.file(i).spec();
-    out << "wrote " << written.paths[i] << ": file " << spec.fileNo << ", " << spec.blockCount
-        << " blocks of " << spec.blockSize << " bytes, " << (spec.bigEndian ? "big" : "little")
-        << "-endian, " << (spec.assm ? "ASSM" : "MSSM") << "\n";
+    const DatafileLayout& design = db.files.file(i).design();
+    out << "wrote " << written.paths[i] << ": file " << design.fileNo << ", " << design.blockCount
+        << " blocks of " << design.blockSize << " bytes, " << (design.bigEndian ? "big" : "little")
+        << "-endian, " << (design.assm ? "ASSM" : "MSSM") << "\n";
   }
   out << "bootstrap segment header (data object 2) at block " << db.bootstrapHeaderBlock << " of "
       << db.files.fileName(0) << "\n";

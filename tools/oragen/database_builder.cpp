@@ -491,8 +491,8 @@ SegmentJob HeapJob(std::int32_t tsNo, std::int32_t objNo, std::function<std::uin
   job.tsNo = tsNo;
   job.dataObject = objNo;
   job.objects = {objNo};
-  job.measure = [objNo, count, row](const DatafileLayout& spec) {
-    return CountHeapBlocks(spec, HeapFill(objNo, count(), row));
+  job.measure = [objNo, count, row](const DatafileLayout& design) {
+    return CountHeapBlocks(design, HeapFill(objNo, count(), row));
   };
   job.write = [objNo, count, row](DatafileImage& image, std::uint32_t first) {
     return FillTableBlocks(image, first, HeapFill(objNo, count(), row));
@@ -510,8 +510,8 @@ SegmentJob FixedHeapJob(std::int32_t tsNo, std::int32_t objNo, std::uint64_t cou
   job.dataObject = objNo;
   job.objects = {objNo};
   auto starts = std::make_shared<std::vector<std::uint64_t>>();
-  job.measure = [objNo, count, row, starts](const DatafileLayout& spec) {
-    *starts = PackTableRows(spec, HeapFill(objNo, count, row));
+  job.measure = [objNo, count, row, starts](const DatafileLayout& design) {
+    *starts = PackTableRows(design, HeapFill(objNo, count, row));
     return static_cast<std::uint32_t>(count == 0 ? 0 : starts->size() - 1);
   };
   job.write = [objNo, count, row, starts](DatafileImage& image, std::uint32_t first) {
@@ -529,8 +529,8 @@ SegmentJob ClusterJob(std::int32_t tsNo, const ClusterModel& cluster, ClusterFee
   job.objects = {cluster.objNo};
   const auto tables = cluster.tableCount;
   const auto dataObject = static_cast<std::uint32_t>(cluster.objNo);
-  job.measure = [feed, tables, dataObject](const DatafileLayout& spec) {
-    ClusterBlockPacker packer(spec, dataObject, tables, nullptr);
+  job.measure = [feed, tables, dataObject](const DatafileLayout& design) {
+    ClusterBlockPacker packer(design, dataObject, tables, nullptr);
     feed(packer);
     packer.finish();
     return packer.blocks();
@@ -538,8 +538,8 @@ SegmentJob ClusterJob(std::int32_t tsNo, const ClusterModel& cluster, ClusterFee
   job.write = [feed, tables, dataObject](DatafileImage& image, std::uint32_t first) {
     std::uint32_t next = first;
     ClusterBlockPacker packer(
-        image.spec(), dataObject, tables,
-        [&image, &next](HeapBlockSpec&& block) { PutHeapBlock(image, next++, block); });
+        image.design(), dataObject, tables,
+        [&image, &next](HeapBlockLayout&& block) { PutHeapBlock(image, next++, block); });
     feed(packer);
     packer.finish();
     return packer.blocks();
@@ -569,23 +569,23 @@ SegmentJob IotJob(const TableModel& t) {
       return Slice(a, 0, keys) < Slice(b, 0, keys);
     });
     for (const RowValues& row : sorted) {
-      IotRowSpec leaf;
+      IotRowLayout leaf;
       leaf.keys = Slice(row, 0, keys);
       leaf.piece = WholeRow(From(row, keys));
       packer.add(std::move(leaf));
     }
   };
-  job.measure = [feed, keys, dataObject](const DatafileLayout& spec) {
-    LeafBlockPacker packer(spec, dataObject, keys, nullptr);
+  job.measure = [feed, keys, dataObject](const DatafileLayout& design) {
+    LeafBlockPacker packer(design, dataObject, keys, nullptr);
     feed(packer);
     packer.finish();
     return packer.blocks();
   };
   job.write = [feed, keys, dataObject](DatafileImage& image, std::uint32_t first) {
     std::uint32_t next = first;
-    LeafBlockPacker packer(image.spec(), dataObject, keys, [&image, &next](IotLeafSpec&& block) {
-      PutIotLeafBlock(image, next++, block);
-    });
+    LeafBlockPacker packer(
+        image.design(), dataObject, keys,
+        [&image, &next](IotLeafLayout&& block) { PutIotLeafBlock(image, next++, block); });
     feed(packer);
     packer.finish();
     return packer.blocks();
@@ -690,8 +690,8 @@ bool TablespaceAssm(const BuildState& s, std::int32_t tsNo) {
   return false;
 }
 
-std::uint32_t ExtentBlocksFor(const DatafileLayout& spec, std::uint32_t blocks) {
-  const std::uint32_t capacity = ExtentsPerMapBlock(spec) - 1;
+std::uint32_t ExtentBlocksFor(const DatafileLayout& design, std::uint32_t blocks) {
+  const std::uint32_t capacity = ExtentsPerMapBlock(design) - 1;
   const std::uint32_t perExtent = (blocks + capacity - 1) / capacity;
   return std::max<std::uint32_t>(8, (perExtent + 7) / 8 * 8);
 }
@@ -699,24 +699,24 @@ std::uint32_t ExtentBlocksFor(const DatafileLayout& spec, std::uint32_t blocks) 
 // Where a file's segments start: block 8, or block 128 when the file-space
 // bitmap needs more than the five blocks before 8 (8 KiB blocks: files past
 // about 19 GiB), as Oracle's own files keep bitmap blocks up to 127.
-std::uint32_t DataAreaStart(const DatafileLayout& spec, std::uint64_t blocks) {
-  const std::uint64_t unitBlocks = layout::BlocksPerBitmapUnit(spec.blockSize);
+std::uint32_t DataAreaStart(const DatafileLayout& design, std::uint64_t blocks) {
+  const std::uint64_t unitBlocks = layout::BlocksPerBitmapUnit(design.blockSize);
   const std::uint64_t bitmapBytes = ((blocks + unitBlocks - 1) / unitBlocks + 7) / 8;
-  const std::uint64_t perBlock = BitmapBytesPerBlock(spec);
+  const std::uint64_t perBlock = BitmapBytesPerBlock(design);
   const std::uint64_t bitmapBlocks = (bitmapBytes + perBlock - 1) / perBlock;
   return bitmapBlocks <= kDataAreaStart - TablespaceFile::kBitmapBlock
              ? kDataAreaStart
              : TablespaceFile::kLastBitmapBlock + 1;
 }
 
-// The placement of a measured segment in a file laid out like spec.
-SegmentPlan PlanFor(const SegmentJob& job, const DatafileLayout& spec) {
+// The placement of a measured segment in a file laid out like design.
+SegmentPlan PlanFor(const SegmentJob& job, const DatafileLayout& design) {
   SegmentPlan plan;
   plan.dataObject = static_cast<std::uint32_t>(job.dataObject);
   plan.dataBlocks = job.reserved;
   plan.extentBlocks = job.extentBlocks != 0
                           ? job.extentBlocks
-                          : ExtentBlocksFor(spec, (spec.assm ? 3 : 1) + job.reserved);
+                          : ExtentBlocksFor(design, (design.assm ? 3 : 1) + job.reserved);
   plan.dataKind = job.dataKind;
   plan.streamDataBlocks = true;
   plan.extentsPerMapBlock = job.extentsPerMapBlock;
@@ -752,10 +752,10 @@ BuiltDatabase BuildDatabase(DatabaseDef def) {
   std::vector<std::uint64_t> fileBlocks(s.files.size(), kDataAreaStart + kSlackBlocks);
   for (SegmentJob& job : jobs) {
     job.fileIndex = FileIndexFor(s, job.tsNo);
-    DatafileLayout spec{s.def.blockSize, s.def.bigEndian, s.files[job.fileIndex].first, 0x3FFFFF,
-                        TablespaceAssm(s, job.tsNo)};
-    job.reserved = std::max<std::uint32_t>(1, job.measure(spec));
-    fileBlocks[job.fileIndex] += SegmentBlocks(spec, PlanFor(job, spec));
+    DatafileLayout design{s.def.blockSize, s.def.bigEndian, s.files[job.fileIndex].first, 0x3FFFFF,
+                          TablespaceAssm(s, job.tsNo)};
+    job.reserved = std::max<std::uint32_t>(1, job.measure(design));
+    fileBlocks[job.fileIndex] += SegmentBlocks(design, PlanFor(job, design));
   }
 
   BuiltDatabase built{DatafileSetBuilder(s.def.blockSize, s.def.bigEndian), 0, {}, state};
@@ -776,9 +776,9 @@ BuiltDatabase BuildDatabase(DatabaseDef def) {
   // real places.
   for (SegmentJob& job : jobs) {
     TablespaceFile& file = built.files.file(job.fileIndex);
-    job.placed = file.addSegment(PlanFor(job, file.spec()));
+    job.placed = file.addSegment(PlanFor(job, file.design()));
     for (std::int32_t objNo : job.objects) {
-      s.placements[objNo] = {file.spec().fileNo, job.placed.headerBlock};
+      s.placements[objNo] = {file.design().fileNo, job.placed.headerBlock};
     }
   }
   for (SegmentJob& job : jobs) {

@@ -24,26 +24,26 @@ struct FileCloser {
 
 }  // namespace
 
-DatafileImage::DatafileImage(DatafileLayout spec) : spec_(spec) {
-  ValidateLayout(spec_);
+DatafileImage::DatafileImage(DatafileLayout design) : design_(design) {
+  ValidateLayout(design_);
   BlockWriter header = rawBlock(0);
-  WriteHeaderBlock(header, spec_);
+  WriteHeaderBlock(header, design_);
   BlockWriter fileHeader = rawBlock(1);
-  WriteFileHeaderBlock(fileHeader, spec_);
+  WriteFileHeaderBlock(fileHeader, design_);
 }
 
 void DatafileImage::checkBlockNo(std::uint32_t blockNo) const {
-  if (blockNo >= spec_.blockCount) {
+  if (blockNo >= design_.blockCount) {
     throw std::out_of_range("oragen: block " + std::to_string(blockNo) + " is past the " +
-                            std::to_string(spec_.blockCount) + " blocks of file " +
-                            std::to_string(spec_.fileNo));
+                            std::to_string(design_.blockCount) + " blocks of file " +
+                            std::to_string(design_.fileNo));
   }
 }
 
 DatafileImage::StoredBlock& DatafileImage::newBlock(std::uint32_t blockNo) {
   checkBlockNo(blockNo);
   StoredBlock& stored = blocks_[blockNo];
-  stored.bytes.assign(spec_.blockSize, 0);
+  stored.bytes.assign(design_.blockSize, 0);
   stored.checksum = ChecksumMode::kFix;
   return stored;
 }
@@ -57,26 +57,26 @@ DatafileImage::StoredBlock& DatafileImage::storedBlock(std::uint32_t blockNo) {
 }
 
 BlockWriter DatafileImage::formatBlock(std::uint32_t blockNo, std::uint8_t type) {
-  BlockWriter writer(newBlock(blockNo).bytes, spec_.endian());
-  FormatBlock(writer, spec_, blockNo, type);
+  BlockWriter writer(newBlock(blockNo).bytes, design_.endian());
+  FormatBlock(writer, design_, blockNo, type);
   return writer;
 }
 
 BlockWriter DatafileImage::rawBlock(std::uint32_t blockNo) {
-  return BlockWriter(newBlock(blockNo).bytes, spec_.endian());
+  return BlockWriter(newBlock(blockNo).bytes, design_.endian());
 }
 
 BlockWriter DatafileImage::editBlock(std::uint32_t blockNo) {
-  return BlockWriter(storedBlock(blockNo).bytes, spec_.endian());
+  return BlockWriter(storedBlock(blockNo).bytes, design_.endian());
 }
 
-void DatafileImage::putExtentMapBlock(std::uint32_t blockNo, const ExtentMapBlockSpec& map) {
+void DatafileImage::putExtentMapBlock(std::uint32_t blockNo, const ExtentMapBlockLayout& map) {
   BlockWriter writer = rawBlock(blockNo);
-  WriteExtentMapBlock(writer, spec_, blockNo, map);
+  WriteExtentMapBlock(writer, design_, blockNo, map);
 }
 
-void DatafileImage::putSegmentHeader(const SegmentHeaderSpec& segment) {
-  const std::uint32_t capacity = ExtentsPerMapBlock(spec_);
+void DatafileImage::putSegmentHeader(const SegmentHeaderLayout& segment) {
+  const std::uint32_t capacity = ExtentsPerMapBlock(design_);
   const std::uint32_t perBlock =
       segment.extentsPerBlock == 0 ? capacity : std::min(segment.extentsPerBlock, capacity);
   std::vector<std::uint32_t> chain{segment.blockNo};
@@ -87,35 +87,35 @@ void DatafileImage::putSegmentHeader(const SegmentHeaderSpec& segment) {
                                 " extent-map blocks given");
   }
   for (std::size_t i = 0; i < chain.size(); ++i) {
-    ExtentMapBlockSpec map;
+    ExtentMapBlockLayout map;
     if (i > 0) map.type = layout::kTypeExtentMap;
     map.dataObject = segment.dataObject;
     const std::size_t from = std::min(segment.extents.size(), i * perBlock);
     const std::size_t to = std::min(segment.extents.size(), from + perBlock);
     map.extents.assign(segment.extents.begin() + static_cast<std::ptrdiff_t>(from),
                        segment.extents.begin() + static_cast<std::ptrdiff_t>(to));
-    map.nextRdba = i + 1 < chain.size() ? spec_.rdba(chain[i + 1]) : segment.lastNextRdba;
+    map.nextRdba = i + 1 < chain.size() ? design_.rdba(chain[i + 1]) : segment.lastNextRdba;
     putExtentMapBlock(chain[i], map);
   }
 }
 
-void DatafileImage::putSpaceBitmap(std::uint32_t blockNo, const SpaceBitmapSpec& bitmap) {
+void DatafileImage::putSpaceBitmap(std::uint32_t blockNo, const SpaceBitmapLayout& bitmap) {
   BlockWriter writer = rawBlock(blockNo);
-  WriteSpaceBitmap(writer, spec_, blockNo, bitmap);
+  WriteSpaceBitmap(writer, design_, blockNo, bitmap);
 }
 
 void DatafileImage::putFirstLevelBitmap(std::uint32_t blockNo, std::uint32_t dataObject) {
   BlockWriter writer = rawBlock(blockNo);
-  WriteFirstLevelBitmap(writer, spec_, blockNo, dataObject);
+  WriteFirstLevelBitmap(writer, design_, blockNo, dataObject);
 }
 
-void DatafileImage::putDataBlock(std::uint32_t blockNo, const DataBlockSpec& data) {
+void DatafileImage::putDataBlock(std::uint32_t blockNo, const DataBlockLayout& data) {
   BlockWriter writer = rawBlock(blockNo);
-  WriteDataBlock(writer, spec_, blockNo, data);
+  WriteDataBlock(writer, design_, blockNo, data);
 }
 
 void DatafileImage::putDataBlocks(std::uint32_t firstBlock, std::uint32_t count,
-                                  const DataBlockSpec& data) {
+                                  const DataBlockLayout& data) {
   for (std::uint32_t i = 0; i < count; ++i) putDataBlock(firstBlock + i, data);
 }
 
@@ -127,10 +127,10 @@ void DatafileImage::fillRange(std::uint32_t firstBlock, std::uint32_t count, Blo
 }
 
 void DatafileImage::fillDataBlocks(std::uint32_t firstBlock, std::uint32_t count,
-                                   const DataBlockSpec& data) {
-  const DatafileLayout spec = spec_;
-  fillRange(firstBlock, count, [spec, data](std::uint32_t blockNo, BlockWriter& block) {
-    WriteDataBlock(block, spec, blockNo, data);
+                                   const DataBlockLayout& data) {
+  const DatafileLayout design = design_;
+  fillRange(firstBlock, count, [design, data](std::uint32_t blockNo, BlockWriter& block) {
+    WriteDataBlock(block, design, blockNo, data);
   });
 }
 
@@ -147,13 +147,13 @@ void DatafileImage::keepChecksum(std::uint32_t blockNo) {
 void DatafileImage::setFileSize(std::uint64_t bytes) { fileSize_ = bytes; }
 
 void DatafileImage::shortenLastBlock(std::uint32_t keepBytes) {
-  if (keepBytes == 0 || keepBytes >= spec_.blockSize) {
+  if (keepBytes == 0 || keepBytes >= design_.blockSize) {
     throw std::invalid_argument("oragen: a short last block keeps 1..blockSize-1 bytes");
   }
-  setFileSize(spec_.fileBytes() - spec_.blockSize + keepBytes);
+  setFileSize(design_.fileBytes() - design_.blockSize + keepBytes);
 }
 
-std::uint64_t DatafileImage::fileSize() const { return fileSize_.value_or(spec_.fileBytes()); }
+std::uint64_t DatafileImage::fileSize() const { return fileSize_.value_or(design_.fileBytes()); }
 
 bool DatafileImage::hasExplicitBlock(std::uint32_t blockNo) const {
   return blocks_.count(blockNo) != 0;
@@ -169,7 +169,7 @@ void DatafileImage::render(std::uint32_t blockNo, std::span<std::uint8_t> out) c
     std::fill(out.begin(), out.end(), 0);
     for (auto range = ranges_.rbegin(); range != ranges_.rend(); ++range) {
       if (blockNo >= range->first && blockNo - range->first < range->count) {
-        BlockWriter writer(out, spec_.endian());
+        BlockWriter writer(out, design_.endian());
         range->filler(blockNo, writer);
         break;
       }
@@ -182,7 +182,7 @@ void DatafileImage::render(std::uint32_t blockNo, std::span<std::uint8_t> out) c
 
 std::vector<std::uint8_t> DatafileImage::block(std::uint32_t blockNo) const {
   checkBlockNo(blockNo);
-  std::vector<std::uint8_t> bytes(spec_.blockSize);
+  std::vector<std::uint8_t> bytes(design_.blockSize);
   render(blockNo, bytes);
   return bytes;
 }
@@ -192,7 +192,7 @@ void DatafileImage::writeTo(const std::string& path) const {
   if (!file) {
     throw std::runtime_error("oragen: cannot create " + path + ": " + std::strerror(errno));
   }
-  const std::size_t blockSize = spec_.blockSize;
+  const std::size_t blockSize = design_.blockSize;
   const std::size_t perChunk = std::max<std::size_t>(1, kWriteChunkBytes / blockSize);
   std::vector<std::uint8_t> chunk(perChunk * blockSize);
   const std::uint64_t total = fileSize();
@@ -205,9 +205,9 @@ void DatafileImage::writeTo(const std::string& path) const {
     written += bytes;
   };
 
-  for (std::uint32_t first = 0; first < spec_.blockCount && written < total;
+  for (std::uint32_t first = 0; first < design_.blockCount && written < total;
        first += static_cast<std::uint32_t>(perChunk)) {
-    const std::size_t count = std::min<std::size_t>(perChunk, spec_.blockCount - first);
+    const std::size_t count = std::min<std::size_t>(perChunk, design_.blockCount - first);
     for (std::size_t i = 0; i < count; ++i) {
       render(first + static_cast<std::uint32_t>(i),
              std::span<std::uint8_t>(chunk).subspan(i * blockSize, blockSize));

@@ -22,10 +22,10 @@ class DatafileImage {
   using BlockFiller = std::function<void(std::uint32_t blockNo, BlockWriter& block)>;
 
   // Validates the layout (std::invalid_argument) and puts blocks 0 and 1.
-  explicit DatafileImage(DatafileLayout spec);
+  explicit DatafileImage(DatafileLayout design);
 
-  const DatafileLayout& spec() const { return spec_; }
-  std::uint32_t rdba(std::uint32_t blockNo) const { return spec_.rdba(blockNo); }
+  const DatafileLayout& design() const { return design_; }
+  std::uint32_t rdba(std::uint32_t blockNo) const { return design_.rdba(blockNo); }
 
   // Stores a freshly formatted block of the given type and returns a writer
   // on it for the body. The writer stays valid until that block is put again.
@@ -35,20 +35,20 @@ class DatafileImage {
   // A writer on a block already put (std::out_of_range when there is none).
   BlockWriter editBlock(std::uint32_t blockNo);
 
-  void putExtentMapBlock(std::uint32_t blockNo, const ExtentMapBlockSpec& map);
+  void putExtentMapBlock(std::uint32_t blockNo, const ExtentMapBlockLayout& map);
   // Writes the header and its continuation blocks, extentsPerBlock (or as
   // many as fit) to a block, chained in order; the last block's next-map
   // RDBA is lastNextRdba. Throws when the extents need more blocks than given.
-  void putSegmentHeader(const SegmentHeaderSpec& segment);
-  void putSpaceBitmap(std::uint32_t blockNo, const SpaceBitmapSpec& bitmap);
+  void putSegmentHeader(const SegmentHeaderLayout& segment);
+  void putSpaceBitmap(std::uint32_t blockNo, const SpaceBitmapLayout& bitmap);
   void putFirstLevelBitmap(std::uint32_t blockNo, std::uint32_t dataObject);
-  void putDataBlock(std::uint32_t blockNo, const DataBlockSpec& data);
-  void putDataBlocks(std::uint32_t firstBlock, std::uint32_t count, const DataBlockSpec& data);
+  void putDataBlock(std::uint32_t blockNo, const DataBlockLayout& data);
+  void putDataBlocks(std::uint32_t firstBlock, std::uint32_t count, const DataBlockLayout& data);
   // Blocks [firstBlock, firstBlock + count) not put explicitly are made by
   // filler while the file is written. Later ranges win over earlier ones.
   void fillRange(std::uint32_t firstBlock, std::uint32_t count, BlockFiller filler);
   // Type-6 blocks of one data object over a range, generated on the fly.
-  void fillDataBlocks(std::uint32_t firstBlock, std::uint32_t count, const DataBlockSpec& data);
+  void fillDataBlocks(std::uint32_t firstBlock, std::uint32_t count, const DataBlockLayout& data);
   // Forgets an explicitly put block (it becomes generated or unformatted).
   void clearBlock(std::uint32_t blockNo);
 
@@ -87,7 +87,7 @@ class DatafileImage {
   // Renders block blockNo into out (blockSize bytes), checksum applied.
   void render(std::uint32_t blockNo, std::span<std::uint8_t> out) const;
 
-  DatafileLayout spec_;
+  DatafileLayout design_;
   std::map<std::uint32_t, StoredBlock> blocks_;
   std::vector<FillRange> ranges_;
   std::optional<std::uint64_t> fileSize_;

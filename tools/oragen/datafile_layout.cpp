@@ -6,24 +6,24 @@
 
 namespace oragen {
 
-void ValidateLayout(const DatafileLayout& spec) {
-  if (layout::BlockSizeCode(spec.blockSize) == 0) {
+void ValidateLayout(const DatafileLayout& design) {
+  if (layout::BlockSizeCode(design.blockSize) == 0) {
     throw std::invalid_argument(
         "oragen: block size must be 2048, 4096, 8192, 16384 or 32768, not " +
-        std::to_string(spec.blockSize));
+        std::to_string(design.blockSize));
   }
-  if (spec.fileNo < 1 || spec.fileNo > 1023) {
+  if (design.fileNo < 1 || design.fileNo > 1023) {
     throw std::invalid_argument("oragen: file number must be 1..1023, not " +
-                                std::to_string(spec.fileNo));
+                                std::to_string(design.fileNo));
   }
-  if (spec.blockCount < 2 || spec.blockCount > 0x400000) {
+  if (design.blockCount < 2 || design.blockCount > 0x400000) {
     throw std::invalid_argument("oragen: block count must be 2..4194304, not " +
-                                std::to_string(spec.blockCount));
+                                std::to_string(design.blockCount));
   }
 }
 
-void SpaceBitmapSpec::markUsed(std::uint32_t blockSize, std::uint32_t firstBlock,
-                               std::uint32_t endBlock) {
+void SpaceBitmapLayout::markUsed(std::uint32_t blockSize, std::uint32_t firstBlock,
+                                 std::uint32_t endBlock) {
   const std::uint32_t unit = layout::BlocksPerBitmapUnit(blockSize);
   if (unit == 0 || endBlock <= firstBlock || endBlock <= startBlock) return;
   const std::uint32_t from = firstBlock < startBlock ? 0 : (firstBlock - startBlock) / unit;

@@ -29,7 +29,7 @@ struct DatafileLayout {
 // Throws std::invalid_argument when the layout cannot describe a datafile
 // (unknown block size, file number outside 1..1023, fewer than 2 blocks or
 // more than an RDBA can address).
-void ValidateLayout(const DatafileLayout& spec);
+void ValidateLayout(const DatafileLayout& design);
 
 struct Extent {
   std::uint32_t fileNo = 0;
@@ -39,7 +39,7 @@ struct Extent {
 
 // One block of a segment's extent map: the segment header itself or one of
 // its continuation blocks.
-struct ExtentMapBlockSpec {
+struct ExtentMapBlockLayout {
   std::uint8_t type = 0;  // 0: 35 in an ASSM file, 16 otherwise
   std::uint32_t dataObject = 0;
   std::vector<Extent> extents{};
@@ -49,7 +49,7 @@ struct ExtentMapBlockSpec {
 
 // A segment header and, when its extents do not fit one block (or
 // extentsPerBlock says so), the continuation blocks its chain runs through.
-struct SegmentHeaderSpec {
+struct SegmentHeaderLayout {
   std::uint32_t blockNo = 0;
   std::uint32_t dataObject = 0;
   std::vector<Extent> extents{};
@@ -60,7 +60,7 @@ struct SegmentHeaderSpec {
 
 // A file-space bitmap block: bit b of bits[k] covers unit 8k+b, each unit
 // round(65536 / blockSize) blocks from startBlock on.
-struct SpaceBitmapSpec {
+struct SpaceBitmapLayout {
   std::uint32_t startBlock = 0;
   std::vector<std::uint8_t> bits{};
 
@@ -68,7 +68,7 @@ struct SpaceBitmapSpec {
   void markUsed(std::uint32_t blockSize, std::uint32_t firstBlock, std::uint32_t endBlock);
 };
 
-struct DataBlockSpec {
+struct DataBlockLayout {
   std::uint32_t dataObject = 0;
   std::uint8_t dataKind = layout::kDataKindTable;  // 1 table, 2 index
   std::uint16_t itlCount = 2;

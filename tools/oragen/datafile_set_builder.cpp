@@ -11,8 +11,8 @@ DatafileSetBuilder::DatafileSetBuilder(std::uint32_t blockSize, bool bigEndian)
 TablespaceFile& DatafileSetBuilder::addFile(const std::string& fileName, std::uint32_t fileNo,
                                             std::uint32_t blockCount, bool assm,
                                             std::uint32_t dataAreaStart) {
-  DatafileLayout spec{blockSize_, bigEndian_, fileNo, blockCount, assm};
-  files_.push_back({fileName, std::make_unique<TablespaceFile>(spec, dataAreaStart)});
+  DatafileLayout design{blockSize_, bigEndian_, fileNo, blockCount, assm};
+  files_.push_back({fileName, std::make_unique<TablespaceFile>(design, dataAreaStart)});
   return *files_.back().file;
 }
 

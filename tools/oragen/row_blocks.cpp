@@ -59,20 +59,20 @@ std::size_t PlaceRows(BlockWriter& block, const EncodedRows& rows,
   return top;
 }
 
-void FormatDataBlock(BlockWriter& block, const DatafileLayout& spec, std::uint32_t blockNo,
+void FormatDataBlock(BlockWriter& block, const DatafileLayout& design, std::uint32_t blockNo,
                      std::uint8_t dataKind, std::uint32_t dataObject, std::uint16_t itlCount) {
-  DataBlockSpec data;
+  DataBlockLayout data;
   data.dataObject = dataObject;
   data.dataKind = dataKind;
   data.itlCount = itlCount;
   data.emptyTableHeader = false;
-  WriteDataBlock(block, spec, blockNo, data);
+  WriteDataBlock(block, design, blockNo, data);
 }
 
-std::vector<std::uint8_t> Render(const DatafileLayout& spec,
+std::vector<std::uint8_t> Render(const DatafileLayout& design,
                                  const std::function<void(BlockWriter&)>& write) {
-  std::vector<std::uint8_t> bytes(spec.blockSize, 0);
-  BlockWriter block(bytes, spec.endian());
+  std::vector<std::uint8_t> bytes(design.blockSize, 0);
+  BlockWriter block(bytes, design.endian());
   write(block);
   FixChecksum(bytes);
   return bytes;
@@ -80,14 +80,14 @@ std::vector<std::uint8_t> Render(const DatafileLayout& spec,
 
 }  // namespace
 
-RowBlockLayout WriteHeapBlock(BlockWriter& block, const DatafileLayout& spec, std::uint32_t blockNo,
-                              const HeapBlockSpec& heap) {
+RowBlockLayout WriteHeapBlock(BlockWriter& block, const DatafileLayout& design,
+                              std::uint32_t blockNo, const HeapBlockLayout& heap) {
   if (heap.tables.empty() || heap.tables.size() > 255) {
     throw std::invalid_argument("oragen: a data block holds 1 to 255 tables");
   }
-  FormatDataBlock(block, spec, blockNo, layout::kDataKindTable, heap.dataObject, heap.itlCount);
+  FormatDataBlock(block, design, blockNo, layout::kDataKindTable, heap.dataObject, heap.itlCount);
   RowBlockLayout layout;
-  layout.dataHeader = DataHeaderOffset(spec, heap.itlCount);
+  layout.dataHeader = DataHeaderOffset(design, heap.itlCount);
   layout.tableDirectory = layout.dataHeader + kTableDirectory;
   layout.rowDirectory = layout.tableDirectory + kTableEntryBytes * heap.tables.size();
 
@@ -98,8 +98,8 @@ RowBlockLayout WriteHeapBlock(BlockWriter& block, const DatafileLayout& spec, st
               static_cast<std::uint16_t>(rows.size()));
     block.u16(layout.tableDirectory + kTableEntryBytes * t + 2,
               static_cast<std::uint16_t>(heap.tables[t].size()));
-    for (const RowSpec& row : heap.tables[t]) {
-      rows.push_back(EncodeRowPiece(row, spec.endian()));
+    for (const RowLayout& row : heap.tables[t]) {
+      rows.push_back(EncodeRowPiece(row, design.endian()));
       tableOfRow.push_back(t);
     }
   }
@@ -118,15 +118,15 @@ RowBlockLayout WriteHeapBlock(BlockWriter& block, const DatafileLayout& spec, st
   return layout;
 }
 
-RowBlockLayout WriteIotLeafBlock(BlockWriter& block, const DatafileLayout& spec,
-                                 std::uint32_t blockNo, const IotLeafSpec& leaf) {
-  FormatDataBlock(block, spec, blockNo, layout::kDataKindIndex, leaf.dataObject, leaf.itlCount);
+RowBlockLayout WriteIotLeafBlock(BlockWriter& block, const DatafileLayout& design,
+                                 std::uint32_t blockNo, const IotLeafLayout& leaf) {
+  FormatDataBlock(block, design, blockNo, layout::kDataKindIndex, leaf.dataObject, leaf.itlCount);
   RowBlockLayout layout;
-  layout.dataHeader = DataHeaderOffset(spec, leaf.itlCount);
+  layout.dataHeader = DataHeaderOffset(design, leaf.itlCount);
   layout.rowDirectory = layout.dataHeader + kLeafDirectory;
 
   EncodedRows rows;
-  for (const IotRowSpec& row : leaf.rows) rows.push_back(EncodeLeafRow(row, spec.endian()));
+  for (const IotRowLayout& row : leaf.rows) rows.push_back(EncodeLeafRow(row, design.endian()));
   const std::size_t top = PlaceRows(block, rows, std::vector<std::size_t>(rows.size(), 0), layout);
 
   const std::size_t k = layout.dataHeader;
@@ -138,46 +138,46 @@ RowBlockLayout WriteIotLeafBlock(BlockWriter& block, const DatafileLayout& spec,
 }
 
 RowBlockLayout PutHeapBlock(DatafileImage& image, std::uint32_t blockNo,
-                            const HeapBlockSpec& heap) {
+                            const HeapBlockLayout& heap) {
   BlockWriter block = image.rawBlock(blockNo);
-  return WriteHeapBlock(block, image.spec(), blockNo, heap);
+  return WriteHeapBlock(block, image.design(), blockNo, heap);
 }
 
 RowBlockLayout PutIotLeafBlock(DatafileImage& image, std::uint32_t blockNo,
-                               const IotLeafSpec& leaf) {
+                               const IotLeafLayout& leaf) {
   BlockWriter block = image.rawBlock(blockNo);
-  return WriteIotLeafBlock(block, image.spec(), blockNo, leaf);
+  return WriteIotLeafBlock(block, image.design(), blockNo, leaf);
 }
 
-std::vector<std::uint8_t> RenderHeapBlock(const DatafileLayout& spec, std::uint32_t blockNo,
-                                          const HeapBlockSpec& heap, RowBlockLayout* layout) {
-  return Render(spec, [&](BlockWriter& block) {
-    RowBlockLayout placed = WriteHeapBlock(block, spec, blockNo, heap);
+std::vector<std::uint8_t> RenderHeapBlock(const DatafileLayout& design, std::uint32_t blockNo,
+                                          const HeapBlockLayout& heap, RowBlockLayout* layout) {
+  return Render(design, [&](BlockWriter& block) {
+    RowBlockLayout placed = WriteHeapBlock(block, design, blockNo, heap);
     if (layout) *layout = std::move(placed);
   });
 }
 
-std::vector<std::uint8_t> RenderIotLeafBlock(const DatafileLayout& spec, std::uint32_t blockNo,
-                                             const IotLeafSpec& leaf, RowBlockLayout* layout) {
-  return Render(spec, [&](BlockWriter& block) {
-    RowBlockLayout placed = WriteIotLeafBlock(block, spec, blockNo, leaf);
+std::vector<std::uint8_t> RenderIotLeafBlock(const DatafileLayout& design, std::uint32_t blockNo,
+                                             const IotLeafLayout& leaf, RowBlockLayout* layout) {
+  return Render(design, [&](BlockWriter& block) {
+    RowBlockLayout placed = WriteIotLeafBlock(block, design, blockNo, leaf);
     if (layout) *layout = std::move(placed);
   });
 }
 
-std::size_t HeapRowRoom(const DatafileLayout& spec, std::uint16_t itlCount) {
+std::size_t HeapRowRoom(const DatafileLayout& design, std::uint16_t itlCount) {
   const std::size_t directory =
-      DataHeaderOffset(spec, itlCount) + kTableDirectory + kTableEntryBytes;
-  const std::size_t end = spec.blockSize - layout::kTailBytes;
+      DataHeaderOffset(design, itlCount) + kTableDirectory + kTableEntryBytes;
+  const std::size_t end = design.blockSize - layout::kTailBytes;
   return end > directory + kMinFreeBytes ? end - directory - kMinFreeBytes : 0;
 }
 
-std::vector<std::uint64_t> PackTableRows(const DatafileLayout& spec, const TableFill& fill) {
-  const std::size_t room = HeapRowRoom(spec, fill.itlCount);
+std::vector<std::uint64_t> PackTableRows(const DatafileLayout& design, const TableFill& fill) {
+  const std::size_t room = HeapRowRoom(design, fill.itlCount);
   std::vector<std::uint64_t> starts(1, 0);
   std::size_t used = 0;
   for (std::uint64_t rowNo = 0; rowNo < fill.rowCount; ++rowNo) {
-    const std::size_t cost = EncodeRowPiece(fill.makeRow(rowNo), spec.endian()).size() + 2;
+    const std::size_t cost = EncodeRowPiece(fill.makeRow(rowNo), design.endian()).size() + 2;
     if (cost > room) {
       throw std::length_error("oragen: row " + std::to_string(rowNo) +
                               " does not fit an empty block");
@@ -194,30 +194,30 @@ std::vector<std::uint64_t> PackTableRows(const DatafileLayout& spec, const Table
 
 std::uint32_t FillTableBlocks(DatafileImage& image, std::uint32_t firstBlock,
                               const TableFill& fill) {
-  return FillTableBlocks(image, firstBlock, fill, PackTableRows(image.spec(), fill));
+  return FillTableBlocks(image, firstBlock, fill, PackTableRows(image.design(), fill));
 }
 
-std::uint32_t FillTableBlocks(DatafileImage& image, std::uint32_t firstBlock,
-                              const TableFill& fill, std::vector<std::uint64_t> starts) {
-  const DatafileLayout spec = image.spec();
+std::uint32_t FillTableBlocks(DatafileImage& image, std::uint32_t firstBlock, const TableFill& fill,
+                              std::vector<std::uint64_t> starts) {
+  const DatafileLayout design = image.design();
   const auto blocks = static_cast<std::uint32_t>(fill.rowCount == 0 ? 0 : starts.size() - 1);
   if (blocks == 0) return 0;
-  if (std::uint64_t{firstBlock} + blocks > spec.blockCount) {
+  if (std::uint64_t{firstBlock} + blocks > design.blockCount) {
     throw std::length_error("oragen: the table needs " + std::to_string(blocks) +
                             " blocks from block " + std::to_string(firstBlock) + ", the file has " +
-                            std::to_string(spec.blockCount));
+                            std::to_string(design.blockCount));
   }
   auto shared = std::make_shared<const std::vector<std::uint64_t>>(std::move(starts));
   image.fillRange(firstBlock, blocks,
-                  [spec, fill, shared, firstBlock](std::uint32_t blockNo, BlockWriter& block) {
+                  [design, fill, shared, firstBlock](std::uint32_t blockNo, BlockWriter& block) {
                     const std::size_t b = blockNo - firstBlock;
-                    HeapBlockSpec heap;
+                    HeapBlockLayout heap;
                     heap.dataObject = fill.dataObject;
                     heap.itlCount = fill.itlCount;
                     for (std::uint64_t rowNo = (*shared)[b]; rowNo < (*shared)[b + 1]; ++rowNo) {
                       heap.tables[0].push_back(fill.makeRow(rowNo));
                     }
-                    WriteHeapBlock(block, spec, blockNo, heap);
+                    WriteHeapBlock(block, design, blockNo, heap);
                   });
   return blocks;
 }

@@ -26,7 +26,7 @@ void AppendAddress(std::vector<std::uint8_t>& out, const RowAddress& address, En
 }
 
 // The columns that are stored: trailing NULLs are left out unless kept.
-std::size_t StoredColumns(const RowSpec& row) {
+std::size_t StoredColumns(const RowLayout& row) {
   std::size_t count = row.columns.size();
   if (!row.keepTrailingNulls) {
     while (count > 0 && !row.columns[count - 1]) --count;
@@ -41,50 +41,50 @@ ValueBytes Raw(std::initializer_list<std::uint8_t> bytes) { return ValueBytes(by
 
 ValueBytes Ascii(std::string_view text) { return ValueBytes(text.begin(), text.end()); }
 
-RowSpec WholeRow(std::vector<ColumnValue> columns) {
-  RowSpec row;
+RowLayout WholeRow(std::vector<ColumnValue> columns) {
+  RowLayout row;
   row.columns = std::move(columns);
   return row;
 }
 
-RowSpec DeletedRow(std::vector<ColumnValue> columns) {
-  RowSpec row = WholeRow(std::move(columns));
+RowLayout DeletedRow(std::vector<ColumnValue> columns) {
+  RowLayout row = WholeRow(std::move(columns));
   row.flags |= rowflag::kDeleted;
   return row;
 }
 
-RowSpec ClusterRow(std::uint8_t keySlot, std::vector<ColumnValue> columns) {
-  RowSpec row = WholeRow(std::move(columns));
+RowLayout ClusterRow(std::uint8_t keySlot, std::vector<ColumnValue> columns) {
+  RowLayout row = WholeRow(std::move(columns));
   row.flags |= rowflag::kClusterMember;
   row.clusterKeySlot = keySlot;
   return row;
 }
 
-RowSpec KeyRow(std::vector<ColumnValue> keyColumns) {
-  RowSpec row = WholeRow(std::move(keyColumns));
+RowLayout KeyRow(std::vector<ColumnValue> keyColumns) {
+  RowLayout row = WholeRow(std::move(keyColumns));
   row.flags |= rowflag::kClusterKey;
   row.keyRow = true;
   row.keepTrailingNulls = true;  // a key row always carries all its key columns
   return row;
 }
 
-RowSpec MigratedHead(RowAddress movedTo) {
-  RowSpec row;
+RowLayout MigratedHead(RowAddress movedTo) {
+  RowLayout row;
   row.flags = rowflag::kHead;
   row.nextPiece = movedTo;
   return row;
 }
 
-RowSpec MovedPiece(RowAddress head, std::vector<ColumnValue> columns) {
-  RowSpec row = WholeRow(std::move(columns));
+RowLayout MovedPiece(RowAddress head, std::vector<ColumnValue> columns) {
+  RowLayout row = WholeRow(std::move(columns));
   row.flags = rowflag::kFirst | rowflag::kLast;
   row.headAddress = head;
   return row;
 }
 
-RowSpec ChainedPiece(bool first, bool last, RowAddress head, RowAddress next,
-                     std::vector<ColumnValue> columns) {
-  RowSpec row = WholeRow(std::move(columns));
+RowLayout ChainedPiece(bool first, bool last, RowAddress head, RowAddress next,
+                       std::vector<ColumnValue> columns) {
+  RowLayout row = WholeRow(std::move(columns));
   row.flags = static_cast<std::uint8_t>((first ? rowflag::kHead | rowflag::kFirst : 0) |
                                         (last ? rowflag::kLast : 0));
   row.headAddress = head;
@@ -110,7 +110,7 @@ void AppendColumn(std::vector<std::uint8_t>& out, const ColumnValue& value, bool
   out.insert(out.end(), value->begin(), value->end());
 }
 
-std::vector<std::uint8_t> EncodeRowPiece(const RowSpec& row, Endian endian) {
+std::vector<std::uint8_t> EncodeRowPiece(const RowLayout& row, Endian endian) {
   const std::size_t stored = StoredColumns(row);
   const auto cc = row.storedColumnCount.value_or(static_cast<std::uint8_t>(stored));
   std::vector<std::uint8_t> out{row.flags, row.lockByte, cc};
@@ -130,7 +130,7 @@ std::vector<std::uint8_t> EncodeRowPiece(const RowSpec& row, Endian endian) {
   return out;
 }
 
-std::vector<std::uint8_t> EncodeLeafRow(const IotRowSpec& row, Endian endian) {
+std::vector<std::uint8_t> EncodeLeafRow(const IotRowLayout& row, Endian endian) {
   std::vector<std::uint8_t> out{row.marker, 0};
   for (const ColumnValue& key : row.keys) AppendColumn(out, key, false, endian);
   const std::vector<std::uint8_t> piece = EncodeRowPiece(row.piece, endian);

@@ -39,7 +39,7 @@ struct RowAddress {
 inline constexpr std::size_t kKeyRowHeaderBytes = 19;
 inline constexpr std::uint8_t kLeafRowMarker = 4;
 
-struct RowSpec {
+struct RowLayout {
   std::uint8_t flags = rowflag::kWholeRow;
   std::vector<ColumnValue> columns{};
   std::uint8_t lockByte = 0;
@@ -58,30 +58,30 @@ ValueBytes Ascii(std::string_view text);
 inline ColumnValue Null() { return std::nullopt; }
 
 // The usual row shapes.
-RowSpec WholeRow(std::vector<ColumnValue> columns);
-RowSpec DeletedRow(std::vector<ColumnValue> columns);                        // flag 0x3C
-RowSpec ClusterRow(std::uint8_t keySlot, std::vector<ColumnValue> columns);  // flag 0x6C
-RowSpec KeyRow(std::vector<ColumnValue> keyColumns);                         // flag 0xAC
-RowSpec MigratedHead(RowAddress movedTo);                               // flag 0x20, no columns
-RowSpec MovedPiece(RowAddress head, std::vector<ColumnValue> columns);  // flag 0x0C
+RowLayout WholeRow(std::vector<ColumnValue> columns);
+RowLayout DeletedRow(std::vector<ColumnValue> columns);                        // flag 0x3C
+RowLayout ClusterRow(std::uint8_t keySlot, std::vector<ColumnValue> columns);  // flag 0x6C
+RowLayout KeyRow(std::vector<ColumnValue> keyColumns);                         // flag 0xAC
+RowLayout MigratedHead(RowAddress movedTo);                               // flag 0x20, no columns
+RowLayout MovedPiece(RowAddress head, std::vector<ColumnValue> columns);  // flag 0x0C
 // One piece of a row chained over several: the first has the head and first
 // bits (0x28), the last only the last bit (0x04), the ones between none.
-RowSpec ChainedPiece(bool first, bool last, RowAddress head, RowAddress next,
-                     std::vector<ColumnValue> columns);
+RowLayout ChainedPiece(bool first, bool last, RowAddress head, RowAddress next,
+                       std::vector<ColumnValue> columns);
 
 // Appends one column with its length prefix (FF, FE + 2 bytes, or 1 byte).
 void AppendColumn(std::vector<std::uint8_t>& out, const ColumnValue& value, bool longPrefix,
                   Endian endian);
 
 // The row piece exactly as it goes into the block.
-std::vector<std::uint8_t> EncodeRowPiece(const RowSpec& row, Endian endian);
+std::vector<std::uint8_t> EncodeRowPiece(const RowLayout& row, Endian endian);
 
 // An index-organized leaf row: marker, lock, the key columns, then a row piece.
-struct IotRowSpec {
+struct IotRowLayout {
   std::vector<ColumnValue> keys{};
-  RowSpec piece{};
+  RowLayout piece{};
   std::uint8_t marker = kLeafRowMarker;
 };
-std::vector<std::uint8_t> EncodeLeafRow(const IotRowSpec& row, Endian endian);
+std::vector<std::uint8_t> EncodeLeafRow(const IotRowLayout& row, Endian endian);
 
 }  // namespace oragen

@@ -30,16 +30,16 @@ SmallSet MakeSmallSet(std::uint32_t blockSize, bool bigEndian, bool systemAssm) 
   return set;
 }
 
-SingleFile MakeSingleFile(const DatafileLayout& spec, std::uint32_t dataObject) {
+SingleFile MakeSingleFile(const DatafileLayout& design, std::uint32_t dataObject) {
   SingleFile single;
-  single.file = std::make_unique<TablespaceFile>(spec);
-  const std::uint32_t overhead = spec.assm ? 3 : 1;
+  single.file = std::make_unique<TablespaceFile>(design);
+  const std::uint32_t overhead = design.assm ? 3 : 1;
   const std::uint32_t start = single.file->nextFreeBlock();
-  if (spec.blockCount < start + overhead + 1) {
+  if (design.blockCount < start + overhead + 1) {
     throw std::invalid_argument("oragen: a file with a segment needs at least " +
                                 std::to_string(start + overhead + 1) + " blocks");
   }
-  const std::uint32_t dataBlocks = spec.blockCount - start - overhead;
+  const std::uint32_t dataBlocks = design.blockCount - start - overhead;
   single.segment = single.file->addSegment({dataObject, dataBlocks, 8});
   return single;
 }

@@ -34,6 +34,6 @@ struct SingleFile {
   std::unique_ptr<TablespaceFile> file;
   PlacedSegment segment;
 };
-SingleFile MakeSingleFile(const DatafileLayout& spec, std::uint32_t dataObject);
+SingleFile MakeSingleFile(const DatafileLayout& design, std::uint32_t dataObject);
 
 }  // namespace oragen

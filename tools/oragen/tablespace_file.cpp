@@ -21,14 +21,14 @@ struct SegmentShape {
 
 // room is the number of blocks left in the file; when wanted exceeds it the
 // shape is returned as far as it got and the caller refuses the segment.
-SegmentShape ShapeOf(const DatafileLayout& spec, const SegmentPlan& plan, std::uint64_t room) {
+SegmentShape ShapeOf(const DatafileLayout& design, const SegmentPlan& plan, std::uint64_t room) {
   if (plan.extentBlocks == 0) throw std::invalid_argument("oragen: extents need at least 1 block");
-  const std::uint64_t capacity = ExtentsPerMapBlock(spec);
+  const std::uint64_t capacity = ExtentsPerMapBlock(design);
   const std::uint64_t perBlock = plan.extentsPerMapBlock == 0
                                      ? capacity
                                      : std::min<std::uint64_t>(plan.extentsPerMapBlock, capacity);
   SegmentShape shape;
-  shape.overhead = spec.assm ? 3 : 1;
+  shape.overhead = design.assm ? 3 : 1;
   // A continuation block lengthens the segment, which may take one more
   // extent and so one more map block: repeat until the count stands. The
   // count only grows, so this ends.
@@ -47,18 +47,18 @@ SegmentShape ShapeOf(const DatafileLayout& spec, const SegmentPlan& plan, std::u
 
 }  // namespace
 
-std::uint64_t SegmentBlocks(const DatafileLayout& spec, const SegmentPlan& plan) {
-  return ShapeOf(spec, plan, UINT64_MAX).span;
+std::uint64_t SegmentBlocks(const DatafileLayout& design, const SegmentPlan& plan) {
+  return ShapeOf(design, plan, UINT64_MAX).span;
 }
 
-TablespaceFile::TablespaceFile(DatafileLayout spec, std::uint32_t dataAreaStart)
-    : image_(spec), nextFree_(dataAreaStart) {
-  if (dataAreaStart <= kBitmapBlock || dataAreaStart > spec.blockCount) {
+TablespaceFile::TablespaceFile(DatafileLayout design, std::uint32_t dataAreaStart)
+    : image_(design), nextFree_(dataAreaStart) {
+  if (dataAreaStart <= kBitmapBlock || dataAreaStart > design.blockCount) {
     throw std::invalid_argument(
         "oragen: the data area must start after block 3 and inside the file");
   }
   BlockWriter spaceHeader = image_.rawBlock(kFileSpaceHeaderBlock);
-  WriteFileSpaceHeader(spaceHeader, image_.spec(), kFileSpaceHeaderBlock);
+  WriteFileSpaceHeader(spaceHeader, image_.design(), kFileSpaceHeaderBlock);
   bitmap_.startBlock = dataAreaStart;
   writeBitmap();
 }
@@ -66,8 +66,8 @@ TablespaceFile::TablespaceFile(DatafileLayout spec, std::uint32_t dataAreaStart)
 void TablespaceFile::writeBitmap() {
   // One bitmap block covers BitmapBytesPerBlock * 8 units; a larger data area
   // continues in the blocks after it, each starting where the previous ends.
-  const std::size_t perBlock = BitmapBytesPerBlock(spec());
-  const std::uint32_t blocksPerByte = 8 * layout::BlocksPerBitmapUnit(spec().blockSize);
+  const std::size_t perBlock = BitmapBytesPerBlock(design());
+  const std::uint32_t blocksPerByte = 8 * layout::BlocksPerBitmapUnit(design().blockSize);
   const std::size_t needed =
       std::max<std::size_t>(1, (bitmap_.bits.size() + perBlock - 1) / perBlock);
   const std::uint32_t available = std::min(bitmap_.startBlock, kLastBitmapBlock + 1) - kBitmapBlock;
@@ -76,7 +76,7 @@ void TablespaceFile::writeBitmap() {
                                 " blocks; start the data area later");
   }
   for (std::size_t i = 0; i < needed; ++i) {
-    SpaceBitmapSpec part;
+    SpaceBitmapLayout part;
     part.startBlock = static_cast<std::uint32_t>(bitmap_.startBlock + i * perBlock * blocksPerByte);
     const std::size_t from = std::min(bitmap_.bits.size(), i * perBlock);
     const std::size_t to = std::min(bitmap_.bits.size(), from + perBlock);
@@ -87,20 +87,20 @@ void TablespaceFile::writeBitmap() {
 }
 
 void TablespaceFile::skipBlocks(std::uint32_t count) {
-  if (count > spec().blockCount - nextFree_) {
+  if (count > design().blockCount - nextFree_) {
     throw std::invalid_argument("oragen: cannot skip past the end of the file");
   }
   nextFree_ += count;
 }
 
 PlacedSegment TablespaceFile::addSegment(const SegmentPlan& plan) {
-  const DatafileLayout& fileSpec = spec();
-  const std::uint64_t room = fileSpec.blockCount - nextFree_;
-  const SegmentShape shape = ShapeOf(fileSpec, plan, room);
+  const DatafileLayout& fileDesign = design();
+  const std::uint64_t room = fileDesign.blockCount - nextFree_;
+  const SegmentShape shape = ShapeOf(fileDesign, plan, room);
   if (shape.wanted > room) {
     throw std::invalid_argument("oragen: a segment of " + std::to_string(shape.wanted) +
                                 " blocks does not fit the " + std::to_string(room) +
-                                " free blocks of file " + std::to_string(fileSpec.fileNo));
+                                " free blocks of file " + std::to_string(fileDesign.fileNo));
   }
 
   PlacedSegment placed;
@@ -114,15 +114,15 @@ PlacedSegment TablespaceFile::addSegment(const SegmentPlan& plan) {
   placed.dataBlocks = plan.dataBlocks;
   for (std::uint32_t b = placed.firstBlock; b < placed.endBlock; b += plan.extentBlocks) {
     placed.extents.push_back(
-        {fileSpec.fileNo, b, std::min(plan.extentBlocks, placed.endBlock - b)});
+        {fileDesign.fileNo, b, std::min(plan.extentBlocks, placed.endBlock - b)});
   }
 
-  if (fileSpec.assm) {
+  if (fileDesign.assm) {
     image_.putFirstLevelBitmap(placed.firstBlock, plan.dataObject);
     BlockWriter second = image_.rawBlock(placed.firstBlock + 1);
-    WriteSecondLevelBitmap(second, fileSpec, placed.firstBlock + 1, plan.dataObject);
+    WriteSecondLevelBitmap(second, fileDesign, placed.firstBlock + 1, plan.dataObject);
   }
-  SegmentHeaderSpec header;
+  SegmentHeaderLayout header;
   header.blockNo = placed.headerBlock;
   header.dataObject = plan.dataObject;
   header.extents = placed.extents;
@@ -130,7 +130,7 @@ PlacedSegment TablespaceFile::addSegment(const SegmentPlan& plan) {
   header.extentsPerBlock = plan.extentsPerMapBlock;
   image_.putSegmentHeader(header);
 
-  DataBlockSpec data;
+  DataBlockLayout data;
   data.dataObject = plan.dataObject;
   data.dataKind = plan.dataKind;
   if (plan.streamDataBlocks) {
@@ -139,7 +139,7 @@ PlacedSegment TablespaceFile::addSegment(const SegmentPlan& plan) {
     image_.putDataBlocks(placed.firstDataBlock, plan.dataBlocks, data);
   }
 
-  bitmap_.markUsed(fileSpec.blockSize, placed.firstBlock, placed.endBlock);
+  bitmap_.markUsed(fileDesign.blockSize, placed.firstBlock, placed.endBlock);
   writeBitmap();
   nextFree_ = placed.endBlock;
   return placed;

@@ -36,7 +36,7 @@ struct PlacedSegment {
 
 // Blocks a segment's extents take when the file has room for all of them:
 // bitmap, header, continuation and data blocks, rounded up to whole extents.
-std::uint64_t SegmentBlocks(const DatafileLayout& spec, const SegmentPlan& plan);
+std::uint64_t SegmentBlocks(const DatafileLayout& design, const SegmentPlan& plan);
 
 class TablespaceFile {
  public:
@@ -45,11 +45,11 @@ class TablespaceFile {
   static constexpr std::uint32_t kLastBitmapBlock = 127;  // bitmap blocks live in 3..127
 
   // dataAreaStart is the first block segments may use (at least 4).
-  TablespaceFile(DatafileLayout spec, std::uint32_t dataAreaStart = 8);
+  TablespaceFile(DatafileLayout design, std::uint32_t dataAreaStart = 8);
 
   DatafileImage& image() { return image_; }
   const DatafileImage& image() const { return image_; }
-  const DatafileLayout& spec() const { return image_.spec(); }
+  const DatafileLayout& design() const { return image_.design(); }
   std::uint32_t nextFreeBlock() const { return nextFree_; }
 
   // Places a segment at the next free block: in an ASSM file a first-level
@@ -66,7 +66,7 @@ class TablespaceFile {
   void writeBitmap();
 
   DatafileImage image_;
-  SpaceBitmapSpec bitmap_;
+  SpaceBitmapLayout bitmap_;
   std::uint32_t nextFree_;
 };
 
