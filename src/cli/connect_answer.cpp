@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <fstream>
 
-
 namespace kestrel::cli {
 
 std::optional<std::string> FirstLineOf(const std::string& path) {

@@ -10,8 +10,8 @@
 #include "cli/database_session.h"
 #include "cli/opened_database.h"
 #include "cli/read_reports.h"
-#include "cli/terminal_text.h"
 #include "cli/table_exports.h"
+#include "cli/terminal_text.h"
 #include "export/dump_names.h"
 
 namespace kestrel::cli {

@@ -98,8 +98,8 @@ std::optional<TreeNode> FindObject(const Dictionary& dictionary, const Target& t
     return std::nullopt;
   }
   if (found.size() > 1) {
-    std::string why = std::to_string(found.size()) + " objects are named " + shown +
-                      " (object numbers";
+    std::string why =
+        std::to_string(found.size()) + " objects are named " + shown + " (object numbers";
     for (NodeId id : found) why += " " + std::to_string(tree.Node(id).data);
     PrintError(why + "); name one with --obj N");
     return std::nullopt;
@@ -111,7 +111,8 @@ std::optional<TreeNode> FindObject(const Dictionary& dictionary, const Target& t
 // with the reason printed when SOURCE$ is not in the dictionary or a line
 // number is not a number.
 std::optional<std::vector<DecodedRow>> SourceLinesOf(OpenedDatabase& opened, std::int32_t objNo) {
-  const std::optional<TableToRead> source = FindTableToRead(opened.db.dictionary, kSourceTableObjNo);
+  const std::optional<TableToRead> source =
+      FindTableToRead(opened.db.dictionary, kSourceTableObjNo);
   if (!source || source->columns.size() < 3) {
     const std::string what = !source ? "no TAB$ record" : "fewer than 3 COL$ columns";
     PrintError("The stored-source table (object " + std::to_string(kSourceTableObjNo) +
@@ -165,7 +166,8 @@ int RunScript(const Args& args) {
   if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
   const auto table = FindObject(opened.db.dictionary, *target, {kCategoryTable}, "table");
   if (!table) return kExitFailed;
-  const std::vector<Trdsyscolumns> columns = LoadColumnDefinitions(opened.db.dictionary, table->data);
+  const std::vector<Trdsyscolumns> columns =
+      LoadColumnDefinitions(opened.db.dictionary, table->data);
   ScriptNotes notes;
   const std::string text = TableScript(table->text, columns, ScriptForm::kFile, &notes);
   LogScriptNotes(opened.log, notes);
@@ -192,10 +194,9 @@ int RunSource(const Args& args) {
   }
   OpenedDatabase opened;
   if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
-  const auto object =
-      FindObject(opened.db.dictionary, *target,
-                 {kCategoryProcedure, kCategoryFunction, kCategoryTrigger},
-                 "procedure, function or trigger");
+  const auto object = FindObject(opened.db.dictionary, *target,
+                                 {kCategoryProcedure, kCategoryFunction, kCategoryTrigger},
+                                 "procedure, function or trigger");
   if (!object) return kExitFailed;
   // The file is made first, so a path that cannot be written is said before the read.
   if (const Status created = WriteTextFile(*out, ""); !created.ok()) {

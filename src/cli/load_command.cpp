@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "cli/database_session.h"
 #include "cli/connect_answer.h"
+#include "cli/database_session.h"
 #include "cli/opened_database.h"
 #include "cli/read_reports.h"
 #include "cli/table_exports.h"

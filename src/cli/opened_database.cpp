@@ -81,9 +81,8 @@ bool OpenDatabaseFromArgs(const Args& args, OpenedDatabase& opened) {
   return OpenDatafilesFromArgs(args, opened) && LoadDictionaryOf(opened);
 }
 
-std::optional<TableToRead> FindTargetTable(const OpenedDatabase& opened,
-                                           const TableTarget& target, bool showDropped,
-                                           std::string* caption) {
+std::optional<TableToRead> FindTargetTable(const OpenedDatabase& opened, const TableTarget& target,
+                                           bool showDropped, std::string* caption) {
   ObjectTree tree;
   AddUsersToTree(opened.db.dictionary, tree);
   std::string why;

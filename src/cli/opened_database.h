@@ -49,9 +49,8 @@ bool OpenDatabaseFromArgs(const Args& args, OpenedDatabase& opened);
 // The table target names, as the object tree finds it (showDropped: in the
 // recycle bin), and its caption in the tree (the table's name) in *caption
 // when given; nullopt with the reason printed on stderr.
-std::optional<TableToRead> FindTargetTable(const OpenedDatabase& opened,
-                                           const TableTarget& target, bool showDropped,
-                                           std::string* caption = nullptr);
+std::optional<TableToRead> FindTargetTable(const OpenedDatabase& opened, const TableTarget& target,
+                                           bool showDropped, std::string* caption = nullptr);
 
 // The table's block list, its report begun (name, data object, blocks
 // listed); false with the program's message printed when the segment

@@ -46,8 +46,8 @@ class LoadSink : public RowBatchSink {
         continue;
       }
       if (!insert_.add(rowNo_, row, &conversionError_)) {
-        events_.write("data export of " + table_.name + " ended at row " +
-                      std::to_string(rowNo_) + ": " + conversionError_);
+        events_.write("data export of " + table_.name + " ended at row " + std::to_string(rowNo_) +
+                      ": " + conversionError_);
         return false;
       }
       if (++pending_ >= kPageRows) {
@@ -180,8 +180,8 @@ LoadResult LoadTable(OpenedDatabase& opened, DatabaseSession& session, const Tab
 std::vector<std::string> CharsetTableOrWarn(const OpenedDatabase& opened) {
   std::vector<std::string> table;
   std::vector<std::string> problems;
-  const Status loaded = ReadCharsetTable(table, Settings::FromEnvironment().charsetKey,
-                                         opened.log, CharsetFileCandidates(), &problems);
+  const Status loaded = ReadCharsetTable(table, Settings::FromEnvironment().charsetKey, opened.log,
+                                         CharsetFileCandidates(), &problems);
   for (const std::string& problem : problems) PrintError("warning: " + problem);
   if (!loaded.ok()) {
     PrintError("warning: " + loaded.message() + "; the dump gets character-set IDs 0");

@@ -80,8 +80,7 @@ std::optional<NodeId> OpenCategory(const Dictionary& dictionary, ObjectTree& tre
 }
 
 std::optional<NodeId> FindTableNode(const Dictionary& dictionary, ObjectTree& tree,
-                                    const TableTarget& target, bool showDropped,
-                                    std::string& why) {
+                                    const TableTarget& target, bool showDropped, std::string& why) {
   std::optional<NodeId> user;
   std::string tableName;
   if (target.qualified) {

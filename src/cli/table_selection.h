@@ -8,8 +8,8 @@
 #include <string>
 
 #include "cli/cli_args.h"
-#include "dictionary/object_tree.h"
 #include "dictionary/dictionary_records.h"
+#include "dictionary/object_tree.h"
 
 namespace kestrel::cli {
 
@@ -34,7 +34,6 @@ std::optional<NodeId> OpenCategory(const Dictionary& dictionary, ObjectTree& tre
 // The table node target names, opening its user and TABLE category on the
 // way; why says what was missing or ambiguous when there is none.
 std::optional<NodeId> FindTableNode(const Dictionary& dictionary, ObjectTree& tree,
-                                    const TableTarget& target, bool showDropped,
-                                    std::string& why);
+                                    const TableTarget& target, bool showDropped, std::string& why);
 
 }  // namespace kestrel::cli

@@ -244,8 +244,8 @@ struct TableOutcome {
 };
 
 // Reads one table into DIR/STEM.csv (.tsv), STEM.ctl and STEM.sql.
-TableOutcome UnloadTable(const OpenedDatabase& opened, const TableEntry& entry, const std::string& stem,
-                         const UnloadSettings& settings) {
+TableOutcome UnloadTable(const OpenedDatabase& opened, const TableEntry& entry,
+                         const std::string& stem, const UnloadSettings& settings) {
   const auto started = std::chrono::steady_clock::now();
   TableOutcome outcome;
   outcome.name = entry.owner + "." + entry.name;
@@ -273,8 +273,8 @@ TableOutcome UnloadTable(const OpenedDatabase& opened, const TableEntry& entry, 
   }
 
   std::vector<std::int64_t> blocks;
-  if (!ListTableBlocks(opened.db.files, *table, opened.blockSelection(), opened.log,
-                       outcome.report, blocks)) {
+  if (!ListTableBlocks(opened.db.files, *table, opened.blockSelection(), opened.log, outcome.report,
+                       blocks)) {
     return finish("the extent map of data object " + std::to_string(table->dataObjectNo) +
                   " cannot be read");
   }

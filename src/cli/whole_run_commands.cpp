@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/database_session.h"
 #include "cli/connect_answer.h"
+#include "cli/database_session.h"
 #include "cli/load_command.h"
 #include "cli/opened_database.h"
 #include "cli/read_reports.h"
@@ -85,8 +85,7 @@ int FinishRun(const OpenedDatabase& opened, const Args& args,
     std::printf("%s%s\n", opened.text(Msg::kImportSuccess).c_str(), renames.c_str());
   }
   std::fflush(stdout);
-  return FinishWithReports(opened.reports, nullptr, args,
-                           problems.empty() ? kExitOk : kExitFailed);
+  return FinishWithReports(opened.reports, nullptr, args, problems.empty() ? kExitOk : kExitFailed);
 }
 
 std::string LostBlocksProblem(const std::string& caption, std::int64_t lost) {
@@ -134,13 +133,14 @@ int RunLoadAll(const Args& args) {
     std::fprintf(stderr, "%s: %lld rows inserted, %lld failed, %lld left out by the filter\n",
                  TerminalText(entry.table.name).c_str(), static_cast<long long>(result.inserted),
                  static_cast<long long>(result.failed), static_cast<long long>(result.skipped));
-    if (result.lostBlocks > 0) problems.push_back(LostBlocksProblem(entry.caption, result.lostBlocks));
+    if (result.lostBlocks > 0)
+      problems.push_back(LostBlocksProblem(entry.caption, result.lostBlocks));
     if (result.failed > 0) {
       problems.push_back(entry.caption + ": " + std::to_string(result.failed) +
                          " rows could not be inserted (see the log)");
     } else if (!result.whole) {
-      problems.push_back(entry.caption + ": the export did not complete: " +
-                         result.conversionError);
+      problems.push_back(entry.caption +
+                         ": the export did not complete: " + result.conversionError);
     }
   }
   return FinishRun(opened, args, problems, {});
@@ -188,8 +188,8 @@ int RunDumpAll(const Args& args) {
   for (const RunTable& entry : *run) {
     const std::string fileName = UniqueDumpFileName(entry.caption, takenNames);
     const std::string path = *dir + "/" + fileName;
-    const DumpResult result = DumpTable(opened, entry.table, entry.caption, path, *jobs,
-                                        charsetTable);
+    const DumpResult result =
+        DumpTable(opened, entry.table, entry.caption, path, *jobs, charsetTable);
     if (result.end == DumpEnd::kFileRefused || result.end == DumpEnd::kWriteFailed) {
       // A disk that refuses one file refuses the next: the run ends here.
       PrintError(result.end == DumpEnd::kFileRefused
@@ -207,7 +207,8 @@ int RunDumpAll(const Args& args) {
       renamed.push_back(entry.caption + ": written to " + fileName + ", as an earlier table of " +
                         "this run was written to " + usual);
     }
-    if (result.lostBlocks > 0) problems.push_back(LostBlocksProblem(entry.caption, result.lostBlocks));
+    if (result.lostBlocks > 0)
+      problems.push_back(LostBlocksProblem(entry.caption, result.lostBlocks));
   }
   if (impConnect) {
     // The import tool's exit status is logged, not judged: imp reports its

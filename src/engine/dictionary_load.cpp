@@ -168,7 +168,8 @@ std::uint8_t TablespaceIsAssm(const Dictionary& dictionary, std::int32_t fileNo)
   return 1;
 }
 
-std::optional<std::string> LoadDictionaryTables(Database& db, const DictionaryLoadSettings& settings,
+std::optional<std::string> LoadDictionaryTables(Database& db,
+                                                const DictionaryLoadSettings& settings,
                                                 const EventLog& log, const MessageList& messages,
                                                 const DictionaryLoadEvents& events,
                                                 std::vector<ReadReport>& reports) {
@@ -211,8 +212,7 @@ std::optional<std::string> LoadDictionaryTables(Database& db, const DictionaryLo
       DictionaryTextCharset(db.dictionary, db.nlsCharacterSet, db.charsets);
   if (db.charsets.idOf(db.nlsCharacterSet) != textCharset) {
     log.write("database character set \"" + db.nlsCharacterSet +
-              "\" unknown: dictionary names read as " +
-              std::string(db.charsets.name(textCharset)));
+              "\" unknown: dictionary names read as " + std::string(db.charsets.name(textCharset)));
   }
   DecodeDictionaryText(db.dictionary, textCharset, db.charsets);
 

@@ -41,7 +41,8 @@ struct DictionaryLoadEvents {
 // added to reports. Returns nullopt when the dictionary is loaded; else the
 // program's message saying which table could not be found (logged too), and
 // the tables read until then stay in db.dictionary.
-std::optional<std::string> LoadDictionaryTables(Database& db, const DictionaryLoadSettings& settings,
+std::optional<std::string> LoadDictionaryTables(Database& db,
+                                                const DictionaryLoadSettings& settings,
                                                 const EventLog& log, const MessageList& messages,
                                                 const DictionaryLoadEvents& events,
                                                 std::vector<ReadReport>& reports);

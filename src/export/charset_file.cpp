@@ -143,8 +143,7 @@ Status ReadCharsetTable(std::vector<std::string>& table, const std::string& key,
     while (start < text.size()) {
       std::size_t end = text.find('\n', start);
       if (end == std::string::npos) end = text.size();
-      const std::string_view trimmed =
-          TrimLine(std::string_view(text).substr(start, end - start));
+      const std::string_view trimmed = TrimLine(std::string_view(text).substr(start, end - start));
       start = end + 1;
       ++lineNo;
       if (trimmed.empty()) continue;
@@ -152,7 +151,7 @@ Status ReadCharsetTable(std::vector<std::string>& table, const std::string& key,
       std::optional<std::string> plain = UnscrambleLine(trimmed, key);
       if (!plain || !IsCharsetLine(*plain)) {
         log.write("character-set file " + path + " line " + std::to_string(lineNo) +
-                     " does not read as an id|name| line; left out");
+                  " does not read as an id|name| line; left out");
         continue;
       }
       lines.push_back(std::move(*plain));

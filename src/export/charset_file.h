@@ -41,7 +41,8 @@ std::string_view CharsetLineField(std::string_view line, int k);
 // The ID of the character-set name (exact, case-sensitive) in the table: the
 // first field of the last line whose second field is name, read as a decimal
 // number; 0 when no line names it. Lines whose first field is not a decimal
-// number are passed over; an empty name has the ID 0. Only the low 16 bits are kept, as the dump stores them.
+// number are passed over; an empty name has the ID 0. Only the low 16 bits are kept, as the dump
+// stores them.
 std::uint16_t CharsetIdOf(const std::vector<std::string>& table, std::string_view name);
 
 }  // namespace kestrel

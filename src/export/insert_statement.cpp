@@ -20,8 +20,8 @@ constexpr std::string_view kBadValueMarker = "<bad value";
 // A decimal number (optional sign, digits with one decimal separator,
 // optional exponent), blanks around it allowed. The text is returned with a
 // point as decimal separator in *normal, its significant digits in *digits.
-bool ParseDecimal(std::string_view cell, char decimalSeparator, double* value,
-                  std::string* normal, int* digits) {
+bool ParseDecimal(std::string_view cell, char decimalSeparator, double* value, std::string* normal,
+                  int* digits) {
   const std::string_view text = TrimControls(cell);
   normal->clear();
   *digits = 0;
@@ -61,8 +61,10 @@ bool ParseDecimal(std::string_view cell, char decimalSeparator, double* value,
   const char* end = begin + normal->size();
   const auto [ptr, error] = std::from_chars(begin, end, *value);
   // Out of range for a double: the text still says which number it is.
-  if (error == std::errc::result_out_of_range) *value = std::numeric_limits<double>::quiet_NaN();
-  else if (error != std::errc() || ptr != end) return false;
+  if (error == std::errc::result_out_of_range)
+    *value = std::numeric_limits<double>::quiet_NaN();
+  else if (error != std::errc() || ptr != end)
+    return false;
   return true;
 }
 
@@ -81,13 +83,18 @@ bool IsBadValueCell(std::string_view cell) { return cell.starts_with(kBadValueMa
 std::string BindExpression(std::int32_t typeNo, std::size_t i) {
   const std::string p = ":p" + std::to_string(i);
   switch (typeNo) {
-    case 12: return "to_date(" + p + ",'yyyy-mm-dd HH24:mi:ss')";
+    case 12:
+      return "to_date(" + p + ",'yyyy-mm-dd HH24:mi:ss')";
     case 23:
-    case 24: return "hextoraw(" + p + ")";
+    case 24:
+      return "hextoraw(" + p + ")";
     case 180:
-    case 231: return "to_timestamp(" + p + ",'yyyy-mm-dd HH24:mi:ss.ff')";
-    case 181: return "to_timestamp_tz(" + p + ",'yyyy-mm-dd HH24:mi:ss.ff TZH:TZM')";
-    default: return p;
+    case 231:
+      return "to_timestamp(" + p + ",'yyyy-mm-dd HH24:mi:ss.ff')";
+    case 181:
+      return "to_timestamp_tz(" + p + ",'yyyy-mm-dd HH24:mi:ss.ff TZH:TZM')";
+    default:
+      return p;
   }
 }
 
@@ -115,10 +122,18 @@ Result<DbValue> CellValue(std::int32_t typeNo, std::string_view cell, char decim
   std::string normal;
   int digits = 0;
   switch (typeNo) {
-    case 1: case 8: case 9: case 96:  // character and LONG
-    case 12: case 23: case 24:        // DATE, RAW, LONG RAW (converted by the statement)
-    case 180: case 181: case 231:     // timestamps (converted by the statement)
-    case 182: case 183:               // intervals
+    case 1:
+    case 8:
+    case 9:
+    case 96:  // character and LONG
+    case 12:
+    case 23:
+    case 24:  // DATE, RAW, LONG RAW (converted by the statement)
+    case 180:
+    case 181:
+    case 231:  // timestamps (converted by the statement)
+    case 182:
+    case 183:  // intervals
       return DbValue(std::string(cell));
     case 2:
       if (!ParseDecimal(cell, decimalSeparator, &number, &normal, &digits)) {
@@ -130,8 +145,7 @@ Result<DbValue> CellValue(std::int32_t typeNo, std::string_view cell, char decim
     case 100:
     case 101:
       if (auto special = SpecialFloat(cell)) return DbValue(*special);
-      if (!ParseDecimal(cell, decimalSeparator, &number, &normal, &digits) ||
-          std::isnan(number)) {
+      if (!ParseDecimal(cell, decimalSeparator, &number, &normal, &digits) || std::isnan(number)) {
         return Status(StatusCode::kInvalidArgument,
                       "'" + std::string(cell) + "' is not a valid floating point value");
       }

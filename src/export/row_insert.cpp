@@ -4,9 +4,8 @@
 
 namespace kestrel {
 
-RowBatchInsert::RowBatchInsert(DatabaseSession& session,
-                               const std::vector<Trdsyscolumns>& columns, InsertLog log,
-                               char decimalSeparator)
+RowBatchInsert::RowBatchInsert(DatabaseSession& session, const std::vector<Trdsyscolumns>& columns,
+                               InsertLog log, char decimalSeparator)
     : session_(session),
       columns_(columns),
       log_(std::move(log)),
@@ -37,9 +36,8 @@ bool RowBatchInsert::convert(std::int64_t rowNo, std::span<const std::string> ce
 
 void RowBatchInsert::logBadValues(const Row& row) const {
   for (const auto& [column, text] : row.badValues) {
-    log_.log->write("bad value bound as NULL: table " + log_.tableName + ", " + log_.rowWord +
-                    " " + std::to_string(row.rowNo) + ", column " + columns_[column].name + ": " +
-                    text);
+    log_.log->write("bad value bound as NULL: table " + log_.tableName + ", " + log_.rowWord + " " +
+                    std::to_string(row.rowNo) + ", column " + columns_[column].name + ": " + text);
   }
 }
 
@@ -51,7 +49,8 @@ void RowBatchInsert::logInserted(std::int64_t rowNo) const {
 
 bool RowBatchInsert::insertRow(const Row& row) {
   logBadValues(row);
-  for (std::size_t i = 0; i < row.values.size(); ++i) session_.setParameter(names_[i], row.values[i]);
+  for (std::size_t i = 0; i < row.values.size(); ++i)
+    session_.setParameter(names_[i], row.values[i]);
   const Status status = session_.execute();
   if (status.ok()) {
     logInserted(row.rowNo);

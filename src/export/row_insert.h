@@ -22,10 +22,10 @@ namespace kestrel {
 struct InsertLog {
   const EventLog* log = nullptr;
   const MessageList* messages = nullptr;
-  std::string tableName;             // in the lines of cells bound NULL
-  std::string rowWord = "row";       // how those lines name a row ("grid row")
-  bool detail = false;               // "<progress>:<row>" for every row inserted
-  std::function<int()> progress;     // the percentage those lines start with
+  std::string tableName;          // in the lines of cells bound NULL
+  std::string rowWord = "row";    // how those lines name a row ("grid row")
+  bool detail = false;            // "<progress>:<row>" for every row inserted
+  std::function<int()> progress;  // the percentage those lines start with
 };
 
 enum class InsertResult { kInserted, kFailed, kConversionError };
@@ -33,8 +33,8 @@ enum class InsertResult { kInserted, kFailed, kConversionError };
 class RowBatchInsert {
  public:
   // The session's SQL is the insert statement for columns (InsertStatement).
-  RowBatchInsert(DatabaseSession& session, const std::vector<Trdsyscolumns>& columns,
-                 InsertLog log, char decimalSeparator);
+  RowBatchInsert(DatabaseSession& session, const std::vector<Trdsyscolumns>& columns, InsertLog log,
+                 char decimalSeparator);
 
   // Converts one row's cells (one per column; a missing cell is empty) and
   // keeps it for the next flush. A BINARY_FLOAT/DOUBLE cell holding text

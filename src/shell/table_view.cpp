@@ -11,8 +11,8 @@
 #include "engine/table_blocks.h"
 #include "engine/table_rows.h"
 #include "export/dump_file.h"
-#include "shell/dump_writer.h"
 #include "rows/row_walker.h"
+#include "shell/dump_writer.h"
 #include "shell/gauge_interaction.h"
 
 namespace kestrel {
