@@ -2,9 +2,10 @@
 // 1 GiB) every way a user can, in one run, beside a plain sequential read of
 // the same datafile (page cache warm): the engine's walk and decode alone
 // (one thread, rows counted), `kestrel-cli rows --all` to TSV and CSV with one
-// job and with the default jobs, and `kestrel-cli dump`. Each figure is the
-// best of three, output to /dev/null (the dump to a scratch folder), with its
-// ratio to the plain read and the command's peak memory.
+// job and with the default jobs, `kestrel-cli dump` and `kestrel-cli load`
+// into an SQLite file. Each figure is the best of three, output to /dev/null
+// (the dump and the SQLite file to a scratch folder), with its ratio to the
+// plain read and the command's peak memory.
 //
 // usage: bench_cli_rows DIR [SIZE_MIB]   (the database is built once and reused)
 #include <sys/resource.h>
@@ -172,7 +173,12 @@ int main(int argc, char** argv) {
        cli + " rows" + database + "BENCH.T --all"},
       {"rows --all CSV, " + std::to_string(jobs) + " jobs",
        cli + " rows" + database + "BENCH.T --all --format csv"},
-      {"dump", cli + " dump" + database + "BENCH.T --dir '" + scratch + "'"},
+      {"dump, " + std::to_string(jobs) + " jobs",
+       cli + " dump" + database + "BENCH.T --dir '" + scratch + "'"},
+      // A fresh SQLite file each round: the load creates the table and commits every 5000 rows.
+      {"load into SQLite, " + std::to_string(jobs) + " jobs",
+       "rm -f '" + scratch + "/load.db' && " + cli + " load" + database + "BENCH.T --db 'sqlite:" +
+           scratch + "/load.db'"},
   };
 
   std::printf("BENCH.T: %.0f MiB datafile, %llu rows; best of %d, page cache warm\n", mib,
