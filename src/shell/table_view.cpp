@@ -11,8 +11,8 @@
 #include "engine/table_blocks.h"
 #include "engine/table_rows.h"
 #include "export/dump_file.h"
-#include "shell/dump_writer.h"
 #include "rows/row_walker.h"
+#include "shell/dump_writer.h"
 #include "shell/gauge_interaction.h"
 
 namespace kestrel {
@@ -350,8 +350,11 @@ void Button2Click(Workspace& ws, MainFormModel& form, Interaction& ui) {
   const std::int32_t objectNo = TextToInt(form.Edit3);
   std::int32_t dataObjectNo = TextToInt(form.Edit4);
   const std::int32_t tableIndex = TextToInt(form.Edit16);
-  // A running export refreshes the view it started from, with its columns.
-  if (!exportRunning) ws.columns = LoadColumnDefinitions(ws.dictionary, objectNo);
+  // The columns are always those of the object read. (Part 4.3 kept the
+  // current ones while viewState is 100, but focus on "6 export data" sets 100
+  // too, and the next table was then decoded with the previous one's columns;
+  // a running export reads the table it started from, whose columns these are.)
+  ws.columns = LoadColumnDefinitions(ws.dictionary, objectNo);
   PrepareGrid(ws, form);
   if (form.CheckBox2) {
     const std::optional<std::int64_t> chosen = ParseWhole(form.edit5);
