@@ -18,6 +18,9 @@ namespace kestrel {
 // (columns: owning object number, line number, line text).
 inline constexpr std::int32_t kSourceTableObjNo = 72;
 
+// The caption of the tree popup's item N1, which also titles its save dialog.
+inline constexpr const char* kStoredCodeCaption = "导出过程或函数";
+
 // Sorts rows 1..RowCount-2 of a source grid by column 2 (line number) by
 // selection with exchange: the first smallest of rows i..n is found and the
 // texts of columns 2 and 3 are swapped with row i (columns 0 and 1 stay).

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "common/trim.h"
+#include "export/import_tool.h"
 #include "shell/data_export.h"
 #include "shell/dump_export.h"
-#include "export/import_tool.h"
-#include "shell/table_view.h"
 #include "shell/gauge_interaction.h"
+#include "shell/table_view.h"
 
 namespace kestrel {
 namespace {
@@ -54,8 +54,8 @@ void RunImports(Workspace& ws, MainFormModel& form, const std::vector<WrittenDum
       ws.log.write("imp " + ws.dumpFileName + " ended with status " + std::to_string(run.value()));
     } else {
       ws.log.write("imp not run for " + ws.dumpFileName + ": " + run.status().message());
-      problems->push_back(dump.caption + ": the import tool was not run: " +
-                          run.status().message());
+      problems->push_back(dump.caption +
+                          ": the import tool was not run: " + run.status().message());
     }
   }
 }
@@ -75,7 +75,10 @@ void Button11Click(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
                    ws.text(Msg::kBeginFromTable) + form.Label8 + ws.text(Msg::kToImport))) {
     return;
   }
-  if (ui.askYesNo(ws.text(Msg::kPrompt), ws.text(Msg::kDumpOrDatabase))) {
+  const std::optional<bool> toDump =
+      ui.askYesNoOrCancel(ws.text(Msg::kPrompt), ws.text(Msg::kDumpOrDatabase));
+  if (!toDump) return;  // Esc chooses neither
+  if (*toDump) {
     if (!ChooseExportFolder(ws, ui)) return;
     ws.dumpMode = true;
   } else {
