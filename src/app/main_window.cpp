@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTableView>
 #include <QTreeView>
@@ -23,7 +24,9 @@
 #include "app/qt_text.h"
 #include "app/string_grid_model.h"
 #include "app/widget_factory.h"
+#include "app/window_placement.h"
 #include "shell/main_form_actions.h"
+#include "shell/stored_code.h"
 
 namespace kestrel::app {
 
@@ -33,12 +36,13 @@ TForm1::TForm1(Workspace& ws, QWidget* parent) : QMainWindow(parent), ws_(ws) {
   createProfessionalPanel();
   layoutControls();
   ui_ = std::make_unique<QtInteraction>(this, Gauge);
+  ui_->setExportFolder(&ws_.exportDir);
   CreateMainForm(ws_, form_, *ui_);
   applyCaptions();
   connectCommands();
   connectInputs();
+  setUpDesktop();
   syncFromModel();
-  resize(1180, 800);
 }
 
 TForm1::~TForm1() {
@@ -48,8 +52,15 @@ TForm1::~TForm1() {
 }
 
 void TForm1::createControls() {
-  central_ = new QWidget(this);
-  setCentralWidget(central_);
+  // On a screen smaller than the controls' least size the page scrolls, so
+  // no button is ever out of reach.
+  auto* scroller = new QScrollArea(this);
+  scroller->setObjectName(QStringLiteral("pageScroller"));
+  scroller->setWidgetResizable(true);
+  scroller->setFrameShape(QFrame::NoFrame);
+  central_ = new QWidget(scroller);
+  scroller->setWidget(central_);
+  setCentralWidget(scroller);
   QWidget* c = central_;
 
   Label1 = MakeControl<QLabel>(c, "Label1");
@@ -114,7 +125,7 @@ void TForm1::createControls() {
   CheckBox12 = MakeControl<QCheckBox>(c, "CheckBox12");
   CheckBox12->setText(QStringLiteral("show drop table"));
   popfunc = MakeControl<QMenu>(this, "popfunc");
-  N1 = popfunc->addAction(QStringLiteral("导出过程或函数"));
+  N1 = popfunc->addAction(QString::fromUtf8(kStoredCodeCaption));
   N1->setObjectName(QStringLiteral("N1"));
 }
 
@@ -190,6 +201,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  RememberPlacement(this, QStringLiteral("MainWindow"));
   CloseMainForm(ws_);
   event->accept();
   // The chooser is still alive, hidden; closing this window ends the program.

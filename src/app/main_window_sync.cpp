@@ -58,6 +58,7 @@ void TForm1::syncFromModel() {
   for (const auto& [label, text] : labels) label->setText(ToQString(*text));
   Gauge->setValue(form_.Gauge);
   gridModel_->refresh();
+  sizeGridColumns();
   syncTree();
 
   // While a long command runs, no other command may start.
@@ -109,7 +110,8 @@ void TForm1::syncTree() {
     }
     const std::function<void(NodeId)> expandFlagged = [&](NodeId id) {
       const TreeNode& node = tree.Node(id);
-      if (!node.expanded) return;
+      // A node without children yet stays closed, so opening it can fill it.
+      if (!node.expanded || node.children.empty()) return;
       TreeView1->expand(treeModel_->indexOfNode(id));
       for (NodeId child : node.children) expandFlagged(child);
     };
