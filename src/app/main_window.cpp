@@ -37,6 +37,7 @@ TForm1::TForm1(Workspace& ws, QWidget* parent) : QMainWindow(parent), ws_(ws) {
   layoutControls();
   ui_ = std::make_unique<QtInteraction>(this, Gauge);
   ui_->setExportFolder(&ws_.exportDir);
+  ui_->setProgressHook([this] { showRunningState(); });
   CreateMainForm(ws_, form_, *ui_);
   applyCaptions();
   connectCommands();
@@ -100,6 +101,10 @@ void TForm1::createControls() {
 
   Gauge = MakeControl<QProgressBar>(c, "Gauge");
   Gauge->setRange(0, 100);
+  ButtonCancel = MakeControl<QPushButton>(c, "ButtonCancel");
+  // Qt's own word, in the language of its translations.
+  ButtonCancel->setText(QCoreApplication::translate("QPlatformTheme", "Cancel"));
+  ButtonCancel->setEnabled(false);
   Button4 = MakeControl<QPushButton>(c, "Button4");
   Button5 = MakeControl<QPushButton>(c, "Button5");
   Button3 = MakeControl<QPushButton>(c, "Button3");
@@ -157,6 +162,8 @@ void TForm1::layoutControls() {
   splitter->addWidget(StringGrid1);
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({280, 880});
+  // On a small screen the page scrolls rather than squeeze the tree and grid away.
+  splitter->setMinimumHeight(8 * (TreeView1->fontMetrics().height() + 6));
 
   auto* commands = new QHBoxLayout;
   for (QPushButton* button : {Button4, Button5, Button3, Button11}) commands->addWidget(button);
@@ -176,7 +183,10 @@ void TForm1::layoutControls() {
   page->addLayout(selection);
   page->addWidget(splitter, 1);
   page->addWidget(GroupBox1);
-  page->addWidget(Gauge);
+  auto* progress = new QHBoxLayout;
+  progress->addWidget(Gauge, 1);
+  progress->addWidget(ButtonCancel);
+  page->addLayout(progress);
   page->addLayout(commands);
   page->addLayout(status);
   page->addLayout(contact);
@@ -196,9 +206,18 @@ void TForm1::applyCaptions() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // A command still running uses the open datafiles; it ends first.
+  // A command still running uses the open datafiles; it ends first. The
+  // user may stop it (after its current block) and the window closes then.
   if (form_.busy) {
     event->ignore();
+    if (closeAfterCommand_) return;
+    const std::string question =
+        cancellable_ ? "A command is still running. Stop it and close the window?"
+                     : "\"2 tables\" is still running. Close the window when it ends?";
+    if (ui_->askYesNo(ws_.text(Msg::kPrompt), question)) {
+      closeAfterCommand_ = true;
+      if (cancellable_) ws_.cancelRequested = true;
+    }
     return;
   }
   RememberPlacement(this, QStringLiteral("MainWindow"));

@@ -62,6 +62,8 @@ class TForm1 : public QMainWindow {
   QLabel* Label4;
   QTableView* StringGrid1;
   QProgressBar* Gauge;
+  // Stops the command running after its current block (exports and table reads).
+  QPushButton* ButtonCancel;
   QPushButton* Button4;
   QPushButton* Button5;
   QPushButton* Button3;
@@ -141,7 +143,11 @@ class TForm1 : public QMainWindow {
   void syncTree();
   // Runs a long command with busy set, so the other commands stay disabled
   // while it pumps events through the gauge.
-  void runLongCommand(const std::function<void()>& command);
+  // cancellable: the Cancel button may stop it ("2 tables" must run whole).
+  void runLongCommand(const std::function<void()>& command, bool cancellable = true);
+  // At each progress step of a long command: the table being read, the status
+  // line, the table's node in the tree and the grid as they are now.
+  void showRunningState();
   // The desktop side of the window: its place on the screen, the grid's
   // column widths, copying, the list's and the tree's keys and menus.
   void setUpDesktop();
@@ -159,7 +165,9 @@ class TForm1 : public QMainWindow {
   int shownTreeRevision_ = -1;
   bool syncing_ = false;  // widgets are being set from the model: no write-back
   QWidget* central_ = nullptr;
-  QString gridShape_;  // what the grid showed when its columns were last sized
+  QString gridShape_;               // what the grid showed when its columns were last sized
+  bool cancellable_ = false;        // the command running may be cancelled
+  bool closeAfterCommand_ = false;  // the user closed the window while a command ran
 };
 
 }  // namespace kestrel::app

@@ -37,13 +37,19 @@ void TForm1::connectCommands() {
   connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
   connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
   connect(Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
+  connect(ButtonCancel, &QPushButton::clicked, this, [this] {
+    if (form_.busy && cancellable_) ws_.cancelRequested = true;
+  });
   connect(N1, &QAction::triggered, this, &TForm1::N1Click);
   connect(TreeView1, &QTreeView::customContextMenuRequested, this, &TForm1::TreeView1ContextMenu);
   connect(TreeView1, &QTreeView::clicked, this, &TForm1::TreeView1Click);
 }
 
-void TForm1::runLongCommand(const std::function<void()>& command) {
+void TForm1::runLongCommand(const std::function<void()>& command, bool cancellable) {
   if (form_.busy) return;
+  ws_.cancelRequested = false;
+  cancellable_ = cancellable;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   // The controls are disabled while the command runs; the focus waits on the
   // grid (which stays enabled) instead of jumping to the next control, and
   // goes back where it was afterwards, so the keyboard keeps its place.
@@ -55,11 +61,15 @@ void TForm1::runLongCommand(const std::function<void()>& command) {
   syncFromModel();
   command();
   form_.busy = false;
+  cancellable_ = false;
+  ws_.cancelRequested = false;
+  QApplication::restoreOverrideCursor();
   syncFromModel();
   if (focused && focused->isEnabled() && focused->isVisible() &&
       QApplication::focusWidget() != focused) {
     focused->setFocus(Qt::OtherFocusReason);
   }
+  if (closeAfterCommand_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void TForm1::BitBtn1Click() {
@@ -73,7 +83,7 @@ void TForm1::Button10Click() {
 }
 
 void TForm1::Button1Click() {
-  runLongCommand([this] { LoadDictionary(ws_, form_, *ui_); });
+  runLongCommand([this] { LoadDictionary(ws_, form_, *ui_); }, false);
   // "1 open …" stays available after a load, so a wrong set can be started
   // over without restarting the program (Part 2.1 disabled it for the run).
   form_.BitBtn1Enabled = true;

@@ -1,6 +1,7 @@
 // Message boxes, file dialogs and the connection dialog for the core's commands.
 #include "app/qt_interaction.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -17,6 +18,23 @@
 
 namespace kestrel::app {
 
+// While a long command shows the busy cursor, a dialog it opens takes the
+// normal one: the user is asked something, nothing is running.
+class NormalCursor {
+ public:
+  NormalCursor() : pushed_(QApplication::overrideCursor() != nullptr) {
+    if (pushed_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  }
+  ~NormalCursor() {
+    if (pushed_) QApplication::restoreOverrideCursor();
+  }
+  NormalCursor(const NormalCursor&) = delete;
+  NormalCursor& operator=(const NormalCursor&) = delete;
+
+ private:
+  bool pushed_;
+};
+
 // A message box is at least as wide as its caption, so the caption is read whole.
 void FitCaption(QMessageBox& box) {
   const int captionWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 120;
@@ -29,6 +47,7 @@ void FitCaption(QMessageBox& box) {
 void QtInteraction::showMessage(const std::string& text) { showMessageBox("KESTREL", text); }
 
 void QtInteraction::showMessageBox(const std::string& caption, const std::string& text) {
+  const NormalCursor normal;
   QMessageBox box(QMessageBox::NoIcon, ToQString(caption), DisplayLines(text), QMessageBox::Ok,
                   parent_);
   FitCaption(box);
@@ -55,6 +74,7 @@ void RememberFolder(const QString& kind, const QString& folder) {
 }  // namespace
 
 std::vector<std::string> QtInteraction::chooseOpenFiles(const std::string& title) {
+  const NormalCursor normal;
   std::vector<std::string> chosen;
   const QStringList paths =
       QFileDialog::getOpenFileNames(parent_, ToQString(title), LastFolder(kDatafileFolder));
@@ -64,6 +84,7 @@ std::vector<std::string> QtInteraction::chooseOpenFiles(const std::string& title
 }
 
 bool QtInteraction::askYesNo(const std::string& caption, const std::string& text) {
+  const NormalCursor normal;
   QMessageBox box(QMessageBox::Question, ToQString(caption), DisplayLines(text),
                   QMessageBox::Yes | QMessageBox::No, parent_);
   // Esc (or the close box) is neither answer: it takes the button that does
@@ -76,6 +97,7 @@ bool QtInteraction::askYesNo(const std::string& caption, const std::string& text
 
 std::optional<bool> QtInteraction::askYesNoOrCancel(const std::string& caption,
                                                     const std::string& text) {
+  const NormalCursor normal;
   QMessageBox box(QMessageBox::Question, ToQString(caption), DisplayLines(text),
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent_);
   box.setEscapeButton(QMessageBox::Cancel);
@@ -88,6 +110,7 @@ std::optional<bool> QtInteraction::askYesNoOrCancel(const std::string& caption,
 
 std::optional<std::string> QtInteraction::chooseSaveFile(const std::string& title,
                                                          const std::string& suggestedName) {
+  const NormalCursor normal;
   // The program saves only text files. The dialog asks before it lets an
   // existing file be replaced; the name is used as typed (no suffix added).
   const QString start = LastFolder(kTextFolder) + QLatin1Char('/') + ToQString(suggestedName);
@@ -99,6 +122,7 @@ std::optional<std::string> QtInteraction::chooseSaveFile(const std::string& titl
 }
 
 std::optional<std::string> QtInteraction::chooseFolder(const std::string& title) {
+  const NormalCursor normal;
   const QString exportDir = exportDir_ != nullptr ? ToQString(*exportDir_) : QString();
   const QString start =
       !exportDir.isEmpty() && QFileInfo(exportDir).isDir() ? exportDir : LastFolder(kExportFolder);
@@ -109,6 +133,7 @@ std::optional<std::string> QtInteraction::chooseFolder(const std::string& title)
 }
 
 void QtInteraction::showConnectDialog(ConnectDialog& dialog) {
+  const NormalCursor normal;
   Tfrmdbconnect window(dialog, parent_);
   // The dialog stays on top of the main window: "connection failure" must be
   // its child to be seen above it.
@@ -119,6 +144,7 @@ void QtInteraction::showConnectDialog(ConnectDialog& dialog) {
 
 void QtInteraction::progress(int percent) {
   if (gauge_) gauge_->setValue(percent);
+  if (progressHook_) progressHook_();
   QCoreApplication::processEvents();
 }
 

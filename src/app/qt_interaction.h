@@ -2,6 +2,8 @@
 // dialogs, the connection dialog, and progress on the main window's gauge.
 #pragma once
 
+#include <functional>
+
 #include "shell/interaction.h"
 
 class QMessageBox;
@@ -21,6 +23,9 @@ class QtInteraction : public Interaction {
   // workspace's exportDir); else, like every file dialog, in the folder last
   // used for its kind of file.
   void setExportFolder(const std::string* exportDir) { exportDir_ = exportDir; }
+  // Called at each progress step, after the gauge moved, before events are
+  // processed: the window shows there which table a long run is on.
+  void setProgressHook(std::function<void()> hook) { progressHook_ = std::move(hook); }
 
   void showMessage(const std::string& text) override;  // caption "KESTREL"
   void showMessageBox(const std::string& caption, const std::string& text) override;
@@ -42,6 +47,7 @@ class QtInteraction : public Interaction {
   QWidget* parent_;
   QProgressBar* gauge_;
   const std::string* exportDir_ = nullptr;
+  std::function<void()> progressHook_;
 };
 
 }  // namespace kestrel::app

@@ -106,6 +106,15 @@ bool InsertPages(Workspace& ws, MainFormModel& form, Interaction& ui, const RowF
     // The page's rows go in before the grid is refilled with the next page.
     page.flush();
     count();
+    if (ws.cancelRequested) {
+      // The user's cancel: the pages inserted so far stay, the rest is not read.
+      const std::string text = "The export of " + form.Label8 +
+                               " was cancelled: " + std::to_string(page.inserted()) +
+                               " rows were inserted";
+      ws.log.write(text);
+      if (!ws.batchExport) ui.showMessage(text);
+      return false;
+    }
     if (!form.Button4Enabled) return true;
     ws.log.write("next5000row");
     Button4Click(ws, form, ui);

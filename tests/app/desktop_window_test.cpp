@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -43,6 +46,21 @@ class DesktopWindowTest : public SampleDatabaseTest {
     QTest::keyClick(form.TreeView1, k);
     QApplication::processEvents();  // a node opened by key fills on the next turn
     QApplication::processEvents();
+  }
+
+  // A bench database whose one table BENCH.T spans several runs of blocks,
+  // loaded by "2 tables".
+  static void loadBench(TForm1& form, const test_util::TempDir& bench) {
+    const std::string command =
+        std::string(ORAGEN_PATH) + " bench '" + bench.dir() + "' --size-mib 2 > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.model().Edit1 = bench.file("system01.dbf");
+    form.model().ListBox1 = {bench.file("bench01.dbf")};
+    form.syncFromModel();
+    form.Button1->click();
+    ASSERT_TRUE(form.Button2->isEnabled());
   }
 
   ModalAnswerer modals_{true};
@@ -198,6 +216,112 @@ TEST_F(DesktopWindowTest, GridColumnsFitTheirContentsAndCellsCopyAsTabSeparatedT
   const QStringList lines = QApplication::clipboard()->text().split('\n');
   EXPECT_EQ(lines.value(0), "\tDEPTNO\tDNAME\tLOC");
   EXPECT_EQ(lines.size(), 4 + 2);  // header, 4 rows, the empty end
+}
+
+// Cancel stops a read after its current block (a dump's read after its
+// current run of blocks): the unfinished dump file is removed, the user is
+// told, and the window is idle again. The bench table has several runs.
+TEST_F(DesktopWindowTest, CancelStopsAnExportAndRemovesItsUnfinishedDumpFile) {
+  test_util::TempDir bench, out;
+  TForm1 form(ws_);
+  loadBench(form, bench);
+  EXPECT_FALSE(form.ButtonCancel->isEnabled());
+  openPath(form, {"BENCH", "TABLE", "T"});
+  ASSERT_EQ(form.Label8->text(), "T");
+
+  bool asked = false;
+  bool cancelled = false;
+  modals_.onMessageBox = [&](QMessageBox* box) {
+    if (box->text().contains("DMP")) asked = true;
+  };
+  QObject::connect(form.Gauge, &QProgressBar::valueChanged, [&] {
+    if (asked && !cancelled && form.ButtonCancel->isEnabled()) {
+      EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+      cancelled = true;
+      form.ButtonCancel->click();
+    }
+  });
+  modals_.paths = {out.dir()};
+  form.Button3->click();
+  ASSERT_TRUE(cancelled);
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out.file("T.dmp"))));
+  EXPECT_TRUE(modals_.messages.contains("cancelled")) << modals_.messages.toStdString();
+  EXPECT_FALSE(form.ButtonCancel->isEnabled());
+  EXPECT_TRUE(form.Button3->isEnabled());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_FALSE(ws_.cancelRequested);
+
+  // The next export runs whole.
+  modals_.messages.clear();
+  modals_.paths = {out.dir()};
+  form.Button3->click();
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(out.file("T.dmp"))));
+  EXPECT_FALSE(modals_.messages.contains("cancelled"));
+
+  // A page being filled stops too, keeping the rows read so far.
+  cancelled = false;
+  asked = true;
+  form.TreeView1->setFocus();
+  QTest::keyClick(form.TreeView1, Qt::Key_Enter);  // reads T again
+  ASSERT_TRUE(cancelled);
+  EXPECT_TRUE(form.Label9->text().startsWith("cancelled: "));
+  EXPECT_FALSE(form.Button4->isEnabled());
+}
+
+// Import all, cancelled during its first table, stops before the next one and
+// tells how far it got.
+TEST_F(DesktopWindowTest, CancelStopsImportAllBetweenTables) {
+  TForm1 form(ws_);
+  LoadSample(form);
+  test_util::TempDir out;
+  openPath(form, {"SCOTT", "TABLE", "BONUS"});
+  bool asked = false;
+  bool cancelled = false;
+  modals_.onMessageBox = [&](QMessageBox* box) {
+    if (box->text().contains("DMP")) asked = true;
+  };
+  form.model().Gauge = 0;  // the first table's read (one run) moves it to 100
+  QObject::connect(form.Gauge, &QProgressBar::valueChanged, [&] {
+    if (asked && !cancelled && form.ButtonCancel->isEnabled()) {
+      cancelled = true;
+      form.ButtonCancel->click();
+    }
+  });
+  modals_.paths = {out.dir()};
+  form.Button11->click();
+  ASSERT_TRUE(cancelled);
+  EXPECT_TRUE(modals_.messages.contains("The export was cancelled at DEPT: 1 of 4 tables"))
+      << modals_.messages.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(out.file("BONUS.dmp"))));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out.file("DEPT.dmp"))));
+}
+
+// Closing the window while an export runs asks; Yes cancels the export and the
+// window closes when it has stopped.
+TEST_F(DesktopWindowTest, ClosingTheWindowDuringAnExportAsksAndCancelsIt) {
+  test_util::TempDir bench, out;
+  TForm1 form(ws_);
+  loadBench(form, bench);
+  openPath(form, {"BENCH", "TABLE", "T"});
+  bool asked = false;
+  bool closed = false;
+  modals_.onMessageBox = [&](QMessageBox* box) {
+    if (box->text().contains("DMP")) asked = true;
+  };
+  QObject::connect(form.Gauge, &QProgressBar::valueChanged, [&] {
+    if (asked && !closed) {
+      closed = true;
+      form.close();
+      EXPECT_TRUE(form.isVisible());  // still running
+    }
+  });
+  modals_.paths = {out.dir()};
+  form.Button3->click();
+  ASSERT_TRUE(closed);
+  EXPECT_TRUE(modals_.messages.contains("Stop it and close the window?"));
+  EXPECT_TRUE(modals_.messages.contains("cancelled"));
+  QApplication::processEvents();
+  EXPECT_FALSE(form.isVisible());
 }
 
 }  // namespace
