@@ -324,5 +324,29 @@ TEST_F(DesktopWindowTest, ClosingTheWindowDuringAnExportAsksAndCancelsIt) {
   EXPECT_FALSE(form.isVisible());
 }
 
+// Esc on the export's YES/NO question (dump file or database) ends the command:
+// neither the folder browser nor the connection dialog comes up.
+TEST_F(DesktopWindowTest, EscOnTheDumpOrDatabaseQuestionCancelsTheExport) {
+  TForm1 form(ws_);
+  LoadSample(form);
+  openPath(form, {"SCOTT", "TABLE", "EMP"});
+  bool otherShown = false;
+  modals_.other = [&](QWidget* window) {
+    otherShown = true;
+    window->close();
+  };
+  QString question;
+  OnNextModal([&](QWidget* modal) {
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) question = box->text();
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  form.Button3->click();
+  EXPECT_TRUE(question.contains("DMP"));
+  EXPECT_FALSE(otherShown);
+  EXPECT_TRUE(modals_.fileDialogs.isEmpty());
+  EXPECT_EQ(modals_.messages, "");
+  EXPECT_TRUE(form.Button3->isEnabled());
+}
+
 }  // namespace
 }  // namespace kestrel::app
