@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -203,6 +204,12 @@ void TForm1::applyCaptions() {
       button->setText(text);
     }
   }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // The window manager's frame is known a moment after the window is mapped.
+  QTimer::singleShot(200, this, [this] { KeepInsideScreen(this); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

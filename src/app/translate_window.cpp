@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -59,6 +60,12 @@ TFRMTRANSLATE::TFRMTRANSLATE(const MessageList& english, MessageList& local, Loc
   // The user is here to type the local texts: the focus starts in that column.
   StringGrid1->setCurrentIndex(gridModel_->index(0, 1));
   StringGrid1->setFocus(Qt::OtherFocusReason);
+}
+
+void TFRMTRANSLATE::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The window manager's frame is known a moment after the window is mapped.
+  QTimer::singleShot(200, this, [this] { KeepInsideScreen(this); });
 }
 
 void TFRMTRANSLATE::done(int result) {

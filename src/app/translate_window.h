@@ -35,6 +35,7 @@ class TFRMTRANSLATE : public QDialog {
  protected:
   // Remembers the window's size and place however it closes.
   void done(int result) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void FormCreate();

@@ -51,6 +51,21 @@ void PlaceOnScreen(QWidget* window, QSize preferred, const QString& key) {
   window->move(pos);
 }
 
+void KeepInsideScreen(QWidget* window) {
+  const QRect frame = window->frameGeometry();
+  const QRect area = AvailableArea(window, frame.center());
+  if (area.contains(frame)) return;
+  const QSize margins = frame.size() - window->size();
+  const QSize size = window->size().boundedTo(area.size() - margins);
+  if (size != window->size()) window->resize(size);
+  const QSize outer = size + margins;
+  const int x =
+      std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
+  const int y =
+      std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+  if (QPoint(x, y) != frame.topLeft()) window->move(x, y);
+}
+
 void RememberPlacement(const QWidget* window, const QString& key) {
   QSettings settings = PlacementSettings();
   settings.setValue(key + QStringLiteral("/size"), window->size());

@@ -14,6 +14,10 @@ namespace kestrel::app {
 // (with a title bar) lies inside its screen's available area.
 void PlaceOnScreen(QWidget* window, QSize preferred, const QString& key);
 
+// Once the window is shown and its real frame is known: shrinks and moves it
+// so the frame lies inside the available area. Does nothing when it does.
+void KeepInsideScreen(QWidget* window);
+
 // Keeps the window's size and position under key for the next PlaceOnScreen.
 void RememberPlacement(const QWidget* window, const QString& key);
 
