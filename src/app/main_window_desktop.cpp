@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -53,7 +54,8 @@ void TForm1::setUpDesktop() {
   // The user datafiles can be taken off the list again.
   ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
-  auto* remove = new QAction(tr("Remove from the list"), ListBox1);
+  // Qt's own words where it has them, so its translations speak the language.
+  auto* remove = new QAction(QCoreApplication::translate("QFileDialog", "&Delete"), ListBox1);
   remove->setObjectName(QStringLiteral("ListBox1Remove"));
   remove->setShortcut(QKeySequence::Delete);
   remove->setShortcutContext(Qt::WidgetShortcut);
@@ -64,7 +66,7 @@ void TForm1::setUpDesktop() {
   StringGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
   StringGrid1->setTabKeyNavigation(false);  // Tab leaves the grid
-  auto* copy = new QAction(tr("Copy"), StringGrid1);
+  auto* copy = new QAction(QCoreApplication::translate("QLineEdit", "&Copy"), StringGrid1);
   copy->setObjectName(QStringLiteral("StringGrid1Copy"));
   copy->setShortcut(QKeySequence::Copy);
   copy->setShortcutContext(Qt::WidgetShortcut);
