@@ -112,6 +112,17 @@ int RunScreenshotTour(Workspace& ws, ChooserSetup setup, const QString& dir,
   });
   form->BitBtn2Click();
 
+  // The open dialog as "1.1 add …" shows it: Qt's own dialog, in the chosen language.
+  QTimer::singleShot(600, [&] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      ok &= dialog->grab().save(dir + "/open_dialog.png", "PNG");
+      dialog->close();
+    } else {
+      ok = false;
+    }
+  });
+  QtInteraction(form, nullptr).chooseOpenFiles(ws.text(Msg::kChooseUserFile));
+
   // The connection dialog as the data export shows it, before anything is typed.
   QtInteraction connectUi(form, nullptr);
   ConnectDialog connectModel(ws, connectUi);
