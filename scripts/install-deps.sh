@@ -3,7 +3,10 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev googletest libgtest-dev
-          xvfb xauth libsqlite3-dev unixodbc-dev odbc-postgresql postgresql)
+          xvfb xauth libsqlite3-dev unixodbc-dev odbc-postgresql postgresql
+          # The window's Chinese texts and data need a CJK font; Qt's own
+          # dialogs and buttons speak the chosen language with its translations.
+          fonts-wqy-microhei qt6-translations-l10n)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,8 +1,13 @@
 // The language chooser window.
 #include "app/language_window.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include "app/main_window.h"
@@ -34,6 +39,9 @@ Tfrmlanguage::Tfrmlanguage(Workspace& ws, ChooserSetup setup, QWidget* parent)
   Button1->setMinimumHeight(64);
   Button2 = MakeControl<QPushButton>(this, "Button2");
   Button2->setText(QStringLiteral("translate into my language"));
+  Button1->setAutoDefault(true);
+  Button2->setAutoDefault(true);
+  Button1->setDefault(true);
 
   auto* page = new QVBoxLayout(this);
   page->addWidget(RadioButton1);
@@ -49,7 +57,11 @@ Tfrmlanguage::Tfrmlanguage(Workspace& ws, ChooserSetup setup, QWidget* parent)
   resize(360, 240);
 }
 
-Tfrmlanguage::~Tfrmlanguage() = default;
+Tfrmlanguage::~Tfrmlanguage() {
+  // The main window goes first; Qt's texts stay until then.
+  mainForm_.reset();
+  if (qtTexts_) QCoreApplication::removeTranslator(qtTexts_.get());
+}
 
 void Tfrmlanguage::FormCreate() {
   ws_.englishMessages = BuildEnglishMessages();
@@ -62,11 +74,34 @@ void Tfrmlanguage::FormCreate() {
 void Tfrmlanguage::Button1Click() {
   const int choice = RadioButton2->isChecked() ? 2 : 1;
   ws_.messages = SelectLanguage(choice, ws_.englishMessages, ws_.localMessages);
+  useQtTranslations(choice == 2);
   mainForm_ = std::make_unique<TForm1>(ws_);
   mainForm_->show();
   mainForm_->raise();
   mainForm_->activateWindow();
   hide();  // stays alive, hidden, until the main window ends the program
+}
+
+void Tfrmlanguage::useQtTranslations(bool local) {
+  if (qtTexts_) QCoreApplication::removeTranslator(qtTexts_.get());
+  qtTexts_.reset();
+  if (!local) return;
+  auto texts = std::make_unique<QTranslator>();
+  // qtbase_<lang>.qm from Debian's qt6-translations-l10n; none for English.
+  if (texts->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(texts.get());
+    qtTexts_ = std::move(texts);
+  }
+}
+
+void Tfrmlanguage::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    (focused != nullptr ? focused : Button1)->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void Tfrmlanguage::Button2Click() {

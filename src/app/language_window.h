@@ -12,6 +12,7 @@
 
 class QPushButton;
 class QRadioButton;
+class QTranslator;
 
 namespace kestrel::app {
 
@@ -42,11 +43,19 @@ class Tfrmlanguage : public QWidget {
   void Button1Click();
   void Button2Click();
 
+ protected:
+  // Enter presses the focused button, or KESTREL from the radio buttons.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void FormCreate();
+  // Qt's own texts (standard buttons, file dialogs) in the chosen language:
+  // the system's language for the local choice, English otherwise.
+  void useQtTranslations(bool local);
 
   Workspace& ws_;
   ChooserSetup setup_;
+  std::unique_ptr<QTranslator> qtTexts_;
   std::unique_ptr<TForm1> mainForm_;
 };
 

@@ -13,8 +13,10 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -23,7 +25,9 @@
 #include "app/qt_text.h"
 #include "app/string_grid_model.h"
 #include "app/widget_factory.h"
+#include "app/window_placement.h"
 #include "shell/main_form_actions.h"
+#include "shell/stored_code.h"
 
 namespace kestrel::app {
 
@@ -33,12 +37,14 @@ TForm1::TForm1(Workspace& ws, QWidget* parent) : QMainWindow(parent), ws_(ws) {
   createProfessionalPanel();
   layoutControls();
   ui_ = std::make_unique<QtInteraction>(this, Gauge);
+  ui_->setExportFolder(&ws_.exportDir);
+  ui_->setProgressHook([this] { showRunningState(); });
   CreateMainForm(ws_, form_, *ui_);
   applyCaptions();
   connectCommands();
   connectInputs();
+  setUpDesktop();
   syncFromModel();
-  resize(1180, 800);
 }
 
 TForm1::~TForm1() {
@@ -48,8 +54,15 @@ TForm1::~TForm1() {
 }
 
 void TForm1::createControls() {
-  central_ = new QWidget(this);
-  setCentralWidget(central_);
+  // On a screen smaller than the controls' least size the page scrolls, so
+  // no button is ever out of reach.
+  auto* scroller = new QScrollArea(this);
+  scroller->setObjectName(QStringLiteral("pageScroller"));
+  scroller->setWidgetResizable(true);
+  scroller->setFrameShape(QFrame::NoFrame);
+  central_ = new QWidget(scroller);
+  scroller->setWidget(central_);
+  setCentralWidget(scroller);
   QWidget* c = central_;
 
   Label1 = MakeControl<QLabel>(c, "Label1");
@@ -89,6 +102,10 @@ void TForm1::createControls() {
 
   Gauge = MakeControl<QProgressBar>(c, "Gauge");
   Gauge->setRange(0, 100);
+  ButtonCancel = MakeControl<QPushButton>(c, "ButtonCancel");
+  // Qt's own word, in the language of its translations.
+  ButtonCancel->setText(QCoreApplication::translate("QPlatformTheme", "Cancel"));
+  ButtonCancel->setEnabled(false);
   Button4 = MakeControl<QPushButton>(c, "Button4");
   Button5 = MakeControl<QPushButton>(c, "Button5");
   Button3 = MakeControl<QPushButton>(c, "Button3");
@@ -114,7 +131,7 @@ void TForm1::createControls() {
   CheckBox12 = MakeControl<QCheckBox>(c, "CheckBox12");
   CheckBox12->setText(QStringLiteral("show drop table"));
   popfunc = MakeControl<QMenu>(this, "popfunc");
-  N1 = popfunc->addAction(QStringLiteral("导出过程或函数"));
+  N1 = popfunc->addAction(QString::fromUtf8(kStoredCodeCaption));
   N1->setObjectName(QStringLiteral("N1"));
 }
 
@@ -146,6 +163,8 @@ void TForm1::layoutControls() {
   splitter->addWidget(StringGrid1);
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({280, 880});
+  // On a small screen the page scrolls rather than squeeze the tree and grid away.
+  splitter->setMinimumHeight(8 * (TreeView1->fontMetrics().height() + 6));
 
   auto* commands = new QHBoxLayout;
   for (QPushButton* button : {Button4, Button5, Button3, Button11}) commands->addWidget(button);
@@ -165,7 +184,10 @@ void TForm1::layoutControls() {
   page->addLayout(selection);
   page->addWidget(splitter, 1);
   page->addWidget(GroupBox1);
-  page->addWidget(Gauge);
+  auto* progress = new QHBoxLayout;
+  progress->addWidget(Gauge, 1);
+  progress->addWidget(ButtonCancel);
+  page->addLayout(progress);
   page->addLayout(commands);
   page->addLayout(status);
   page->addLayout(contact);
@@ -184,12 +206,28 @@ void TForm1::applyCaptions() {
   }
 }
 
+void TForm1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // The window manager's frame is known a moment after the window is mapped.
+  QTimer::singleShot(200, this, [this] { KeepInsideScreen(this); });
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
-  // A command still running uses the open datafiles; it ends first.
+  // A command still running uses the open datafiles; it ends first. The
+  // user may stop it (after its current block) and the window closes then.
   if (form_.busy) {
     event->ignore();
+    if (closeAfterCommand_) return;
+    const std::string question =
+        cancellable_ ? "A command is still running. Stop it and close the window?"
+                     : "\"2 tables\" is still running. Close the window when it ends?";
+    if (ui_->askYesNo(ws_.text(Msg::kPrompt), question)) {
+      closeAfterCommand_ = true;
+      if (cancellable_) ws_.cancelRequested = true;
+    }
     return;
   }
+  RememberPlacement(this, QStringLiteral("MainWindow"));
   CloseMainForm(ws_);
   event->accept();
   // The chooser is still alive, hidden; closing this window ends the program.

@@ -62,6 +62,8 @@ class TForm1 : public QMainWindow {
   QLabel* Label4;
   QTableView* StringGrid1;
   QProgressBar* Gauge;
+  // Stops the command running after its current block (exports and table reads).
+  QPushButton* ButtonCancel;
   QPushButton* Button4;
   QPushButton* Button5;
   QPushButton* Button3;
@@ -117,9 +119,19 @@ class TForm1 : public QMainWindow {
   void TreeView1ContextMenu(const QPoint& position);
   void Edit2Enter();
   void Edit2KeyPress(const QString& typed);
+  // A user or category node opened by its arrow, the keyboard or a click
+  // fills as a click on it does.
+  void TreeView1Expanded(const QModelIndex& index);
+  // Enter on a node: a user or category opens, a table is read (again).
+  void TreeView1Activate();
+  // Removes the selected user datafiles from ListBox1 (Delete key, context menu).
+  void ListBox1RemoveSelected();
+  // Copies the selected grid cells (or the whole page) as tab-separated lines.
+  void copyGridCells(bool wholePage);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -132,7 +144,15 @@ class TForm1 : public QMainWindow {
   void syncTree();
   // Runs a long command with busy set, so the other commands stay disabled
   // while it pumps events through the gauge.
-  void runLongCommand(const std::function<void()>& command);
+  // cancellable: the Cancel button may stop it ("2 tables" must run whole).
+  void runLongCommand(const std::function<void()>& command, bool cancellable = true);
+  // At each progress step of a long command: the table being read, the status
+  // line, the table's node in the tree and the grid as they are now.
+  void showRunningState();
+  // The desktop side of the window: its place on the screen, the grid's
+  // column widths, copying, the list's and the tree's keys and menus.
+  void setUpDesktop();
+  void sizeGridColumns();
 
   // Model fields shown by widgets, in one place for both directions.
   std::vector<std::pair<QCheckBox*, bool MainFormModel::*>> checkBoxFields() const;
@@ -146,6 +166,9 @@ class TForm1 : public QMainWindow {
   int shownTreeRevision_ = -1;
   bool syncing_ = false;  // widgets are being set from the model: no write-back
   QWidget* central_ = nullptr;
+  QString gridShape_;               // what the grid showed when its columns were last sized
+  bool cancellable_ = false;        // the command running may be cancelled
+  bool closeAfterCommand_ = false;  // the user closed the window while a command ran
 };
 
 }  // namespace kestrel::app

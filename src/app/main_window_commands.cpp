@@ -1,5 +1,6 @@
 // TForm1's handlers: each calls the core's command on the window's model and
 // then shows the model again.
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QItemSelectionModel>
@@ -7,21 +8,23 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QTreeView>
 
 #include "app/main_window.h"
 #include "app/object_tree_model.h"
 #include "app/qt_interaction.h"
-#include "shell/load_dictionary.h"
 #include "dictionary/object_tree_fill.h"
 #include "shell/data_export.h"
+#include "shell/gauge_interaction.h"
+#include "shell/load_dictionary.h"
+#include "shell/main_form_actions.h"
 #include "shell/stored_code.h"
 #include "shell/table_script_command.h"
-#include "shell/whole_run_export.h"
 #include "shell/table_view.h"
-#include "shell/gauge_interaction.h"
-#include "shell/main_form_actions.h"
+#include "shell/whole_run_export.h"
 
 namespace kestrel::app {
 
@@ -34,18 +37,39 @@ void TForm1::connectCommands() {
   connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
   connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
   connect(Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
+  connect(ButtonCancel, &QPushButton::clicked, this, [this] {
+    if (form_.busy && cancellable_) ws_.cancelRequested = true;
+  });
   connect(N1, &QAction::triggered, this, &TForm1::N1Click);
   connect(TreeView1, &QTreeView::customContextMenuRequested, this, &TForm1::TreeView1ContextMenu);
   connect(TreeView1, &QTreeView::clicked, this, &TForm1::TreeView1Click);
 }
 
-void TForm1::runLongCommand(const std::function<void()>& command) {
+void TForm1::runLongCommand(const std::function<void()>& command, bool cancellable) {
   if (form_.busy) return;
+  ws_.cancelRequested = false;
+  cancellable_ = cancellable;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // The controls are disabled while the command runs; the focus waits on the
+  // grid (which stays enabled) instead of jumping to the next control, and
+  // goes back where it was afterwards, so the keyboard keeps its place.
+  QPointer<QWidget> focused = QApplication::focusWidget();
+  if (focused && focused->window() == this && focused != static_cast<QWidget*>(StringGrid1)) {
+    StringGrid1->setFocus(Qt::OtherFocusReason);
+  }
   form_.busy = true;
   syncFromModel();
   command();
   form_.busy = false;
+  cancellable_ = false;
+  ws_.cancelRequested = false;
+  QApplication::restoreOverrideCursor();
   syncFromModel();
+  if (focused && focused->isEnabled() && focused->isVisible() &&
+      QApplication::focusWidget() != focused) {
+    focused->setFocus(Qt::OtherFocusReason);
+  }
+  if (closeAfterCommand_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void TForm1::BitBtn1Click() {
@@ -59,7 +83,11 @@ void TForm1::Button10Click() {
 }
 
 void TForm1::Button1Click() {
-  runLongCommand([this] { LoadDictionary(ws_, form_, *ui_); });
+  runLongCommand([this] { LoadDictionary(ws_, form_, *ui_); }, false);
+  // "1 open …" stays available after a load, so a wrong set can be started
+  // over without restarting the program.
+  form_.BitBtn1Enabled = true;
+  syncFromModel();
 }
 
 void TForm1::BitBtn2Click() {
@@ -158,7 +186,19 @@ void TForm1::Edit2KeyPress(const QString& typed) {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Button3 && event->type() == QEvent::FocusIn) {
-    Button3Enter();
+    // Only the user's moves count: focus handed back by the window itself
+    // after a command is no entering of the button.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+        reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
+      Button3Enter();
+    }
+  } else if (watched == TreeView1 && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      TreeView1Activate();
+      return true;
+    }
   } else if (watched == Edit2) {
     if (event->type() == QEvent::FocusIn) {
       // Coming back from another window or a popup is not entering the box.

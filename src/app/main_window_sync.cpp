@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
+#include <algorithm>
 #include <functional>
 
 #include "app/main_window.h"
@@ -58,6 +59,7 @@ void TForm1::syncFromModel() {
   for (const auto& [label, text] : labels) label->setText(ToQString(*text));
   Gauge->setValue(form_.Gauge);
   gridModel_->refresh();
+  sizeGridColumns();
   syncTree();
 
   // While a long command runs, no other command may start.
@@ -74,6 +76,7 @@ void TForm1::syncFromModel() {
                                                {TreeView1, true}};
   for (const auto& [widget, on] : enabled) widget->setEnabled(on && idle);
   N1->setEnabled(idle);
+  ButtonCancel->setEnabled(form_.busy && cancellable_);
   CheckBox2->setEnabled(form_.CheckBox2Enabled);
 
   const std::pair<QWidget*, bool> visible[] = {
@@ -109,7 +112,8 @@ void TForm1::syncTree() {
     }
     const std::function<void(NodeId)> expandFlagged = [&](NodeId id) {
       const TreeNode& node = tree.Node(id);
-      if (!node.expanded) return;
+      // A node without children yet stays closed, so opening it can fill it.
+      if (!node.expanded || node.children.empty()) return;
       TreeView1->expand(treeModel_->indexOfNode(id));
       for (NodeId child : node.children) expandFlagged(child);
     };
@@ -122,6 +126,37 @@ void TForm1::syncTree() {
   if (TreeView1->currentIndex() != selected) {
     TreeView1->selectionModel()->setCurrentIndex(selected, QItemSelectionModel::ClearAndSelect);
   }
+}
+
+void TForm1::showRunningState() {
+  Label8->setText(ToQString(form_.Label8));
+  Label9->setText(ToQString(form_.Label9));
+  // A whole-run export goes from the selected table to its last sibling: the
+  // view follows it by the caption (the model keeps the run's start selected).
+  const ObjectTree& tree = form_.TreeView1;
+  if (tree.selected && tree.Valid(*tree.selected) && tree.revision() == shownTreeRevision_ &&
+      tree.Level(*tree.selected) == 3) {
+    const NodeId parent = tree.Node(*tree.selected).parent;
+    for (NodeId sibling : tree.Node(parent).children) {
+      if (tree.Node(sibling).text != form_.Label8) continue;
+      const QModelIndex index = treeModel_->indexOfNode(sibling);
+      if (TreeView1->currentIndex() != index) {
+        syncing_ = true;
+        TreeView1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        TreeView1->scrollTo(index);
+        syncing_ = false;
+      }
+      break;
+    }
+  }
+  // The grid as far as it is filled, when its size changed.
+  const StringGrid& grid = form_.StringGrid1;
+  if (gridModel_->rowCount() != std::max(grid.RowCount() - 1, 0) ||
+      gridModel_->columnCount() != grid.ColCount()) {
+    gridModel_->refresh();
+    sizeGridColumns();
+  }
+  Edit2->setText(ToQString(form_.Edit2));
 }
 
 void TForm1::connectInputs() {

@@ -11,6 +11,7 @@ namespace kestrel::app {
 namespace {
 
 constexpr int kNodeRole = Qt::UserRole + 1;
+constexpr int kFillableRole = Qt::UserRole + 2;
 
 // Images: 0 user, 1 table group, 2 procedure group, 3 function group,
 // 4 trigger group, 5 object.
@@ -41,12 +42,22 @@ void ObjectTreeModel::rebuild(const ObjectTree& tree) {
     auto* item = new QStandardItem(IconForImage(node.image), ToQString(node.text));
     item->setEditable(false);
     item->setData(id, kNodeRole);
+    const int level = tree.Level(id);
+    // A user always has its four categories to show; a category that was
+    // filled (and so opened) and stayed empty has nothing.
+    const bool fillable = node.children.empty() && (level == 1 || (level == 2 && !node.expanded));
+    item->setData(fillable, kFillableRole);
     if (itemsByNode_.size() <= static_cast<std::size_t>(id)) itemsByNode_.resize(id + 1);
     itemsByNode_[static_cast<std::size_t>(id)] = item;
     parent->appendRow(item);
     for (NodeId child : node.children) add(item, child);
   };
   add(invisibleRootItem(), tree.Root());
+}
+
+bool ObjectTreeModel::hasChildren(const QModelIndex& parent) const {
+  if (parent.isValid() && parent.data(kFillableRole).toBool()) return true;
+  return QStandardItemModel::hasChildren(parent);
 }
 
 QModelIndex ObjectTreeModel::indexOfNode(NodeId node) const {

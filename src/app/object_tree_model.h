@@ -22,6 +22,10 @@ class ObjectTreeModel : public QStandardItemModel {
   QModelIndex indexOfNode(NodeId node) const;
   static std::optional<NodeId> nodeOfIndex(const QModelIndex& index);
 
+  // A user or category not yet filled has children to show: the view draws
+  // its arrow, and opening it (by key or mouse) lets the window fill it.
+  bool hasChildren(const QModelIndex& parent = {}) const override;
+
  private:
   std::vector<QStandardItem*> itemsByNode_;
 };

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 
 #include "app/connect_dialog_window.h"
@@ -27,6 +29,13 @@ void Settle() {
 bool Save(QWidget* window, const QString& path) {
   Settle();
   return window->grab().save(path, "PNG");
+}
+
+// The whole screen, to see where the windows were placed and that they fit.
+bool SaveScreen(const QString& path) {
+  Settle();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr && screen->grabWindow(0).save(path, "PNG");
 }
 
 // The child of parent with this text, else its first child.
@@ -80,11 +89,13 @@ int RunScreenshotTour(Workspace& ws, ChooserSetup setup, const QString& dir,
   TFRMTRANSLATE editor(ws.englishMessages, ws.localMessages, setup.locallan, &chooser);
   editor.show();
   ok &= Save(&editor, dir + "/translate.png");
+  SaveScreen(dir + "/screen_translate.png");
   editor.close();
 
   chooser.Button1Click();
   TForm1* form = chooser.mainForm();
   ok &= Save(form, dir + "/main.png");
+  SaveScreen(dir + "/screen_main.png");
   Edit2Enter(ws);
   for (char key : ws.settings.accessCode) Edit2KeyPress(ws, form->model(), key);
   form->syncFromModel();
@@ -101,6 +112,17 @@ int RunScreenshotTour(Workspace& ws, ChooserSetup setup, const QString& dir,
   });
   form->BitBtn2Click();
 
+  // The open dialog as "1.1 add …" shows it: Qt's own dialog, in the chosen language.
+  QTimer::singleShot(600, [&] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      ok &= dialog->grab().save(dir + "/open_dialog.png", "PNG");
+      dialog->close();
+    } else {
+      ok = false;
+    }
+  });
+  QtInteraction(form, nullptr).chooseOpenFiles(ws.text(Msg::kChooseUserFile));
+
   // The connection dialog as the data export shows it, before anything is typed.
   QtInteraction connectUi(form, nullptr);
   ConnectDialog connectModel(ws, connectUi);
@@ -109,7 +131,10 @@ int RunScreenshotTour(Workspace& ws, ChooserSetup setup, const QString& dir,
   ok &= Save(&connectWindow, dir + "/connect.png");
   connectWindow.close();
 
-  if (!datafiles.isEmpty()) ok &= ShowTable(form, datafiles, dir + "/main_table.png");
+  if (!datafiles.isEmpty()) {
+    ok &= ShowTable(form, datafiles, dir + "/main_table.png");
+    SaveScreen(dir + "/screen_table.png");
+  }
   return ok ? 0 : 1;
 }
 

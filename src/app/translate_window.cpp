@@ -6,11 +6,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/qt_text.h"
 #include "app/string_grid_model.h"
 #include "app/widget_factory.h"
+#include "app/window_placement.h"
 #include "i18n/translation.h"
 
 namespace kestrel::app {
@@ -49,7 +52,25 @@ TFRMTRANSLATE::TFRMTRANSLATE(const MessageList& english, MessageList& local, Loc
   connect(Button1, &QPushButton::clicked, this, &TFRMTRANSLATE::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TFRMTRANSLATE::Button2Click);
   FormCreate();
-  resize(1240, 700);
+  PlaceOnScreen(this, QSize(1240, 700), QStringLiteral("TranslateWindow"));
+  // Each column 600 pixels wide while that fits beside the other; on a
+  // smaller screen both share the width, so the local texts stay in view.
+  const int room = (width() - 40) / 2;
+  StringGrid1->horizontalHeader()->setDefaultSectionSize(std::min(600, std::max(room, 120)));
+  // The user is here to type the local texts: the focus starts in that column.
+  StringGrid1->setCurrentIndex(gridModel_->index(0, 1));
+  StringGrid1->setFocus(Qt::OtherFocusReason);
+}
+
+void TFRMTRANSLATE::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The window manager's frame is known a moment after the window is mapped.
+  QTimer::singleShot(200, this, [this] { KeepInsideScreen(this); });
+}
+
+void TFRMTRANSLATE::done(int result) {
+  RememberPlacement(this, QStringLiteral("TranslateWindow"));
+  QDialog::done(result);
 }
 
 TFRMTRANSLATE::~TFRMTRANSLATE() {

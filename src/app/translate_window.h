@@ -4,9 +4,9 @@
 
 #include <QDialog>
 
+#include "common/string_grid.h"
 #include "i18n/locallan.h"
 #include "i18n/message_table.h"
-#include "common/string_grid.h"
 
 class QPushButton;
 class QTableView;
@@ -31,6 +31,11 @@ class TFRMTRANSLATE : public QDialog {
  public slots:
   void Button1Click();
   void Button2Click();
+
+ protected:
+  // Remembers the window's size and place however it closes.
+  void done(int result) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void FormCreate();

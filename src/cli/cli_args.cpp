@@ -4,15 +4,15 @@
 
 namespace kestrel::cli {
 
-std::optional<Args> Args::Parse(int argc, char** argv, int first, const ArgSpec& spec,
+std::optional<Args> Args::Parse(int argc, char** argv, int first, const ArgSyntax& syntax,
                                 std::string& error) {
   Args args;
   for (int i = first; i < argc; ++i) {
     const std::string word = argv[i];
     if (word.size() > 2 && word.rfind("--", 0) == 0) {
-      if (spec.flags.count(word)) {
+      if (syntax.flags.count(word)) {
         args.flags_.insert(word);
-      } else if (spec.valueOptions.count(word)) {
+      } else if (syntax.valueOptions.count(word)) {
         if (i + 1 >= argc) {
           error = "option " + word + " needs a value";
           return std::nullopt;

@@ -10,7 +10,7 @@
 
 namespace kestrel::cli {
 
-struct ArgSpec {
+struct ArgSyntax {
   std::set<std::string> valueOptions;  // "--system", "--user", ...
   std::set<std::string> flags;         // "--full-scan", ...
 };
@@ -19,7 +19,7 @@ class Args {
  public:
   // Parses argv[first..]; returns nullopt with error set on unknown options or
   // missing values.
-  static std::optional<Args> Parse(int argc, char** argv, int first, const ArgSpec& spec,
+  static std::optional<Args> Parse(int argc, char** argv, int first, const ArgSyntax& syntax,
                                    std::string& error);
 
   bool flag(const std::string& name) const { return flags_.count(name) > 0; }

@@ -19,11 +19,11 @@
 namespace kestrel::cli {
 namespace {
 
-ArgSpec WithDatabaseOptions(std::set<std::string> values, std::set<std::string> flags) {
-  ArgSpec spec = DatabaseArgSpec();
-  spec.valueOptions.merge(values);
-  spec.flags.merge(flags);
-  return spec;
+ArgSyntax WithDatabaseOptions(std::set<std::string> values, std::set<std::string> flags) {
+  ArgSyntax syntax = DatabaseArgSyntax();
+  syntax.valueOptions.merge(values);
+  syntax.flags.merge(flags);
+  return syntax;
 }
 
 int Usage(const std::string& text) {
@@ -153,9 +153,9 @@ int WritePage(OpenedDatabase& opened, const Args& args, const TableToRead& table
 
 }  // namespace
 
-ArgSpec UsersArgSpec() { return DatabaseArgSpec(); }
-ArgSpec ObjectsArgSpec() { return WithDatabaseOptions({"--type"}, {"--dropped"}); }
-ArgSpec RowsArgSpec() {
+ArgSyntax UsersArgSyntax() { return DatabaseArgSyntax(); }
+ArgSyntax ObjectsArgSyntax() { return WithDatabaseOptions({"--type"}, {"--dropped"}); }
+ArgSyntax RowsArgSyntax() {
   return WithDatabaseOptions({"--page", "--format", "--obj", "--report", "--jobs"},
                              {"--all", "--dropped"});
 }

@@ -7,9 +7,9 @@
 
 namespace kestrel::cli {
 
-ArgSpec UsersArgSpec();
-ArgSpec ObjectsArgSpec();
-ArgSpec RowsArgSpec();
+ArgSyntax UsersArgSyntax();
+ArgSyntax ObjectsArgSyntax();
+ArgSyntax RowsArgSyntax();
 
 // users: one user name a line, in the tree's order.
 int RunUsers(const Args& args);

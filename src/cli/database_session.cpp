@@ -7,7 +7,7 @@
 
 namespace kestrel::cli {
 
-ArgSpec DatabaseArgSpec() {
+ArgSyntax DatabaseArgSyntax() {
   return {{"--system", "--user", "--file-assm"},
           {"--full-scan", "--skip-free-blocks", "--salvage"}};
 }

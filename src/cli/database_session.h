@@ -15,7 +15,7 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 // Options every database command takes.
-ArgSpec DatabaseArgSpec();
+ArgSyntax DatabaseArgSyntax();
 
 // --jobs N, threads reading a table: 1 to 256; the machine's thread count
 // when not given; nullopt when N is not such a number.

@@ -104,7 +104,7 @@ int Finish() {
 
 }  // namespace
 
-ArgSpec DecodeArgSpec() { return {{"--type", "--charset"}, {"--big-endian"}}; }
+ArgSyntax DecodeArgSyntax() { return {{"--type", "--charset"}, {"--big-endian"}}; }
 
 int RunDecode(const Args& args) {
   const std::optional<long long> typeNo = ParseInteger(args.value("--type").value_or(""));

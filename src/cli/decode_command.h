@@ -7,7 +7,7 @@
 namespace kestrel::cli {
 
 // --type TYPE#, --charset ID, --big-endian.
-ArgSpec DecodeArgSpec();
+ArgSyntax DecodeArgSyntax();
 
 // Decodes each positional HEX value, or, when the only positional is "-", one
 // HEX value per line of standard input. Blanks between byte pairs and CR LF

@@ -23,11 +23,11 @@ constexpr const char* kDumpUsage =
 
 }  // namespace
 
-ArgSpec DumpArgSpec() {
-  ArgSpec spec = DatabaseArgSpec();
-  spec.valueOptions.insert({"--dir", "--obj", "--report", "--jobs"});
-  spec.flags.insert("--dropped");
-  return spec;
+ArgSyntax DumpArgSyntax() {
+  ArgSyntax syntax = DatabaseArgSyntax();
+  syntax.valueOptions.insert({"--dir", "--obj", "--report", "--jobs"});
+  syntax.flags.insert("--dropped");
+  return syntax;
 }
 
 int RunDump(const Args& args) {

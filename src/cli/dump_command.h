@@ -6,7 +6,7 @@
 
 namespace kestrel::cli {
 
-ArgSpec DumpArgSpec();
+ArgSyntax DumpArgSyntax();
 
 // Writes DIR/<table>.dmp and prints its path. Exit 1 (message on stderr) when
 // the dump could not be written whole, 2 for wrong usage.

@@ -148,13 +148,13 @@ std::optional<std::vector<DecodedRow>> SourceLinesOf(OpenedDatabase& opened, std
 
 }  // namespace
 
-ArgSpec ScriptArgSpec() {
-  ArgSpec spec = DatabaseArgSpec();
-  spec.valueOptions.insert({"--out", "--obj"});
-  return spec;
+ArgSyntax ScriptArgSyntax() {
+  ArgSyntax syntax = DatabaseArgSyntax();
+  syntax.valueOptions.insert({"--out", "--obj"});
+  return syntax;
 }
 
-ArgSpec SourceArgSpec() { return ScriptArgSpec(); }
+ArgSyntax SourceArgSyntax() { return ScriptArgSyntax(); }
 
 int RunScript(const Args& args) {
   const auto target = ParseTarget(args);

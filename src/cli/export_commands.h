@@ -6,8 +6,8 @@
 
 namespace kestrel::cli {
 
-ArgSpec ScriptArgSpec();
-ArgSpec SourceArgSpec();
+ArgSyntax ScriptArgSyntax();
+ArgSyntax SourceArgSyntax();
 
 // script USER.TABLE [--obj N] [--out FILE]: the CREATE TABLE file form (CR LF
 // lines) to FILE, or to standard output without --out.

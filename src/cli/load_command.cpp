@@ -33,19 +33,19 @@ constexpr const char* kLoadUsage =
 
 }  // namespace
 
-ArgSpec LoadArgSpec() {
-  ArgSpec spec = LoadAllArgSpec();
-  spec.valueOptions.insert("--jobs");
-  return spec;
+ArgSyntax LoadArgSyntax() {
+  ArgSyntax syntax = LoadAllArgSyntax();
+  syntax.valueOptions.insert("--jobs");
+  return syntax;
 }
 
-ArgSpec LoadAllArgSpec() {
-  ArgSpec spec = DatabaseArgSpec();
-  spec.valueOptions.insert(
+ArgSyntax LoadAllArgSyntax() {
+  ArgSyntax syntax = DatabaseArgSyntax();
+  syntax.valueOptions.insert(
       {"--obj", "--db", "--db-user", "--password-file", "--filter-col", "--filter"});
-  spec.flags.insert({"--dropped", "--filter-date", "--skip-empty", "--log-detail"});
-  AddReportOption(spec);
-  return spec;
+  syntax.flags.insert({"--dropped", "--filter-date", "--skip-empty", "--log-detail"});
+  AddReportOption(syntax);
+  return syntax;
 }
 
 std::optional<LoadRequest> ReadLoadRequest(const Args& args, const char* usage, int& exitStatus) {

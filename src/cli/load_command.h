@@ -14,8 +14,8 @@ namespace kestrel::cli {
 // The options of load-all: the database options, USER.TABLE|--obj N, --db,
 // --db-user, --password-file, --filter-col, --filter, --filter-date,
 // --skip-empty, --log-detail, --report; load takes --jobs too.
-ArgSpec LoadAllArgSpec();
-ArgSpec LoadArgSpec();
+ArgSyntax LoadAllArgSyntax();
+ArgSyntax LoadArgSyntax();
 
 // The lines of the usage text that explain the connection options.
 extern const char* const kConnectionUsage;

@@ -81,23 +81,16 @@ int main(int argc, char** argv) {
   struct Command {
     const char* name;
     int (*run)(const Args&);
-    ArgSpec (*spec)();
+    ArgSyntax (*syntax)();
   };
   static const Command kCommands[] = {
-      {"info", RunInfo, DatabaseArgSpec},
-      {"extents", RunExtents, DatabaseArgSpec},
-      {"users", RunUsers, UsersArgSpec},
-      {"objects", RunObjects, ObjectsArgSpec},
-      {"rows", RunRows, RowsArgSpec},
-      {"dump", RunDump, DumpArgSpec},
-      {"load", RunLoad, LoadArgSpec},
-      {"load-all", RunLoadAll, LoadAllArgSpec},
-      {"dump-all", RunDumpAll, DumpAllArgSpec},
-      {"unload", RunUnload, UnloadArgSpec},
-      {"script", RunScript, ScriptArgSpec},
-      {"source", RunSource, SourceArgSpec},
-      {"decode", RunDecode, DecodeArgSpec},
-      {"walk-block", RunWalkBlock, WalkBlockArgSpec},
+      {"info", RunInfo, DatabaseArgSyntax},       {"extents", RunExtents, DatabaseArgSyntax},
+      {"users", RunUsers, UsersArgSyntax},        {"objects", RunObjects, ObjectsArgSyntax},
+      {"rows", RunRows, RowsArgSyntax},           {"dump", RunDump, DumpArgSyntax},
+      {"load", RunLoad, LoadArgSyntax},           {"load-all", RunLoadAll, LoadAllArgSyntax},
+      {"dump-all", RunDumpAll, DumpAllArgSyntax}, {"unload", RunUnload, UnloadArgSyntax},
+      {"script", RunScript, ScriptArgSyntax},     {"source", RunSource, SourceArgSyntax},
+      {"decode", RunDecode, DecodeArgSyntax},     {"walk-block", RunWalkBlock, WalkBlockArgSyntax},
   };
   const Command* found = nullptr;
   for (const Command& candidate : kCommands) {
@@ -108,7 +101,7 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   std::string error;
-  const auto args = Args::Parse(argc, argv, 2, found->spec(), error);
+  const auto args = Args::Parse(argc, argv, 2, found->syntax(), error);
   if (!args) {
     std::fprintf(stderr, "kestrel-cli: %s\n", error.c_str());
     return kExitUsage;

@@ -8,7 +8,7 @@
 
 namespace kestrel::cli {
 
-void AddReportOption(ArgSpec& spec) { spec.valueOptions.insert("--report"); }
+void AddReportOption(ArgSyntax& syntax) { syntax.valueOptions.insert("--report"); }
 
 int FinishWithReports(const std::vector<ReadReport>& finished, const ReadReport* ongoing,
                       const Args& args, int exitCode, std::size_t from) {

@@ -12,7 +12,7 @@
 namespace kestrel::cli {
 
 // Adds --report FILE to a table command's options.
-void AddReportOption(ArgSpec& spec);
+void AddReportOption(ArgSyntax& syntax);
 
 // Prints a line on stderr for every table read of the command (the finished
 // reads from finished[from] on, then ongoing, a read that stopped before its

@@ -345,11 +345,11 @@ std::optional<RowFormat> FormatFromArgs(const Args& args) {
 
 }  // namespace
 
-ArgSpec UnloadArgSpec() {
-  ArgSpec spec = DatabaseArgSpec();
-  spec.valueOptions.insert({"--dir", "--format", "--jobs"});
-  AddReportOption(spec);
-  return spec;
+ArgSyntax UnloadArgSyntax() {
+  ArgSyntax syntax = DatabaseArgSyntax();
+  syntax.valueOptions.insert({"--dir", "--format", "--jobs"});
+  AddReportOption(syntax);
+  return syntax;
 }
 
 int RunUnload(const Args& args) {

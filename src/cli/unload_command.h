@@ -8,7 +8,7 @@
 
 namespace kestrel::cli {
 
-ArgSpec UnloadArgSpec();
+ArgSyntax UnloadArgSyntax();
 int RunUnload(const Args& args);
 
 }  // namespace kestrel::cli

@@ -65,7 +65,7 @@ std::optional<std::int32_t> ParseInt32(std::string_view text) {
 
 }  // namespace
 
-ArgSpec WalkBlockArgSpec() {
+ArgSyntax WalkBlockArgSyntax() {
   return {{"--block-size", "--table-index", "--columns"},
           {"--big-endian", "--assm", "--iot", "--dump-records"}};
 }

@@ -12,7 +12,7 @@
 
 namespace kestrel::cli {
 
-ArgSpec WalkBlockArgSpec();
+ArgSyntax WalkBlockArgSyntax();
 
 // "TYPE#[:CHARSETID][@SEGCOL#],...": SEGCOL# defaults to the place in the list
 // (from 1), CHARSETID to 0. nullopt with error set for anything malformed.

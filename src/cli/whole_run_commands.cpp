@@ -96,12 +96,12 @@ std::string LostBlocksProblem(const std::string& caption, std::int64_t lost) {
 
 }  // namespace
 
-ArgSpec DumpAllArgSpec() {
-  ArgSpec spec = DatabaseArgSpec();
-  spec.valueOptions.insert({"--obj", "--dir", "--imp", "--imp-file", "--jobs"});
-  AddReportOption(spec);
-  spec.flags.insert("--dropped");
-  return spec;
+ArgSyntax DumpAllArgSyntax() {
+  ArgSyntax syntax = DatabaseArgSyntax();
+  syntax.valueOptions.insert({"--obj", "--dir", "--imp", "--imp-file", "--jobs"});
+  AddReportOption(syntax);
+  syntax.flags.insert("--dropped");
+  return syntax;
 }
 
 int RunLoadAll(const Args& args) {

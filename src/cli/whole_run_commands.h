@@ -7,7 +7,7 @@
 
 namespace kestrel::cli {
 
-ArgSpec DumpAllArgSpec();
+ArgSyntax DumpAllArgSyntax();
 
 // load-all USER.TABLE --db SERVER (load's options): every table into the
 // database. Exit 1 when not connected or a table is incomplete (stderr says

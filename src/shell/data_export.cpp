@@ -7,14 +7,14 @@
 
 #include "common/locale_decimal_point.h"
 #include "common/trim.h"
+#include "export/row_filter.h"
+#include "shell/connect_dialog.h"
 #include "shell/database_import.h"
 #include "shell/dump_export.h"
-#include "export/row_filter.h"
-#include "shell/table_script_command.h"
-#include "shell/table_view.h"
-#include "shell/connect_dialog.h"
 #include "shell/forwarding_interaction.h"
 #include "shell/gauge_interaction.h"
+#include "shell/table_script_command.h"
+#include "shell/table_view.h"
 
 namespace kestrel {
 namespace {
@@ -106,6 +106,15 @@ bool InsertPages(Workspace& ws, MainFormModel& form, Interaction& ui, const RowF
     // The page's rows go in before the grid is refilled with the next page.
     page.flush();
     count();
+    if (ws.cancelRequested) {
+      // The user's cancel: the pages inserted so far stay, the rest is not read.
+      const std::string text = "The export of " + form.Label8 +
+                               " was cancelled: " + std::to_string(page.inserted()) +
+                               " rows were inserted";
+      ws.log.write(text);
+      if (!ws.batchExport) ui.showMessage(text);
+      return false;
+    }
     if (!form.Button4Enabled) return true;
     ws.log.write("next5000row");
     Button4Click(ws, form, ui);
@@ -151,8 +160,14 @@ ExportOutcome ExportTableData(Workspace& ws, MainFormModel& form, Interaction& f
   const std::string filterValue(TrimControls(form.Edit13));
   ws.viewState = kViewExportRunning;
   if (ws.fetchKind == 1) Button2Click(ws, form, ui);
-  const bool toDumpFile =
-      !ws.batchExport && ui.askYesNo(ws.text(Msg::kPrompt), ws.text(Msg::kDumpOrDatabase));
+  bool toDumpFile = false;
+  if (!ws.batchExport) {
+    // Backing out of the question (Esc) ends the command: it chooses neither.
+    const std::optional<bool> answer =
+        ui.askYesNoOrCancel(ws.text(Msg::kPrompt), ws.text(Msg::kDumpOrDatabase));
+    if (!answer) return outcome;
+    toDumpFile = *answer;
+  }
   if (toDumpFile) {
     outcome.completed = ExportToDumpFile(ws, form, ui);
   } else {

@@ -64,6 +64,15 @@ DumpOutcome FinishTableDump(Workspace& ws) {
     return outcome;
   }
   const bool stoppedEarly = file->headerWritten && !file->trailerWritten;
+  if (stoppedEarly && ws.cancelRequested) {
+    // A dump cut short by the user is not mistaken for a whole one later.
+    file->close();
+    std::error_code error;
+    std::filesystem::remove(file->path(), error);
+    ws.log.write("dump " + file->path() + ": the export was cancelled, unfinished file removed");
+    outcome.end = DumpEnd::kCancelled;
+    return outcome;
+  }
   // A read that stopped at an unreadable block still gets its trailer, so the
   // import tool can load the rows that were read.
   if (stoppedEarly && !file->failed()) WriteDumpTrailer(*file);
@@ -87,6 +96,8 @@ std::string DumpProblemMessage(const DumpOutcome& outcome) {
       return "The dump file " + outcome.path +
              " is incomplete: reading the table stopped at a block that could not be read; it "
              "holds the rows read before that block";
+    case DumpEnd::kCancelled:
+      return "The export was cancelled; the unfinished dump file " + outcome.path + " was removed";
     default:
       return "";
   }

@@ -31,6 +31,7 @@ enum class DumpEnd {
   kNoTable,     // nothing was read; the empty file is removed
   kIncomplete,  // the read stopped at a block it could not read; trailer added
   kFailed,      // a write failed; the file is not usable
+  kCancelled,   // the user cancelled the read; the unfinished file is removed
 };
 
 struct DumpOutcome {

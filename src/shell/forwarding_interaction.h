@@ -22,6 +22,10 @@ class ForwardingInteraction : public Interaction {
   bool askYesNo(const std::string& caption, const std::string& text) override {
     return inner_.askYesNo(caption, text);
   }
+  std::optional<bool> askYesNoOrCancel(const std::string& caption,
+                                       const std::string& text) override {
+    return inner_.askYesNoOrCancel(caption, text);
+  }
   std::optional<std::string> chooseSaveFile(const std::string& title,
                                             const std::string& suggestedName) override {
     return inner_.chooseSaveFile(title, suggestedName);

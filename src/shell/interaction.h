@@ -34,6 +34,13 @@ class Interaction {
     return false;
   }
 
+  // A Yes/No question the user may also back out of (Esc, the close box):
+  // nullopt then. The default asks askYesNo.
+  virtual std::optional<bool> askYesNoOrCancel(const std::string& caption,
+                                               const std::string& text) {
+    return askYesNo(caption, text);
+  }
+
   // The save dialog (asking before an existing file is replaced); nullopt when
   // the user cancels. The default cancels.
   virtual std::optional<std::string> chooseSaveFile(const std::string& title,

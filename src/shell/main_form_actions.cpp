@@ -1,7 +1,7 @@
 #include "shell/main_form_actions.h"
 
-#include "shell/charset_table.h"
 #include "i18n/message_table.h"
+#include "shell/charset_table.h"
 
 namespace kestrel {
 
@@ -83,6 +83,14 @@ void BitBtn1Click(Workspace& ws, MainFormModel& form, Interaction& ui) {
   if (ws.viewState != kViewExportRunning) ws.viewState = kViewIdle;
   form.Button10Enabled = true;
   form.ListBox1.clear();
+  // A fresh set: nothing of an earlier load can be read or exported until
+  // "2 tables" has loaded this one.
+  form.Button2Enabled = form.Button3Enabled = form.Button5Enabled = false;
+  form.Label8.clear();
+  form.StringGrid1.Clear();
+  form.StringGrid1.SetColCount(1);
+  form.StringGrid1.SetRowCount(2);
+  ws.columns.clear();
 }
 
 void Button10Click(Workspace& ws, MainFormModel& form, Interaction& ui) {

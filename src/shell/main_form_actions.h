@@ -33,7 +33,8 @@ bool SetShortDateFormat(DateSettings& settings);
 void CreateMainForm(Workspace& ws, MainFormModel& form, Interaction& ui);
 
 // "1 open normal or damaged system01 file": asks for the SYSTEM datafile and,
-// when one is chosen, starts a fresh set (tree, list of user datafiles, status).
+// when one is chosen, starts a fresh set (tree, list of user datafiles, status,
+// the grid and the commands that need a loaded dictionary).
 void BitBtn1Click(Workspace& ws, MainFormModel& form, Interaction& ui);
 
 // "1.1 add normal or damaged USERDBF file": appends the chosen files to ListBox1.

@@ -80,7 +80,9 @@ void N1Click(Workspace& ws, MainFormModel& form, Interaction& ui) {
   const ObjectTree& tree = form.TreeView1;
   if (!tree.selected || !tree.Valid(*tree.selected) || tree.Level(*tree.selected) != 3) return;
   const std::string nodeText = tree.Node(*tree.selected).text;
-  const std::optional<std::string> path = ui.chooseSaveFile("*.txt", nodeText + ".txt");
+  // Titled with the popup item's caption (the message table has no text for
+  // this command); the dialog offers *.txt files.
+  const std::optional<std::string> path = ui.chooseSaveFile(kStoredCodeCaption, nodeText + ".txt");
   if (!path) return;
 
   // Without the source table's TAB$ record or its columns the fetch would read

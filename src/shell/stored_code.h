@@ -15,6 +15,9 @@
 
 namespace kestrel {
 
+// The caption of the tree popup's item N1, which also titles its save dialog.
+inline constexpr const char* kStoredCodeCaption = "导出过程或函数";
+
 // Sorts rows 1..RowCount-2 of a source grid by column 2 (line number) by
 // selection with exchange: the first smallest of rows i..n is found and the
 // texts of columns 2 and 3 are swapped with row i (columns 0 and 1 stay).

@@ -12,7 +12,8 @@ void Button5Click(Workspace& ws, MainFormModel& form, Interaction& ui) {
     logNotes();
     return;
   }
-  const std::optional<std::string> path = ui.chooseSaveFile("*.txt", "");
+  // The dialog is titled with the command's own caption; it offers *.txt files.
+  const std::optional<std::string> path = ui.chooseSaveFile(ws.text(Msg::kExportScript), "");
   if (!path) return;
   const std::string text = TableScript(form.Label8, ws.columns, ScriptForm::kFile, &notes);
   logNotes();

@@ -58,7 +58,7 @@ std::string PageRowCount(const MainFormModel& form) {
   return std::to_string(form.StringGrid1.RowCount() - 2);
 }
 
-enum class WalkEnd { kPageFull, kListEnd, kDumpWriteFailed };
+enum class WalkEnd { kPageFull, kListEnd, kDumpWriteFailed, kCancelled };
 
 // One run's rows or dump records, kept for the hand-over in table order.
 class WorkspaceRun : public RunOutput {
@@ -94,7 +94,8 @@ class WorkspaceBatchSink : public RowBatchSink {
       }
     }
     // A dump file that cannot be written ends the read; the export reports it.
-    return !(ws_.dumpMode && ws_.dumpStream && ws_.dumpStream->failed());
+    // So does the user's cancel, after this run's blocks.
+    return !ws_.cancelRequested && !(ws_.dumpMode && ws_.dumpStream && ws_.dumpStream->failed());
   }
 
  private:
@@ -141,7 +142,7 @@ WalkEnd WalkWholeList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
       std::span<const std::int64_t>(ws.blockList).subspan(static_cast<std::size_t>(from));
   WorkspaceBatchSink sink(ws, form, objectNo);
   if (!ReadTableRows(ws.files, table, blocks, settings, ws.log, ws.messages, ws.readReport, sink)) {
-    return WalkEnd::kDumpWriteFailed;
+    return ws.cancelRequested ? WalkEnd::kCancelled : WalkEnd::kDumpWriteFailed;
   }
   return WalkEnd::kListEnd;
 }
@@ -173,6 +174,13 @@ WalkEnd WalkBlockList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
   if (!paged) return WalkWholeList(ws, form, frontEnd, objectNo, dataObjectNo, tableIndex, from);
   const auto length = static_cast<std::int64_t>(ws.blockList.size());
   for (std::int64_t i = from; i < length; ++i) {
+    if (ws.cancelRequested) {
+      // Stopped by the user after the block before: the page keeps its rows.
+      ws.nextBlockIndex = static_cast<std::int32_t>(
+          std::min<std::int64_t>(i, std::numeric_limits<std::int32_t>::max()));
+      form.Edit2 = PageRowCount(form);
+      return WalkEnd::kCancelled;
+    }
     // A dump file that cannot be written ends the read; the export reports it.
     if (ws.dumpMode && ws.dumpStream && ws.dumpStream->failed()) return WalkEnd::kDumpWriteFailed;
     const std::int64_t block = ws.blockList[static_cast<std::size_t>(i)];
@@ -231,6 +239,14 @@ void FinishRead(Workspace& ws, MainFormModel& form, Interaction& ui) {
   }
 }
 
+// The user cancelled the read: what was read so far is told in the status
+// line and the log; the read is not finished, so no report is kept as whole.
+void CancelledRead(Workspace& ws, MainFormModel& form) {
+  form.Button4Enabled = false;
+  ws.log.write("read cancelled by the user: " + ws.readReport.summary());
+  if (!ws.dictionaryMode) form.Label9 = "cancelled: " + ws.readReport.summary();
+}
+
 std::string NotAPosition(const std::string& text) {
   return "\"" + text + "\" is not a block list position";
 }
@@ -269,11 +285,14 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
     ws.nextBlockIndex = static_cast<std::int32_t>(std::min(*start, length));
   }
 
-  if (WalkBlockList(ws, form, ui, objectNo, dataObjectNo, tableIndex, ws.nextBlockIndex) ==
-      WalkEnd::kListEnd) {
+  const WalkEnd end =
+      WalkBlockList(ws, form, ui, objectNo, dataObjectNo, tableIndex, ws.nextBlockIndex);
+  if (end == WalkEnd::kListEnd) {
     EndOfList(form);
     if (ws.dumpMode) WriteDumpTrailer(ws);
     FinishRead(ws, form, ui);
+  } else if (end == WalkEnd::kCancelled) {
+    CancelledRead(ws, form);
   }
   return 0;
 }
@@ -350,8 +369,11 @@ void Button2Click(Workspace& ws, MainFormModel& form, Interaction& ui) {
   const std::int32_t objectNo = TextToInt(form.Edit3);
   std::int32_t dataObjectNo = TextToInt(form.Edit4);
   const std::int32_t tableIndex = TextToInt(form.Edit16);
-  // A running export refreshes the view it started from, with its columns.
-  if (!exportRunning) ws.columns = LoadColumnDefinitions(ws.dictionary, objectNo);
+  // The columns are always those of the object read: keeping the current ones
+  // while viewState is 100 (which focus on "6 export data" sets too) decoded
+  // the next table with the previous one's columns. A running export reads
+  // the table it started from, whose columns these are.
+  ws.columns = LoadColumnDefinitions(ws.dictionary, objectNo);
   PrepareGrid(ws, form);
   if (form.CheckBox2) {
     const std::optional<std::int64_t> chosen = ParseWhole(form.edit5);
@@ -388,10 +410,13 @@ void Button4Click(Workspace& ws, MainFormModel& form, Interaction& ui) {
     EndOfList(form);
     return;
   }
-  if (WalkBlockList(ws, form, ui, objectNo, dataObjectNo, tableIndex, ws.nextBlockIndex) ==
-      WalkEnd::kListEnd) {
+  const WalkEnd end =
+      WalkBlockList(ws, form, ui, objectNo, dataObjectNo, tableIndex, ws.nextBlockIndex);
+  if (end == WalkEnd::kListEnd) {
     EndOfList(form);
     FinishRead(ws, form, ui);
+  } else if (end == WalkEnd::kCancelled) {
+    CancelledRead(ws, form);
   }
 }
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "common/trim.h"
+#include "export/import_tool.h"
 #include "shell/data_export.h"
 #include "shell/dump_export.h"
-#include "export/import_tool.h"
-#include "shell/table_view.h"
 #include "shell/gauge_interaction.h"
+#include "shell/table_view.h"
 
 namespace kestrel {
 namespace {
@@ -54,8 +54,8 @@ void RunImports(Workspace& ws, MainFormModel& form, const std::vector<WrittenDum
       ws.log.write("imp " + ws.dumpFileName + " ended with status " + std::to_string(run.value()));
     } else {
       ws.log.write("imp not run for " + ws.dumpFileName + ": " + run.status().message());
-      problems->push_back(dump.caption + ": the import tool was not run: " +
-                          run.status().message());
+      problems->push_back(dump.caption +
+                          ": the import tool was not run: " + run.status().message());
     }
   }
 }
@@ -75,7 +75,10 @@ void Button11Click(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
                    ws.text(Msg::kBeginFromTable) + form.Label8 + ws.text(Msg::kToImport))) {
     return;
   }
-  if (ui.askYesNo(ws.text(Msg::kPrompt), ws.text(Msg::kDumpOrDatabase))) {
+  const std::optional<bool> toDump =
+      ui.askYesNoOrCancel(ws.text(Msg::kPrompt), ws.text(Msg::kDumpOrDatabase));
+  if (!toDump) return;  // Esc chooses neither
+  if (*toDump) {
     if (!ChooseExportFolder(ws, ui)) return;
     ws.dumpMode = true;
   } else {
@@ -89,8 +92,15 @@ void Button11Click(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
   std::vector<std::string> problems;  // what went wrong with single tables
   bool anyConnected = false;          // false: every connection dialog was cancelled
   ws.batchExport = !run.empty();
+  std::string cancelledAt;   // the table the user's cancel stopped, if any
+  std::size_t done = 0;      // tables the run went through whole
+  bool fileRemoved = false;  // the cancelled table's unfinished dump file was removed
   for (NodeId node : run) {
     const std::string caption = form.TreeView1.Node(node).text;
+    if (ws.cancelRequested) {
+      cancelledAt = caption;
+      break;
+    }
     form.Label8 = caption;
     if (toDumpFiles) {
       const std::string fileName = UniqueDumpFileName(caption, takenNames);
@@ -107,6 +117,11 @@ void Button11Click(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
         ui.showMessage(DumpProblemMessage(dump));
         ws.dumpMode = ws.batchExport = false;
         return;
+      }
+      if (dump.end == DumpEnd::kCancelled) {
+        cancelledAt = caption;
+        fileRemoved = true;
+        break;
       }
       if (dump.end == DumpEnd::kIncomplete) problems.push_back(DumpProblemMessage(dump));
       if (dump.end != DumpEnd::kNoTable) {
@@ -125,6 +140,10 @@ void Button11Click(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
       TreeView1Change(ws, form, ui, node);
       const ExportOutcome outcome = ExportTableData(ws, form, ui);
       anyConnected = anyConnected || ws.dbConnectOk;
+      if (ws.cancelRequested && !outcome.completed) {
+        cancelledAt = caption;
+        break;
+      }
       if (outcome.lostBlocks > 0 && ws.dbConnectOk) {
         problems.push_back(caption + ": " + LostBlocksText(ws.readReport) + " (see the log)");
       }
@@ -135,6 +154,19 @@ void Button11Click(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
         problems.push_back(caption + ": the export did not complete (see the log)");
       }
     }
+    ++done;
+  }
+  if (!cancelledAt.empty()) {
+    // Nothing more is written or imported: say how far the run got.
+    ws.dumpMode = false;
+    ws.batchExport = false;
+    std::string text = "The export was cancelled at " + cancelledAt + ": " + std::to_string(done) +
+                       " of " + std::to_string(run.size()) + " tables were exported before it";
+    if (fileRemoved) text += "; the unfinished dump file of " + cancelledAt + " was removed";
+    for (const std::string& problem : problems) text += "\n" + problem;
+    ws.log.write(text);
+    ui.showMessage(text + RenameLines(renamed));
+    return;
   }
   if (toDumpFiles && form.CheckBox9) RunImports(ws, form, written, &problems);
   ws.dumpMode = false;

@@ -76,6 +76,9 @@ struct Workspace : Database {
   std::unique_ptr<DumpFile> dumpStream;   // open while a table is read into it (dumpMode)
   std::vector<std::string> charsetTable;  // plain "id|name|" lines of the character-set file
   bool dbConnectOk = false;
+  // Set by the front end (the window's Cancel) while a command runs: the read
+  // going on stops after its current block and the command reports what it did.
+  bool cancelRequested = false;
 
   EventLog log;
   Settings settings;

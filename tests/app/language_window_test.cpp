@@ -104,3 +104,19 @@ TEST_F(AppTest, ClosingTheMainWindowEndsTheProgramThoughTheChooserLives) {
 
 }  // namespace
 }  // namespace kestrel::app
+
+namespace kestrel::app {
+namespace {
+
+TEST_F(AppTest, EnterInTheChooserPressesKestrel) {
+  Tfrmlanguage chooser(ws_, setup());
+  chooser.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+  chooser.RadioButton1->setFocus();
+  QTest::keyClick(&chooser, Qt::Key_Return);
+  ASSERT_NE(chooser.mainForm(), nullptr);
+  EXPECT_TRUE(chooser.mainForm()->isVisible());
+}
+
+}  // namespace
+}  // namespace kestrel::app

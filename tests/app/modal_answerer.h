@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -27,6 +28,8 @@ class ModalAnswerer {
   std::deque<std::string> paths;  // file dialogs and folder browsers; none left: cancel
   std::deque<bool> answers;       // Yes/No questions, in order
   QString messages;               // the text of every message box, one a line
+  // Every file dialog and folder browser as "title|start folder|filters".
+  QStringList fileDialogs;
   // Called with each message box before it is answered.
   std::function<void(QMessageBox*)> onMessageBox;
   // Any other modal window; the message boxes it opens are answered as usual.
@@ -43,6 +46,8 @@ class ModalAnswerer {
     }
     seen_ = nullptr;
     if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      fileDialogs << dialog->windowTitle() + "|" + dialog->directory().absolutePath() + "|" +
+                         dialog->nameFilters().join(";;");
       if (paths.empty()) return dialog->reject();
       // The name box takes a whole path, as a user may type one; it wins over
       // the folder the dialog remembered from earlier runs.

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
+#include <algorithm>
 
 #include "app_fixture.h"
 
@@ -48,7 +49,11 @@ TEST_F(TranslateWindowTest, GridShowsEveryMessageWithOnlyTheLocalColumnEditable)
   EXPECT_EQ(grid->index(34, 1).data(), "line 34");
   EXPECT_FALSE(grid->flags(grid->index(0, 0)).testFlag(Qt::ItemIsEditable));
   EXPECT_TRUE(grid->flags(grid->index(0, 1)).testFlag(Qt::ItemIsEditable));
-  EXPECT_EQ(editor.StringGrid1->columnWidth(0), 600);
+  // 600 pixels a column where that fits; on a smaller screen both columns share the width.
+  EXPECT_EQ(editor.StringGrid1->columnWidth(0),
+            std::min(600, std::max((editor.width() - 40) / 2, 120)));
+  EXPECT_EQ(editor.StringGrid1->columnWidth(1), editor.StringGrid1->columnWidth(0));
+  EXPECT_EQ(editor.StringGrid1->currentIndex(), grid->index(0, 1));
   EXPECT_EQ(editor.StringGrid1->horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
 }
 
