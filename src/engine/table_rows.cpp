@@ -91,18 +91,21 @@ class RunReader {
   WalkContext context_;
 };
 
-std::span<const std::int64_t> Run(std::span<const std::int64_t> blocks, std::size_t run) {
-  const std::size_t first = run * kRunBlocks;
-  return blocks.subspan(first, std::min(kRunBlocks, blocks.size() - first));
+std::span<const std::int64_t> Run(std::span<const std::int64_t> blocks, std::size_t run,
+                                  std::size_t runBlocks) {
+  const std::size_t first = run * runBlocks;
+  return blocks.subspan(first, std::min(runBlocks, blocks.size() - first));
 }
 
 bool ReadOnCallersThread(RunReader& reader, std::span<const std::int64_t> blocks, std::size_t runs,
-                         const RowReadSettings& settings, RowBatchSink& sink) {
+                         std::size_t runBlocks, const RowReadSettings& settings,
+                         RowBatchSink& sink) {
   for (std::size_t run = 0; run < runs; ++run) {
-    const std::unique_ptr<RunOutput> output = reader.read(Run(blocks, run), run * kRunBlocks, sink);
+    const std::unique_ptr<RunOutput> output =
+        reader.read(Run(blocks, run, runBlocks), run * runBlocks, sink);
     if (!sink.takeRun(*output)) return false;
     if (settings.progress) {
-      settings.progress(static_cast<std::int64_t>(std::min(blocks.size(), (run + 1) * kRunBlocks)),
+      settings.progress(static_cast<std::int64_t>(std::min(blocks.size(), (run + 1) * runBlocks)),
                         static_cast<std::int64_t>(blocks.size()));
     }
   }
@@ -172,12 +175,13 @@ bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
                    std::span<const std::int64_t> blocks, const RowReadSettings& settings,
                    const EventLog& log, const MessageList& messages, ReadReport& report,
                    RowBatchSink& sink) {
-  const std::size_t runs = (blocks.size() + kRunBlocks - 1) / kRunBlocks;
+  const std::size_t runBlocks = settings.runBlocks > 0 ? settings.runBlocks : kRunBlocks;
+  const std::size_t runs = (blocks.size() + runBlocks - 1) / runBlocks;
   const std::size_t jobs =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(1, settings.jobs)), runs);
   if (jobs <= 1) {
     RunReader reader(files, table, settings, log, messages);
-    const bool whole = ReadOnCallersThread(reader, blocks, runs, settings, sink);
+    const bool whole = ReadOnCallersThread(reader, blocks, runs, runBlocks, settings, sink);
     report.addWalkCounts(reader.counts());
     return whole;
   }
@@ -189,9 +193,9 @@ bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
   }
   std::vector<std::thread> threads;
   for (const auto& reader : readers) {
-    threads.emplace_back([&finished, &sink, reader = reader.get(), blocks, runs] {
+    threads.emplace_back([&finished, &sink, reader = reader.get(), blocks, runs, runBlocks] {
       while (const std::optional<std::size_t> run = finished.take(runs)) {
-        finished.finish(*run, reader->read(Run(blocks, *run), *run * kRunBlocks, sink));
+        finished.finish(*run, reader->read(Run(blocks, *run, runBlocks), *run * runBlocks, sink));
       }
     });
   }
@@ -203,7 +207,7 @@ bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
       break;
     }
     if (settings.progress) {
-      settings.progress(static_cast<std::int64_t>(std::min(blocks.size(), (run + 1) * kRunBlocks)),
+      settings.progress(static_cast<std::int64_t>(std::min(blocks.size(), (run + 1) * runBlocks)),
                         static_cast<std::int64_t>(blocks.size()));
     }
   }

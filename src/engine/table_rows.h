@@ -67,6 +67,10 @@ class KeptRowsSink : public RowBatchSink {
 
 struct RowReadSettings {
   int jobs = 1;                 // threads reading blocks; 1 reads on the caller's
+  // Blocks in a run (0: 64). Runs are the unit of hand-over, progress and
+  // stopping: a window that lets the user stop a read after any block reads
+  // in runs of 1.
+  std::size_t runBlocks = 0;
   char decimalSeparator = '.';  // of NUMBER texts
   bool salvage = false;         // take whole rows of blocks whose checksum fails
   // Blocks passed over on request: "|n|" in jumpList for global index n.

@@ -133,6 +133,9 @@ WalkEnd WalkWholeList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
   settings.jumpPages = form.CheckBox8;
   settings.jumpList = form.Edit11;
   settings.dumpRecords = ws.dumpMode;
+  // On one thread the window reads a block at a time, so a cancel (seen when
+  // the progress lets the window's events in) stops after the current block.
+  if (settings.jobs <= 1) settings.runBlocks = 1;
   if (ws.dictionaryMode) settings.dictionary = &ws.dictionary;
   settings.progress = [&ui, from](std::int64_t done, std::int64_t total) {
     ui.progress(RoundedPercent(from + done, from + total));

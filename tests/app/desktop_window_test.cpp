@@ -280,9 +280,9 @@ TEST_F(DesktopWindowTest, CancelStopsImportAllBetweenTables) {
   modals_.onMessageBox = [&](QMessageBox* box) {
     if (box->text().contains("DMP")) asked = true;
   };
-  form.model().Gauge = 0;  // the first table's read (one run) moves it to 100
+  form.model().Gauge = 0;  // the first table's last block moves it to 100
   QObject::connect(form.Gauge, &QProgressBar::valueChanged, [&] {
-    if (asked && !cancelled && form.ButtonCancel->isEnabled()) {
+    if (asked && !cancelled && form.ButtonCancel->isEnabled() && form.Gauge->value() == 100) {
       cancelled = true;
       form.ButtonCancel->click();
     }
