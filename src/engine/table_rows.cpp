@@ -103,7 +103,7 @@ bool ReadOnCallersThread(RunReader& reader, std::span<const std::int64_t> blocks
   for (std::size_t run = 0; run < runs; ++run) {
     const std::unique_ptr<RunOutput> output =
         reader.read(Run(blocks, run, runBlocks), run * runBlocks, sink);
-    if (!sink.takeRun(*output)) return false;
+    if ((settings.stop && settings.stop()) || !sink.takeRun(*output)) return false;
     if (settings.progress) {
       settings.progress(static_cast<std::int64_t>(std::min(blocks.size(), (run + 1) * runBlocks)),
                         static_cast<std::int64_t>(blocks.size()));
@@ -202,7 +202,7 @@ bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
   bool whole = true;
   for (std::size_t run = 0; run < runs; ++run) {
     const std::unique_ptr<RunOutput> output = finished.nextInOrder();
-    if (!sink.takeRun(*output)) {
+    if ((settings.stop && settings.stop()) || !sink.takeRun(*output)) {
       whole = false;
       break;
     }
@@ -229,15 +229,17 @@ std::size_t ReadTablePage(const DatafileSet& files, const TableToRead& table,
   const std::size_t start = rows.size();
   std::size_t next = from;
   while (next < blocks.size()) {
+    if (settings.stop && settings.stop()) break;
     const std::unique_ptr<RunOutput> output = reader.read(blocks.subspan(next, 1), next, source);
     auto& kept = static_cast<KeptRows&>(*output).rows;
     rows.insert(rows.end(), std::make_move_iterator(kept.begin()),
                 std::make_move_iterator(kept.end()));
     ++next;
+    // A full page is shown at once; progress is told for the blocks before it.
+    if (rows.size() - start > static_cast<std::size_t>(kPageRows)) break;
     if (settings.progress) {
       settings.progress(static_cast<std::int64_t>(next), static_cast<std::int64_t>(blocks.size()));
     }
-    if (rows.size() - start > static_cast<std::size_t>(kPageRows)) break;
   }
   report.addWalkCounts(reader.counts());
   return next;

@@ -66,7 +66,7 @@ class KeptRowsSink : public RowBatchSink {
 };
 
 struct RowReadSettings {
-  int jobs = 1;                 // threads reading blocks; 1 reads on the caller's
+  int jobs = 1;  // threads reading blocks; 1 reads on the caller's
   // Blocks in a run (0: 64). Runs are the unit of hand-over, progress and
   // stopping: a window that lets the user stop a read after any block reads
   // in runs of 1.
@@ -78,6 +78,9 @@ struct RowReadSettings {
   std::string jumpList;
   // Called on the caller's thread after each run with blocks done and total.
   std::function<void(std::int64_t done, std::int64_t total)> progress;
+  // Asked on the caller's thread before each run is handed over (a page
+  // read: before each block); true ends the read there.
+  std::function<bool()> stop;
   // Rows as dump-file records (the stored bytes) instead of decoded texts.
   bool dumpRecords = false;
   // While the dictionary loads: the dictionary tables' rows go to
@@ -91,8 +94,8 @@ int DefaultJobs();
 // Walks blocks (global indexes from ListTableBlocks) and hands their rows to
 // sink in list order. What the walk counts (blocks by verdict, rows, pieces,
 // undecodable values) is added to report; a block that cannot be read is
-// logged and counted, and the read goes on. Returns false when the sink
-// stopped the read.
+// logged and counted, and the read goes on. Returns false when the sink or
+// settings.stop stopped the read.
 bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
                    std::span<const std::int64_t> blocks, const RowReadSettings& settings,
                    const EventLog& log, const MessageList& messages, ReadReport& report,
@@ -103,9 +106,10 @@ bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
 // block list ends, so every row is on exactly one page.
 inline constexpr int kPageRows = 5000;
 
-// Reads blocks[from..] into rows (appended) until the page is full; returns
-// the position in blocks where the next page starts (blocks.size() at the
-// list's end). What the walk counts goes to report, as in ReadTableRows.
+// Reads blocks[from..] into rows (appended) until the page is full (more
+// than kPageRows rows), the list ends or settings.stop says so; returns the
+// position in blocks of the first block not read. What the walk counts goes
+// to report, as in ReadTableRows.
 std::size_t ReadTablePage(const DatafileSet& files, const TableToRead& table,
                           std::span<const std::int64_t> blocks, std::size_t from,
                           const RowReadSettings& settings, const EventLog& log,

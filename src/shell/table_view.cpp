@@ -150,58 +150,46 @@ WalkEnd WalkWholeList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
   return WalkEnd::kListEnd;
 }
 
-// Walks blockList from position from on until a page is full or the list
-// ends. A block that cannot be read is logged and counted in the read's
-// report, and the walk goes on: the rows after it are not given up.
+// Reads blockList from position from on through the engine until a page is
+// full, the list ends or the user cancels. A block that cannot be read is
+// logged and counted in the read's report, and the walk goes on: the rows
+// after it are not given up.
 WalkEnd WalkBlockList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
                       std::int32_t objectNo, std::int32_t dataObjectNo, std::int32_t tableIndex,
                       std::int64_t from) {
-  GaugeInteraction ui(frontEnd, form);
-  WorkspaceRowSink sink(ws, form);
-  WalkContext context;
-  context.files = &ws.files;
-  context.columns = ws.columns;
-  context.decode = DecodeContext{ws.files.order(), LocaleDecimalPoint(), &ws.charsets};
-  context.dumpMode = ws.dumpMode;
-  context.dictionaryMode = ws.dictionaryMode;
-  context.dictionary = &ws.dictionary;
-  context.jumpPages = form.CheckBox8;
-  context.jumpList = form.Edit11;
-  context.log = &ws.log;
-  context.messages = &ws.messages;
-  context.sink = &sink;
-  context.report = &ws.readReport;
-  context.salvage = form.chksalvage;
-
   const bool paged = RowsGoToVisibleGrid(ws, objectNo);
   if (!paged) return WalkWholeList(ws, form, frontEnd, objectNo, dataObjectNo, tableIndex, from);
+  GaugeInteraction ui(frontEnd, form);
+  const TableToRead table = TableBeingRead(ws, objectNo, dataObjectNo, tableIndex);
+  RowReadSettings settings;
+  settings.decimalSeparator = LocaleDecimalPoint();
+  settings.salvage = form.chksalvage;
+  settings.jumpPages = form.CheckBox8;
+  settings.jumpList = form.Edit11;
+  settings.progress = [&ui](std::int64_t done, std::int64_t total) {
+    ui.progress(RoundedPercent(done, total));
+  };
+  // Stopped by the user after the block before: the page keeps its rows.
+  settings.stop = [&ws] { return ws.cancelRequested; };
+  std::vector<DecodedRow> rows;
+  const std::size_t next =
+      ReadTablePage(ws.files, table, ws.blockList, static_cast<std::size_t>(from), settings, ws.log,
+                    ws.messages, ws.readReport, rows);
+  for (const DecodedRow& row : rows) AddGridRow(ws, form, row);
   const auto length = static_cast<std::int64_t>(ws.blockList.size());
-  for (std::int64_t i = from; i < length; ++i) {
-    if (ws.cancelRequested) {
-      // Stopped by the user after the block before: the page keeps its rows.
-      ws.nextBlockIndex = static_cast<std::int32_t>(
-          std::min<std::int64_t>(i, std::numeric_limits<std::int32_t>::max()));
-      form.Edit2 = PageRowCount(form);
-      return WalkEnd::kCancelled;
-    }
-    // A dump file that cannot be written ends the read; the export reports it.
-    if (ws.dumpMode && ws.dumpStream && ws.dumpStream->failed()) return WalkEnd::kDumpWriteFailed;
-    const std::int64_t block = ws.blockList[static_cast<std::size_t>(i)];
-    const std::int32_t result =
-        ws.iotMode ? ReadIotBlockRows(context, objectNo, dataObjectNo, block, tableIndex)
-                   : ReadTableBlockRows(context, objectNo, dataObjectNo, block, tableIndex);
-    if (result != 0) {
-      ws.log.write(ws.text(Msg::kDataPage) + std::to_string(i) + ws.text(Msg::kGetDataError));
-    }
-    if (paged && form.StringGrid1.RowCount() - 2 > kPageRows) {
-      ws.log.write("read report " + ws.readReport.summary());
-      ws.nextBlockIndex = static_cast<std::int32_t>(
-          std::min<std::int64_t>(i + 1, std::numeric_limits<std::int32_t>::max()));
-      form.Button4Enabled = ws.nextBlockIndex < length;
-      form.Edit2 = PageRowCount(form);
-      return WalkEnd::kPageFull;
-    }
-    ui.progress(RoundedPercent(i + 1, length));
+  const auto nextIndex = static_cast<std::int32_t>(std::min<std::int64_t>(
+      static_cast<std::int64_t>(next), std::numeric_limits<std::int32_t>::max()));
+  if (form.StringGrid1.RowCount() - 2 > kPageRows) {
+    ws.log.write("read report " + ws.readReport.summary());
+    ws.nextBlockIndex = nextIndex;
+    form.Button4Enabled = ws.nextBlockIndex < length;
+    form.Edit2 = PageRowCount(form);
+    return WalkEnd::kPageFull;
+  }
+  if (static_cast<std::int64_t>(next) < length) {
+    ws.nextBlockIndex = nextIndex;
+    form.Edit2 = PageRowCount(form);
+    return WalkEnd::kCancelled;
   }
   return WalkEnd::kListEnd;
 }
