@@ -90,11 +90,7 @@ int RunLoad(const Args& args) {
   const std::unique_ptr<ServerSession> session = ConnectSession(request->connect, opened);
   if (!session) return kExitFailed;
 
-  LoadSettings settings;
-  settings.filter = &*filter;
-  settings.skipEmpty = args.flag("--skip-empty");
-  settings.logDetail = args.flag("--log-detail");
-  settings.jobs = *jobs;
+  const LoadSettings settings = LoadSettingsFromArgs(args, *filter, *jobs);
   const LoadResult result = LoadTable(opened, *session, *table, caption, settings);
   if (!result.listed) return kExitFailed;
   std::printf("%s: %lld rows inserted, %lld failed, %lld left out by the filter\n",

@@ -81,16 +81,20 @@ bool OpenDatabaseFromArgs(const Args& args, OpenedDatabase& opened) {
   return OpenDatafilesFromArgs(args, opened) && LoadDictionaryOf(opened);
 }
 
-std::optional<TableToRead> FindTargetTable(const OpenedDatabase& opened, const TableTarget& target,
-                                           bool showDropped, std::string* caption) {
-  ObjectTree tree;
+std::optional<NodeId> FindTargetNode(const OpenedDatabase& opened, const TableTarget& target,
+                                     bool showDropped, ObjectTree& tree) {
   AddUsersToTree(opened.db.dictionary, tree);
   std::string why;
   const auto node = FindTableNode(opened.db.dictionary, tree, target, showDropped, why);
-  if (!node) {
-    PrintError(why);
-    return std::nullopt;
-  }
+  if (!node) PrintError(why);
+  return node;
+}
+
+std::optional<TableToRead> FindTargetTable(const OpenedDatabase& opened, const TableTarget& target,
+                                           bool showDropped, std::string* caption) {
+  ObjectTree tree;
+  const auto node = FindTargetNode(opened, target, showDropped, tree);
+  if (!node) return std::nullopt;
   if (caption) *caption = tree.Node(*node).text;
   auto table = FindTableToRead(opened.db.dictionary, tree.Node(*node).data);
   if (!table) PrintError("no TAB$ entry for " + tree.Node(*node).text);

@@ -46,6 +46,11 @@ bool LoadDictionaryOf(OpenedDatabase& opened);
 // Both: false when the dictionary is not loaded.
 bool OpenDatabaseFromArgs(const Args& args, OpenedDatabase& opened);
 
+// The node of the table target names in tree, filled with the users and
+// opened as clicks open it; nullopt with the reason printed on stderr.
+std::optional<NodeId> FindTargetNode(const OpenedDatabase& opened, const TableTarget& target,
+                                     bool showDropped, ObjectTree& tree);
+
 // The table target names, as the object tree finds it (showDropped: in the
 // recycle bin), and its caption in the tree (the table's name) in *caption
 // when given; nullopt with the reason printed on stderr.

@@ -133,6 +133,15 @@ std::optional<RowFilter> FilterFromArgs(const Args& args) {
   return std::move(filter.value());
 }
 
+LoadSettings LoadSettingsFromArgs(const Args& args, const RowFilter& filter, int jobs) {
+  LoadSettings settings;
+  settings.filter = &filter;
+  settings.skipEmpty = args.flag("--skip-empty");
+  settings.logDetail = args.flag("--log-detail");
+  settings.jobs = jobs;
+  return settings;
+}
+
 LoadResult LoadTable(OpenedDatabase& opened, DatabaseSession& session, const TableToRead& table,
                      const std::string& caption, const LoadSettings& settings) {
   LoadResult result;

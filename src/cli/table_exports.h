@@ -34,6 +34,9 @@ struct LoadSettings {
   int jobs = 1;
 };
 
+// --skip-empty and --log-detail with filter and jobs.
+LoadSettings LoadSettingsFromArgs(const Args& args, const RowFilter& filter, int jobs);
+
 struct LoadResult {
   bool listed = false;  // false: the block list could not be built (printed)
   bool whole = false;   // every row was read and offered to the database

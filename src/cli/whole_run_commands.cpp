@@ -19,7 +19,6 @@
 #include "cli/table_selection.h"
 #include "cli/terminal_text.h"
 #include "common/trim.h"
-#include "dictionary/object_tree_fill.h"
 #include "export/dump_names.h"
 #include "export/import_tool.h"
 
@@ -49,13 +48,8 @@ struct RunTable {
 std::optional<std::vector<RunTable>> TablesFromTarget(const OpenedDatabase& opened,
                                                       const TableTarget& target, bool dropped) {
   ObjectTree tree;
-  AddUsersToTree(opened.db.dictionary, tree);
-  std::string why;
-  const auto first = FindTableNode(opened.db.dictionary, tree, target, dropped, why);
-  if (!first) {
-    PrintError(why);
-    return std::nullopt;
-  }
+  const auto first = FindTargetNode(opened, target, dropped, tree);
+  if (!first) return std::nullopt;
   std::vector<RunTable> run;
   bool reached = false;
   for (NodeId node : tree.Node(tree.Node(*first).parent).children) {
@@ -118,11 +112,7 @@ int RunLoadAll(const Args& args) {
   const std::unique_ptr<ServerSession> session = ConnectSession(request->connect, opened);
   if (!session) return kExitFailed;
 
-  LoadSettings settings;
-  settings.filter = &*filter;
-  settings.skipEmpty = args.flag("--skip-empty");
-  settings.logDetail = args.flag("--log-detail");
-  settings.jobs = DefaultJobs();
+  const LoadSettings settings = LoadSettingsFromArgs(args, *filter, DefaultJobs());
   std::vector<std::string> problems;
   for (const RunTable& entry : *run) {
     const LoadResult result = LoadTable(opened, *session, entry.table, entry.caption, settings);
