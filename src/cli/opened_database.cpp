@@ -59,8 +59,7 @@ bool OpenDatafilesFromArgs(const Args& args, OpenedDatabase& opened) {
 bool LoadDictionaryOf(OpenedDatabase& opened) {
   TerminalProgress progress;
   DictionaryLoadSettings settings;
-  settings.decimalSeparator = LocaleDecimalPoint();
-  settings.salvage = opened.salvage;
+  settings.read = opened.readSettings(1);
   settings.skipFreeBlocks = opened.skipFreeBlocks;
   DictionaryLoadEvents events;
   events.progress = [&progress](int percent) { progress.show(percent); };

@@ -83,9 +83,7 @@ int FinishRun(const OpenedDatabase& opened, const Args& args,
 }
 
 std::string LostBlocksProblem(const std::string& caption, std::int64_t lost) {
-  ReadReport report;
-  report.missing = lost;  // only the total is told
-  return caption + ": " + LostBlocksText(report) + " (see the log)";
+  return caption + ": " + LostBlocksText(lost) + " (see the log)";
 }
 
 }  // namespace

@@ -129,12 +129,7 @@ std::optional<std::string> ReadDictionaryTable(Database& db, const DictionaryTab
   }
   report.blocksListed = static_cast<std::int64_t>(blocks.size()) + report.missing;
 
-  RowReadSettings read;
-  read.jobs = settings.jobs;
-  read.decimalSeparator = settings.decimalSeparator;
-  read.salvage = settings.salvage;
-  read.jumpPages = settings.jumpPages;
-  read.jumpList = settings.jumpList;
+  RowReadSettings read = settings.read;
   ProgressReporter progress(events.progress);
   read.progress = [&progress](std::int64_t done, std::int64_t total) {
     progress.update(done, total);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/database.h"
+#include "engine/table_rows.h"
 #include "engine/table_to_read.h"
 #include "i18n/message_table.h"
 #include "log/event_log.h"
@@ -19,13 +20,10 @@
 namespace kestrel {
 
 struct DictionaryLoadSettings {
-  int jobs = 1;                 // threads reading each table
-  char decimalSeparator = '.';  // of NUMBER texts
-  bool salvage = false;         // take whole rows of blocks whose checksum fails
+  // How each table is read (jobs, decimal point, salvage, blocks passed
+  // over); its progress callback is the loader's own.
+  RowReadSettings read;
   bool skipFreeBlocks = false;  // full scan: leave out blocks the bitmaps mark free
-  // Blocks passed over on request: "|n|" in jumpList for global index n.
-  bool jumpPages = false;
-  std::string jumpList;
 };
 
 struct DictionaryLoadEvents {

@@ -160,13 +160,6 @@ class FinishedRuns {
   bool stopped_ = false;
 };
 
-// Every run's rows kept as they are.
-class KeptRowsSource : public RowBatchSink {
- public:
-  std::unique_ptr<RunOutput> startRun() const override { return std::make_unique<KeptRows>(); }
-  bool takeRun(RunOutput&) override { return true; }
-};
-
 }  // namespace
 
 int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
@@ -225,7 +218,7 @@ std::size_t ReadTablePage(const DatafileSet& files, const TableToRead& table,
   // The page ends at a block boundary: blocks go one at a time, on the
   // caller's thread.
   RunReader reader(files, table, settings, log, messages);
-  KeptRowsSource source;
+  const KeptRowsSink source;  // only its runs' kind of output is used
   const std::size_t start = rows.size();
   std::size_t next = from;
   while (next < blocks.size()) {

@@ -158,8 +158,9 @@ void ReadReport::addWalkCounts(const ReadReport& part) {
   undecodableValues += part.undecodableValues;
 }
 
-std::string LostBlocksText(const ReadReport& report) {
-  const std::int64_t lost = report.lostBlocks();
+std::string LostBlocksText(const ReadReport& report) { return LostBlocksText(report.lostBlocks()); }
+
+std::string LostBlocksText(std::int64_t lost) {
   return std::to_string(lost) + (lost == 1 ? " block" : " blocks") + " could not be read";
 }
 

@@ -65,7 +65,8 @@ struct ReadReport {
   std::string json() const;
 };
 
-// "N blocks could not be read" for a report that lost blocks.
+// "N blocks could not be read" for a report (or a count) of lost blocks.
+std::string LostBlocksText(std::int64_t lost);
 std::string LostBlocksText(const ReadReport& report);
 
 }  // namespace kestrel

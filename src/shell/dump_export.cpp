@@ -19,6 +19,14 @@ bool IsFolder(const std::string& path) {
   return !path.empty() && std::filesystem::is_directory(path, error);
 }
 
+// Closes and removes a dump file that must not be taken for a table's dump.
+void RemoveDumpFile(const Workspace& ws, DumpFile& file, const std::string& why) {
+  file.close();
+  std::error_code error;
+  std::filesystem::remove(file.path(), error);
+  ws.log.write("dump " + file.path() + ": " + why + ", file removed");
+}
+
 }  // namespace
 
 bool ChooseExportFolder(Workspace& ws, Interaction& ui) {
@@ -56,20 +64,14 @@ DumpOutcome FinishTableDump(Workspace& ws) {
     // The read did not start: no table is selected, the node is no table, or
     // its block list could not be built (already reported). An empty file
     // helps nobody.
-    file->close();
-    std::error_code error;
-    std::filesystem::remove(file->path(), error);
-    ws.log.write("dump " + file->path() + ": no table was read, file removed");
+    RemoveDumpFile(ws, *file, "no table was read");
     outcome.end = DumpEnd::kNoTable;
     return outcome;
   }
   const bool stoppedEarly = file->headerWritten && !file->trailerWritten;
   if (stoppedEarly && ws.cancelRequested) {
     // A dump cut short by the user is not mistaken for a whole one later.
-    file->close();
-    std::error_code error;
-    std::filesystem::remove(file->path(), error);
-    ws.log.write("dump " + file->path() + ": the export was cancelled, unfinished file removed");
+    RemoveDumpFile(ws, *file, "the export was cancelled");
     outcome.end = DumpEnd::kCancelled;
     return outcome;
   }

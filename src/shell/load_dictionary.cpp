@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "common/locale_decimal_point.h"
 #include "dictionary/object_tree_fill.h"
 #include "engine/dictionary_load.h"
 #include "shell/gauge_interaction.h"
@@ -28,14 +27,7 @@ void ShowDictionaryLosses(const Workspace& ws, MainFormModel& form) {
 }
 
 DictionaryLoadSettings SettingsFromForm(const Workspace& ws, const MainFormModel& form) {
-  DictionaryLoadSettings settings;
-  settings.jobs = ws.readJobs;
-  settings.decimalSeparator = LocaleDecimalPoint();
-  settings.salvage = form.chksalvage;
-  settings.skipFreeBlocks = form.CheckBox4;
-  settings.jumpPages = form.CheckBox8;
-  settings.jumpList = form.Edit11;
-  return settings;
+  return {ReadSettingsFromForm(ws, form), form.CheckBox4};
 }
 
 }  // namespace

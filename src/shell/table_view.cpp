@@ -126,12 +126,7 @@ WalkEnd WalkWholeList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
                       std::int64_t from) {
   GaugeInteraction ui(frontEnd, form);
   const TableToRead table = TableBeingRead(ws, objectNo, dataObjectNo, tableIndex);
-  RowReadSettings settings;
-  settings.jobs = ws.readJobs;
-  settings.decimalSeparator = LocaleDecimalPoint();
-  settings.salvage = form.chksalvage;
-  settings.jumpPages = form.CheckBox8;
-  settings.jumpList = form.Edit11;
+  RowReadSettings settings = ReadSettingsFromForm(ws, form);
   settings.dumpRecords = ws.dumpMode;
   // On one thread the window reads a block at a time, so a cancel (seen when
   // the progress lets the window's events in) stops after the current block.
@@ -161,11 +156,8 @@ WalkEnd WalkBlockList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
   if (!paged) return WalkWholeList(ws, form, frontEnd, objectNo, dataObjectNo, tableIndex, from);
   GaugeInteraction ui(frontEnd, form);
   const TableToRead table = TableBeingRead(ws, objectNo, dataObjectNo, tableIndex);
-  RowReadSettings settings;
-  settings.decimalSeparator = LocaleDecimalPoint();
-  settings.salvage = form.chksalvage;
-  settings.jumpPages = form.CheckBox8;
-  settings.jumpList = form.Edit11;
+  // A page ends at a block boundary: its blocks are read one at a time.
+  RowReadSettings settings = ReadSettingsFromForm(ws, form);
   settings.progress = [&ui](std::int64_t done, std::int64_t total) {
     ui.progress(RoundedPercent(done, total));
   };
@@ -286,6 +278,16 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
     CancelledRead(ws, form);
   }
   return 0;
+}
+
+RowReadSettings ReadSettingsFromForm(const Workspace& ws, const MainFormModel& form) {
+  RowReadSettings settings;
+  settings.jobs = ws.readJobs;
+  settings.decimalSeparator = LocaleDecimalPoint();
+  settings.salvage = form.chksalvage;
+  settings.jumpPages = form.CheckBox8;
+  settings.jumpList = form.Edit11;
+  return settings;
 }
 
 void PrepareGrid(Workspace& ws, MainFormModel& form) {

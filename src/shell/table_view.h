@@ -30,6 +30,10 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
                            std::int32_t tableIndex);
 
 // Resets the target grid (StringGrid2 in grid2Mode) and writes the column names.
+// How the window reads a table: ws.readJobs threads, the locale's decimal
+// point, "salvage", and the blocks "jump pageid" passes over.
+RowReadSettings ReadSettingsFromForm(const Workspace& ws, const MainFormModel& form);
+
 void PrepareGrid(Workspace& ws, MainFormModel& form);
 // Appends a decoded row to the target grid.
 void AddGridRow(Workspace& ws, MainFormModel& form, const DecodedRow& row);

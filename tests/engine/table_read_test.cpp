@@ -14,16 +14,6 @@
 namespace kestrel {
 namespace {
 
-class KeepingSink : public RowBatchSink {
- public:
-  std::vector<DecodedRow> rows;
-  std::unique_ptr<RunOutput> startRun() const override { return std::make_unique<KeptRows>(); }
-  bool takeRun(RunOutput& run) override {
-    for (DecodedRow& row : static_cast<KeptRows&>(run).rows) rows.push_back(std::move(row));
-    return true;
-  }
-};
-
 class EngineReadTest : public test_util::SampleExportTest,
                        public ::testing::WithParamInterface<bool> {
  protected:
@@ -55,7 +45,7 @@ class EngineReadTest : public test_util::SampleExportTest,
     EXPECT_TRUE(ListTableBlocks(ws_.files, *table, selection, ws_.log, report, blocks));
     RowReadSettings settings;
     settings.jobs = jobs;
-    KeepingSink sink;
+    KeptRowsSink sink;
     EXPECT_TRUE(
         ReadTableRows(ws_.files, *table, blocks, settings, ws_.log, ws_.messages, report, sink));
     return sink.rows;
@@ -74,8 +64,8 @@ class EngineReadTest : public test_util::SampleExportTest,
     std::size_t next = 0;
     do {
       const std::size_t before = rows.size();
-      next = ReadTablePage(ws_.files, *table, blocks, next, {}, ws_.log, ws_.messages, report,
-                           rows);
+      next =
+          ReadTablePage(ws_.files, *table, blocks, next, {}, ws_.log, ws_.messages, report, rows);
       pageSizes.push_back(rows.size() - before);
     } while (next < blocks.size());
     return rows;
