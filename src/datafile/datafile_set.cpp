@@ -27,6 +27,17 @@ std::size_t ReadBlock(const DatafileSet& set, std::size_t fileIndex, std::int64_
   return set.dataFiles[fileIndex].stream.readAt(blockNo * set.blockSize, buffer.first(size));
 }
 
+std::size_t ReadConsecutiveBlocks(const DatafileSet& set, std::size_t fileIndex,
+                                  std::int64_t blockNo, std::span<std::uint8_t> buffer) {
+  if (fileIndex >= set.dataFiles.size() || blockNo < 0 || set.blockSize <= 0) return 0;
+  if (blockNo > INT64_MAX / set.blockSize) return 0;
+  const auto size = static_cast<std::size_t>(set.blockSize);
+  const std::size_t wanted = buffer.size() / size * size;
+  if (wanted == 0) return 0;
+  return set.dataFiles[fileIndex].stream.readAt(blockNo * set.blockSize, buffer.first(wanted)) /
+         size;
+}
+
 std::optional<BlockLocation> LocateBlock(const DatafileSet& set, std::int64_t globalIndex) {
   if (globalIndex < 0) return std::nullopt;
   std::int64_t before = 0;

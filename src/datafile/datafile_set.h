@@ -59,6 +59,12 @@ std::int64_t BlockCountFor(std::int64_t fileSize, std::int32_t blockSize);
 std::size_t ReadBlock(const DatafileSet& set, std::size_t fileIndex, std::int64_t blockNo,
                       std::span<std::uint8_t> buffer);
 
+// Reads up to buffer.size() / blockSize consecutive blocks of one datafile,
+// starting at blockNo, in one read. Returns the number of whole blocks read:
+// fewer than asked when the file ends or a read fails part way.
+std::size_t ReadConsecutiveBlocks(const DatafileSet& set, std::size_t fileIndex,
+                                  std::int64_t blockNo, std::span<std::uint8_t> buffer);
+
 // The datafile and block of a global block index (all blocks of all files
 // numbered consecutively in dataFiles order); nullopt past the last block.
 std::optional<BlockLocation> LocateBlock(const DatafileSet& set, std::int64_t globalIndex);

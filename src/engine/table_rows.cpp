@@ -20,6 +20,8 @@ namespace {
 constexpr std::size_t kRunBlocks = 64;
 // Runs read ahead of the one being handed over, per job.
 constexpr std::size_t kRunsAheadPerJob = 4;
+// Blocks read in one go when the list holds them one after another.
+constexpr std::size_t kReadAheadBlocks = 64;
 
 // Passes the walker's rows to one run's output.
 class RunSink : public RowSink {
@@ -30,6 +32,7 @@ class RunSink : public RowSink {
     output_.addDictionaryRow(row);
   }
   void appendDumpRecord(Bytes record) override { output_.addRecord(record); }
+  std::vector<std::uint8_t>* dumpRecordBuffer() override { return output_.recordBuffer(); }
 
  private:
   RunOutput& output_;
@@ -65,7 +68,10 @@ class RunReader {
     std::unique_ptr<RunOutput> output = batches.startRun();
     RunSink sink(*output);
     context_.sink = &sink;
+    ReadAheadBlocks ahead;
+    context_.readAhead = &ahead;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
+      if (!ahead.holds(blocks[i])) ahead = ReadBlocksAhead(*context_.files, blocks, i, readBuffer());
       const std::int32_t result =
           table_.indexOrganized ? ReadIotBlockRows(context_, table_.objectNo, table_.dataObjectNo,
                                                    blocks[i], table_.tableIndex)
@@ -77,18 +83,27 @@ class RunReader {
       }
     }
     context_.sink = nullptr;
+    context_.readAhead = nullptr;
     return output;
   }
 
   const ReadReport& counts() const { return report_; }
 
  private:
+  // Room for a whole run of consecutive blocks, allocated on first use.
+  std::span<std::uint8_t> readBuffer() {
+    const auto blockSize = static_cast<std::size_t>(std::max(context_.files->blockSize, 0));
+    if (readBuffer_.empty()) readBuffer_.resize(kReadAheadBlocks * blockSize);
+    return readBuffer_;
+  }
+
   const TableToRead& table_;
   const EventLog& log_;
   const MessageList& messages_;
   CharsetConverter charsets_;
   ReadReport report_;
   WalkContext context_;
+  std::vector<std::uint8_t> readBuffer_;
 };
 
 std::span<const std::int64_t> Run(std::span<const std::int64_t> blocks, std::size_t run,
@@ -168,6 +183,7 @@ bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
                    std::span<const std::int64_t> blocks, const RowReadSettings& settings,
                    const EventLog& log, const MessageList& messages, ReadReport& report,
                    RowBatchSink& sink) {
+  const LogBatch batch(log);  // a line per block
   const std::size_t runBlocks = settings.runBlocks > 0 ? settings.runBlocks : kRunBlocks;
   const std::size_t runs = (blocks.size() + runBlocks - 1) / runBlocks;
   const std::size_t jobs =
@@ -217,6 +233,7 @@ std::size_t ReadTablePage(const DatafileSet& files, const TableToRead& table,
                           std::vector<DecodedRow>& rows) {
   // The page ends at a block boundary: blocks go one at a time, on the
   // caller's thread.
+  const LogBatch batch(log);
   RunReader reader(files, table, settings, log, messages);
   const KeptRowsSink source;  // only its runs' kind of output is used
   const std::size_t start = rows.size();

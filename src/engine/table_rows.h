@@ -30,6 +30,8 @@ class RunOutput {
   virtual void addDictionaryRow(const DecodedRow& row) { addRow(row); }
   // A dump-file row record (see RowReadSettings::dumpRecords).
   virtual void addRecord(Bytes) {}
+  // The run's dump records, when the walker may append them there itself.
+  virtual std::vector<std::uint8_t>* recordBuffer() { return nullptr; }
 };
 
 // Where the rows go, in table order, a run of blocks at a time: each run's

@@ -17,6 +17,7 @@ class RecordRun : public RunOutput {
   void addRecord(Bytes record) override {
     records.insert(records.end(), record.begin(), record.end());
   }
+  std::vector<std::uint8_t>* recordBuffer() override { return &records; }
 };
 
 }  // namespace

@@ -43,6 +43,8 @@ struct EventLog::OpenFile {
   std::mutex mutex;
   std::string path;
   std::FILE* file = nullptr;
+  int batches = 0;          // LogBatch scopes alive
+  std::string flushedStamp;  // the second of the last check and flush
 
   ~OpenFile() { close(); }
   void close() {
@@ -68,6 +70,13 @@ bool EventLog::WriteLog(const std::string& text, const LocalDateTime& when) cons
 
     const std::string path = LogFilePath(folder_, when);
     std::lock_guard lock(open_->mutex);
+    // Inside a batch, an entry of the same second as the last flush goes to
+    // the file's buffer unchecked: a long read logs a line per block.
+    const bool buffered = open_->batches > 0 && open_->file && open_->path == path &&
+                          open_->flushedStamp == stamp;
+    if (buffered) {
+      return std::fwrite(entry.data(), 1, entry.size(), open_->file) != entry.size();
+    }
     if (!open_->current(path)) {
       open_->close();
       std::error_code error;
@@ -78,10 +87,21 @@ bool EventLog::WriteLog(const std::string& text, const LocalDateTime& when) cons
       open_->path = path;
     }
     const bool written = std::fwrite(entry.data(), 1, entry.size(), open_->file) == entry.size();
+    open_->flushedStamp = stamp;
     return std::fflush(open_->file) != 0 || !written;
   } catch (...) {
     return true;
   }
+}
+
+LogBatch::LogBatch(const EventLog& log) : open_(log.open_) {
+  std::lock_guard lock(open_->mutex);
+  ++open_->batches;
+}
+
+LogBatch::~LogBatch() {
+  std::lock_guard lock(open_->mutex);
+  if (--open_->batches == 0 && open_->file) std::fflush(open_->file);
 }
 
 }  // namespace kestrel

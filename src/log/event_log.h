@@ -13,6 +13,8 @@ struct LocalDateTime {
   static LocalDateTime Now();
 };
 
+class LogBatch;
+
 class EventLog {
  public:
   // Entries go to folder/LogYYYYMM.txt; the folder is created when missing.
@@ -35,9 +37,25 @@ class EventLog {
   void write(const std::string& text) const { (void)WriteLog(text, LocalDateTime::Now()); }
 
  private:
+  friend class LogBatch;
   struct OpenFile;
   std::string folder_;
   std::shared_ptr<OpenFile> open_;
+};
+
+// While a batch of a log (or of a copy of it) lives, its entries are flushed
+// once a second and when the last batch ends instead of one by one, and the
+// file is checked for replacement only then: a table read writes a line per
+// block. Entries written meanwhile are in the file once the batch ends.
+class LogBatch {
+ public:
+  explicit LogBatch(const EventLog& log);
+  ~LogBatch();
+  LogBatch(const LogBatch&) = delete;
+  LogBatch& operator=(const LogBatch&) = delete;
+
+ private:
+  std::shared_ptr<EventLog::OpenFile> open_;
 };
 
 // The file an entry of when's month goes to: folder + "/Log" + yyyymm + ".txt".

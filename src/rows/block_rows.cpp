@@ -282,7 +282,9 @@ std::int32_t WalkTableBlockImage(const WalkContext& context, Bytes image, const 
   const ByteView block(image, place.order);
   if (block.u8(0) != kDataBlockType) return 0;
   // A dump must not carry rows of a block that may be torn; the grid may.
-  if (context.dumpMode && !context.salvaging && !BlockChecksumOk(image)) return 0;
+  if (context.dumpMode && !context.salvaging && !place.checksumGood && !BlockChecksumOk(image)) {
+    return 0;
+  }
   const auto dataHeader = DataHeaderStart(block, place);
   if (!dataHeader) return 0;
   const auto tableCount = block.u8(*dataHeader + kTableCountAt);
@@ -319,6 +321,7 @@ std::int32_t WalkTableBlockImage(const WalkContext& context, Bytes image, const 
         TakeTableRow(context, block, *dataHeader, rowDirectory, row, objectNo, scratch);
     if (!GoOnAfter(context, result, r, *slots, delivered)) break;
   }
+  scratch.row.dropUndelivered();
   CountBlockRows(context, delivered);
   return 0;
 }
@@ -327,7 +330,7 @@ std::int32_t WalkIotBlockImage(const WalkContext& context, Bytes image, const Bl
                                std::int32_t objectNo, std::int32_t dataObjectNo) {
   const ByteView block(image, place.order);
   if (block.u8(0) != kDataBlockType) return 0;
-  if (!context.salvaging && !BlockChecksumOk(image)) return 0;
+  if (!context.salvaging && !place.checksumGood && !BlockChecksumOk(image)) return 0;
   const auto dataHeader = DataHeaderStart(block, place);
   if (!dataHeader) return 0;
   const auto keyCount = block.u8(*dataHeader + kLeafKeyCountAt);
@@ -351,6 +354,7 @@ std::int32_t WalkIotBlockImage(const WalkContext& context, Bytes image, const Bl
     const SlotResult result = TakeLeafRow(context, block, row, *keyCount, objectNo, scratch);
     if (!GoOnAfter(context, result, r, *slots, delivered)) break;
   }
+  scratch.row.dropUndelivered();
   CountBlockRows(context, delivered);
   return 0;
 }

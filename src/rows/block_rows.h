@@ -12,13 +12,15 @@
 
 namespace kestrel {
 
-// Where a block image came from; only used for the layout (assm) and the log.
+// Where a block image came from; used for the layout (assm), the log, and to
+// spare a second checksum of a block the reader has already checked.
 struct BlockPlace {
   std::int64_t blockIndex = 0;  // global block index (the "jump pageid" list)
   std::size_t fileIndex = 0;    // position of the datafile in the set
   std::int64_t blockNo = 0;     // block number within that file
   bool assm = false;            // the file's space management: where the ITLs start
   ByteOrder order = ByteOrder::kLittle;
+  bool checksumGood = false;    // the reader already found the checksum right
 };
 
 // Walk one block image (any size; nothing outside it is read). Both return 0:

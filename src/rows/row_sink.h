@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "datafile/byte_reader.h"
 #include "dictionary/dictionary_records.h"
@@ -21,6 +22,9 @@ class RowSink {
   // A whole dump-file row record (dump mode): per column FE FF for NULL or a
   // 2-byte little-endian length and the bytes as stored, then 00 00.
   virtual void appendDumpRecord(Bytes record) = 0;
+  // Where dump records may instead be built in place, each appended to the
+  // end as it is made (none = each goes to appendDumpRecord).
+  virtual std::vector<std::uint8_t>* dumpRecordBuffer() { return nullptr; }
 };
 
 }  // namespace kestrel

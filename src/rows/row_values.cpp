@@ -1,29 +1,10 @@
 // Length prefixes, stored values and row assembly for the row walkers.
 #include "rows/row_values.h"
 
+#include <cstring>
 #include <string_view>
 
 namespace kestrel {
-
-StoredValue ReadStoredValue(const ByteView& block, std::size_t position) {
-  const auto prefix = block.u8(position);
-  if (!prefix) return {StoredValueKind::kPastBlock, {}};
-  if (*prefix == kNullPrefix) return {StoredValueKind::kNull, {}};
-  std::size_t length = *prefix;
-  std::size_t start = position + 1;
-  if (*prefix == kLongPrefix) {
-    const auto longLength = block.u16(position + 1);
-    if (!longLength) return {StoredValueKind::kPastBlock, {}};
-    length = *longLength;
-    start = position + 3;
-  }
-  // A value must start inside the block and end inside it; either failure
-  // means the row directory led us into garbage.
-  if (start >= block.size()) return {StoredValueKind::kPastBlock, {}};
-  const auto bytes = block.bytes(start, length);
-  if (!bytes) return {StoredValueKind::kPastBlock, {}};
-  return {StoredValueKind::kValue, *bytes};
-}
 
 std::size_t RecordColumnPositions(const ByteView& block, std::size_t start,
                                   std::span<std::size_t> out) {
@@ -56,18 +37,31 @@ bool IsBadValueText(const std::string& text) {
 }  // namespace
 
 void RowAssembler::begin(const WalkContext& context) {
+  dropUndelivered();
   dumpMode_ = context.dumpMode;
   checkDecoding_ = context.salvaging;
   undecodable_ = 0;
   columns_ = 0;
-  record_.clear();
-  if (!dumpMode_) row_.resize(context.columns.size());
+  if (dumpMode_) {
+    std::vector<std::uint8_t>* buffer = context.sink ? context.sink->dumpRecordBuffer() : nullptr;
+    out_ = buffer ? buffer : &record_;
+    if (out_ == &record_) record_.clear();
+    recordStart_ = out_->size();
+    building_ = true;
+  } else {
+    row_.resize(context.columns.size());
+  }
+}
+
+void RowAssembler::dropUndelivered() {
+  if (building_) out_->resize(recordStart_);
+  building_ = false;
 }
 
 void RowAssembler::addNull() {
   if (dumpMode_) {
-    record_.push_back(0xFE);
-    record_.push_back(0xFF);
+    out_->push_back(0xFE);
+    out_->push_back(0xFF);
   } else {
     row_[columns_] = kNullText;
   }
@@ -79,9 +73,12 @@ void RowAssembler::addValue(const Trdsyscolumns& column, Bytes value, const Deco
     // Values are at most 65535 bytes (a 2-byte length prefix), so the
     // record's 2-byte length always holds them.
     const auto length = static_cast<std::uint16_t>(value.size());
-    record_.push_back(static_cast<std::uint8_t>(length & 0xFF));
-    record_.push_back(static_cast<std::uint8_t>(length >> 8));
-    record_.insert(record_.end(), value.begin(), value.end());
+    const std::size_t at = out_->size();
+    out_->resize(at + 2 + value.size());
+    std::uint8_t* bytes = out_->data() + at;
+    bytes[0] = static_cast<std::uint8_t>(length & 0xFF);
+    bytes[1] = static_cast<std::uint8_t>(length >> 8);
+    if (!value.empty()) std::memcpy(bytes + 2, value.data(), value.size());
     if (checkDecoding_) {
       probe_.clear();
       AppendColumnValue(probe_, column.typeNo, column.charsetId, value, decode);
@@ -99,11 +96,13 @@ void RowAssembler::addValue(const Trdsyscolumns& column, Bytes value, const Deco
 
 void RowAssembler::deliver(const WalkContext& context, std::int32_t objectNo,
                            bool allowDictionary) {
-  if (!context.sink) return;
   if (dumpMode_) {
-    record_.push_back(0x00);
-    record_.push_back(0x00);
-    context.sink->appendDumpRecord(record_);
+    building_ = false;
+    out_->push_back(0x00);
+    out_->push_back(0x00);
+    if (out_ == &record_ && context.sink) context.sink->appendDumpRecord(record_);
+  } else if (!context.sink) {
+    return;
   } else if (allowDictionary && context.dictionaryMode && context.dictionary &&
              IsDictionaryObject(*context.dictionary, objectNo)) {
     context.sink->storeDictionaryRow(objectNo, row_);

@@ -31,7 +31,25 @@ struct StoredValue {
 };
 
 // The value whose length prefix is at position. Never reads outside block.
-StoredValue ReadStoredValue(const ByteView& block, std::size_t position);
+inline StoredValue ReadStoredValue(const ByteView& block, std::size_t position) {
+  const auto prefix = block.u8(position);
+  if (!prefix) return {StoredValueKind::kPastBlock, {}};
+  if (*prefix == kNullPrefix) return {StoredValueKind::kNull, {}};
+  std::size_t length = *prefix;
+  std::size_t start = position + 1;
+  if (*prefix == kLongPrefix) {
+    const auto longLength = block.u16(position + 1);
+    if (!longLength) return {StoredValueKind::kPastBlock, {}};
+    length = *longLength;
+    start = position + 3;
+  }
+  // A value must start inside the block and end inside it; either failure
+  // means the row directory led us into garbage.
+  if (start >= block.size()) return {StoredValueKind::kPastBlock, {}};
+  const auto bytes = block.bytes(start, length);
+  if (!bytes) return {StoredValueKind::kPastBlock, {}};
+  return {StoredValueKind::kValue, *bytes};
+}
 
 // Records in out the prefix positions of out.size() consecutive columns
 // starting at start. Once a prefix lies outside the block, that column and all
@@ -43,17 +61,20 @@ std::size_t RecordColumnPositions(const ByteView& block, std::size_t start,
 
 // Builds one row for its sink: in dump mode a row record of raw bytes, else
 // decoded texts. Reused from row to row so a row costs no allocation beyond
-// the texts themselves.
+// the texts themselves. A dump record is built straight into the sink's
+// record buffer when it has one.
 class RowAssembler {
  public:
+  // Starts a row; a row begun before and not delivered is dropped.
   void begin(const WalkContext& context);
   void addNull();
   void addValue(const Trdsyscolumns& column, Bytes value, const DecodeContext& decode);
   // Hands the row to the sink: dump record in dump mode; the dictionary store
   // when allowed, in dictionary mode, for a dictionary object; else the grid.
   void deliver(const WalkContext& context, std::int32_t objectNo, bool allowDictionary);
-
-  const std::vector<std::uint8_t>& record() const { return record_; }
+  // Drops the row begun last if it was not delivered (its bytes may already
+  // stand in the sink's record buffer). Called before the sink changes.
+  void dropUndelivered();
   // Values of the row begun last that decode to a "<bad value: ...>" marker
   // (in dump mode only counted while salvaging, when each value is decoded
   // to see whether it is whole).
@@ -67,6 +88,11 @@ class RowAssembler {
   std::size_t columns_ = 0;
   DecodedRow row_;
   std::vector<std::uint8_t> record_;
+  // Dump mode: where the record is built (record_ or the sink's buffer), and
+  // where in it the row begun last starts while it is not yet delivered.
+  std::vector<std::uint8_t>* out_ = &record_;
+  std::size_t recordStart_ = 0;
+  bool building_ = false;
 };
 
 }  // namespace kestrel

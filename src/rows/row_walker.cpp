@@ -34,6 +34,13 @@ ReadOutcome ReadWalkedBlock(const WalkContext& context, std::int64_t blockIndex)
   outcome.place = {blockIndex, location->fileIndex, location->blockNo,
                    files.dataFiles[location->fileIndex].assm != 0, files.order()};
   if (files.blockSize <= 0 || files.blockSize > kMaxBlockSize) return outcome;
+  if (context.readAhead && context.readAhead->holds(blockIndex)) {
+    const auto size = static_cast<std::size_t>(files.blockSize);
+    const auto at = static_cast<std::size_t>(blockIndex - context.readAhead->firstIndex);
+    outcome.complete = true;
+    outcome.image = context.readAhead->images.subspan(at * size, size);
+    return outcome;
+  }
 
   // Exactly one block long, so a memory checker sees any read past the image;
   // reallocated only when the block size changes.
@@ -70,14 +77,15 @@ enum class Admission { kSkip, kWalk, kSalvage };
 // Whether the rows of a block that was read in full may be taken, counting
 // it in the report when they may not. checksumRequired: the mode takes no
 // rows from a block whose checksum fails unless they are salvaged.
-Admission AdmitBlock(const WalkContext& context, const ReadOutcome& block,
-                     std::int32_t dataObjectNo, bool checksumRequired) {
+Admission AdmitBlock(const WalkContext& context, ReadOutcome& block, std::int32_t dataObjectNo,
+                     bool checksumRequired) {
   ReadReport* report = context.report;
   const std::int32_t fileNo = context.files->dataFiles[block.place.fileIndex].fileNo;
   const BlockVerdict verdict =
       CheckListedBlock(block.image, block.place.order, fileNo, block.place.blockNo,
                        static_cast<std::uint32_t>(dataObjectNo));
   const bool checksumOk = BlockChecksumOk(block.image);
+  block.place.checksumGood = checksumOk;
   if (verdict != BlockVerdict::kSegmentData) {
     if (!checksumOk) {
       // The header that named another object or address is itself damaged:
@@ -110,7 +118,7 @@ Admission AdmitBlock(const WalkContext& context, const ReadOutcome& block,
 template <typename Walk>
 std::int32_t ReadCheckedBlock(const WalkContext& context, std::int32_t dataObjectNo,
                               std::int64_t blockIndex, bool checksumRequired, Walk walk) {
-  const ReadOutcome block = ReadWalkedBlock(context, blockIndex);
+  ReadOutcome block = ReadWalkedBlock(context, blockIndex);
   if (!block.located) {
     if (context.report) ++context.report->missing;
     return 0;
@@ -135,6 +143,31 @@ std::int32_t ReadCheckedBlock(const WalkContext& context, std::int32_t dataObjec
 }
 
 }  // namespace
+
+ReadAheadBlocks ReadBlocksAhead(const DatafileSet& files, std::span<const std::int64_t> list,
+                                std::size_t from, std::span<std::uint8_t> buffer) {
+  ReadAheadBlocks ahead;
+  if (from >= list.size() || files.blockSize <= 0 || files.blockSize > kMaxBlockSize) {
+    return ahead;
+  }
+  const auto size = static_cast<std::size_t>(files.blockSize);
+  const auto first = LocateBlock(files, list[from]);
+  if (!first) return ahead;
+  // The stretch ends where the list skips a block or the file ends.
+  const std::int64_t blocksLeftInFile = files.dataFiles[first->fileIndex].blockCount - first->blockNo;
+  std::size_t count = 1;
+  while (count < buffer.size() / size && from + count < list.size() &&
+         static_cast<std::int64_t>(count) < blocksLeftInFile &&
+         list[from + count] == list[from] + static_cast<std::int64_t>(count)) {
+    ++count;
+  }
+  const std::size_t read =
+      ReadConsecutiveBlocks(files, first->fileIndex, first->blockNo, buffer.first(count * size));
+  ahead.firstIndex = list[from];
+  ahead.count = read;
+  ahead.images = Bytes(buffer.data(), read * size);
+  return ahead;
+}
 
 std::int32_t ReadTableBlockRows(const WalkContext& context, std::int32_t objectNo,
                                 std::int32_t dataObjectNo, std::int64_t blockIndex,

@@ -19,8 +19,31 @@
 
 namespace kestrel {
 
+// Blocks already in memory, read together because they lie one after
+// another in one datafile (as the blocks of an extent do): the images of
+// global indexes firstIndex .. firstIndex + count - 1, back to back.
+struct ReadAheadBlocks {
+  std::int64_t firstIndex = 0;
+  std::size_t count = 0;
+  Bytes images;
+
+  bool holds(std::int64_t blockIndex) const {
+    return blockIndex >= firstIndex && blockIndex - firstIndex < static_cast<std::int64_t>(count);
+  }
+};
+
+// Reads, in one go, the blocks of list from position `from` on that follow
+// each other in one datafile (at most buffer.size() / block size of them)
+// into buffer. Returns what was read (count 0 when nothing could be; the
+// walker then reads those blocks one by one and counts what fails).
+ReadAheadBlocks ReadBlocksAhead(const DatafileSet& files, std::span<const std::int64_t> list,
+                                std::size_t from, std::span<std::uint8_t> buffer);
+
 struct WalkContext {
   const DatafileSet* files = nullptr;
+  // Where the walker takes a block's image when it holds it (none = read
+  // every block on its own).
+  const ReadAheadBlocks* readAhead = nullptr;
   std::span<const Trdsyscolumns> columns;  // decoding order
   DecodeContext decode;
 

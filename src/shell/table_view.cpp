@@ -74,6 +74,7 @@ class WorkspaceRun : public RunOutput {
   void addRecord(Bytes record) override {
     records.insert(records.end(), record.begin(), record.end());
   }
+  std::vector<std::uint8_t>* recordBuffer() override { return &records; }
 };
 
 // Hands the runs to where the workspace's flags send rows: the dump file,

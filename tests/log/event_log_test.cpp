@@ -54,5 +54,35 @@ TEST(EventLog, UnwritableFolderReportsFailureWithoutThrowing) {
   EXPECT_NO_THROW(log.write("lost too"));
 }
 
+// A batch holds entries of the same second back; they are all in the file,
+// in order, once the last batch (of any copy of the log) ends, and a removed
+// file is noticed when the second changes.
+TEST(EventLog, BatchedEntriesAreInTheFileWhenTheBatchEnds) {
+  TempDir tmp;
+  const EventLog log(tmp.dir());
+  const std::string path = tmp.file("Log201501.txt");
+  {
+    const LogBatch outer(log);
+    {
+      const EventLog copy(log);  // a copy shares the file
+      const LogBatch inner(copy);
+      EXPECT_FALSE(copy.WriteLog("a", kJan2015));
+      EXPECT_FALSE(log.WriteLog("b", kJan2015));
+    }
+    EXPECT_FALSE(log.WriteLog("c", kJan2015));
+  }
+  EXPECT_EQ(ReadBytes(path),
+            "2015-01-02 03:04:05\r信息:a\r\n2015-01-02 03:04:05\r信息:b\r\n"
+            "2015-01-02 03:04:05\r信息:c\r\n");
+
+  const LogBatch batch(log);
+  EXPECT_FALSE(log.WriteLog("d", kJan2015));
+  std::filesystem::remove(path);
+  LocalDateTime later = kJan2015;
+  ++later.second;
+  EXPECT_FALSE(log.WriteLog("e", later));
+  EXPECT_EQ(ReadBytes(path), "2015-01-02 03:04:06\r信息:e\r\n");
+}
+
 }  // namespace
 }  // namespace kestrel
