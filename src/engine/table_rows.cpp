@@ -32,7 +32,7 @@ class RunSink : public RowSink {
     output_.addDictionaryRow(row);
   }
   void appendDumpRecord(Bytes record) override { output_.addRecord(record); }
-  std::vector<std::uint8_t>* dumpRecordBuffer() override { return output_.recordBuffer(); }
+  ByteBuffer* dumpRecordBuffer() override { return output_.recordBuffer(); }
 
  private:
   RunOutput& output_;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/byte_buffer.h"
 #include "datafile/byte_reader.h"
 #include "datafile/datafile_set.h"
 #include "engine/table_to_read.h"
@@ -31,7 +32,7 @@ class RunOutput {
   // A dump-file row record (see RowReadSettings::dumpRecords).
   virtual void addRecord(Bytes) {}
   // The run's dump records, when the walker may append them there itself.
-  virtual std::vector<std::uint8_t>* recordBuffer() { return nullptr; }
+  virtual ByteBuffer* recordBuffer() { return nullptr; }
 };
 
 // Where the rows go, in table order, a run of blocks at a time: each run's

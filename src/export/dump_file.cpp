@@ -87,7 +87,10 @@ bool DumpFile::write(std::span<const std::uint8_t> bytes) {
     return false;
   }
   if (buffer_.size() + bytes.size() > kBufferSize && !flush()) return false;
-  if (bytes.size() >= kBufferSize) {
+  // A large piece (a run's records) goes straight out rather than through
+  // the buffer; what is buffered goes first.
+  if (bytes.size() >= kBufferSize / 4) {
+    if (!flush()) return false;
     if (!writeThrough(bytes.data(), bytes.size())) return false;
   } else {
     if (buffer_.capacity() < kBufferSize) buffer_.reserve(kBufferSize);

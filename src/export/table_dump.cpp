@@ -12,12 +12,12 @@ namespace {
 // One run's records, made on the thread that read it.
 class RecordRun : public RunOutput {
  public:
-  std::vector<std::uint8_t> records;
+  ByteBuffer records;
   void addRow(const DecodedRow&) override {}
   void addRecord(Bytes record) override {
-    records.insert(records.end(), record.begin(), record.end());
+    records.append(record);
   }
-  std::vector<std::uint8_t>* recordBuffer() override { return &records; }
+  ByteBuffer* recordBuffer() override { return &records; }
 };
 
 }  // namespace
@@ -72,8 +72,8 @@ std::unique_ptr<RunOutput> DumpRecordSink::startRun() const {
 }
 
 bool DumpRecordSink::takeRun(RunOutput& run) {
-  const std::vector<std::uint8_t>& records = static_cast<RecordRun&>(run).records;
-  if (!records.empty()) file_.write(records);
+  const ByteBuffer& records = static_cast<RecordRun&>(run).records;
+  if (!records.empty()) file_.write(records.bytes());
   return !file_.failed();
 }
 

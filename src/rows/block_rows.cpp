@@ -180,12 +180,32 @@ struct KeyRow {
   std::size_t columnCount = 0;  // kcc
 };
 
+// Whether the table's columns are stored in its own order, each decoded
+// (SEGCOL# 1, 2, 3 …): a dump record is then the stored values as they stand.
+bool StoredInColumnOrder(const WalkContext& context) {
+  for (std::size_t i = 0; i < context.columns.size(); ++i) {
+    const Trdsyscolumns& column = context.columns[i];
+    if (column.segColNo != static_cast<std::int64_t>(i) + 1 || IsNeverDecodedType(column.typeNo)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 SlotResult TakeTableRow(const WalkContext& context, const ByteView& block, std::size_t dataHeader,
                         std::size_t rowDirectory, std::size_t row, std::int32_t objectNo,
-                        WalkScratch& scratch) {
+                        bool storedInOrder, WalkScratch& scratch) {
   const std::uint8_t flag = *block.u8(row);
   const auto cc = block.u8(row + 2);
   if (!cc) return SlotResult::kNext;
+  if (storedInOrder && context.dumpMode && !context.salvaging && !(flag & kFlagClusterMember)) {
+    scratch.row.begin(context);
+    if (!scratch.row.addStoredColumns(block, row + PieceHeaderBytes(flag), *cc,
+                                      context.columns.size())) {
+      return SlotResult::kGiveUpBlock;
+    }
+    return Deliver(context, scratch, objectNo, true);
+  }
   const std::span<std::size_t> positions(scratch.positions.data(), *cc);
   RecordColumnPositions(block, row + PieceHeaderBytes(flag), positions);
 
@@ -305,6 +325,7 @@ std::int32_t WalkTableBlockImage(const WalkContext& context, Bytes image, const 
   }
 
   WalkScratch& scratch = Scratch();
+  const bool storedInOrder = StoredInColumnOrder(context);
   bool delivered = false;
   for (std::size_t r = 0; r < *slots; ++r) {
     const auto offset = block.u16(firstSlotAt + 2 * r);
@@ -318,7 +339,8 @@ std::int32_t WalkTableBlockImage(const WalkContext& context, Bytes image, const 
       continue;
     }
     const SlotResult result =
-        TakeTableRow(context, block, *dataHeader, rowDirectory, row, objectNo, scratch);
+        TakeTableRow(context, block, *dataHeader, rowDirectory, row, objectNo, storedInOrder,
+                     scratch);
     if (!GoOnAfter(context, result, r, *slots, delivered)) break;
   }
   scratch.row.dropUndelivered();

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "common/byte_buffer.h"
 #include "datafile/byte_reader.h"
 #include "dictionary/dictionary_records.h"
 
@@ -24,7 +24,7 @@ class RowSink {
   virtual void appendDumpRecord(Bytes record) = 0;
   // Where dump records may instead be built in place, each appended to the
   // end as it is made (none = each goes to appendDumpRecord).
-  virtual std::vector<std::uint8_t>* dumpRecordBuffer() { return nullptr; }
+  virtual ByteBuffer* dumpRecordBuffer() { return nullptr; }
 };
 
 }  // namespace kestrel

@@ -1,6 +1,7 @@
 // Length prefixes, stored values and row assembly for the row walkers.
 #include "rows/row_values.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -43,7 +44,7 @@ void RowAssembler::begin(const WalkContext& context) {
   undecodable_ = 0;
   columns_ = 0;
   if (dumpMode_) {
-    std::vector<std::uint8_t>* buffer = context.sink ? context.sink->dumpRecordBuffer() : nullptr;
+    ByteBuffer* buffer = context.sink ? context.sink->dumpRecordBuffer() : nullptr;
     out_ = buffer ? buffer : &record_;
     if (out_ == &record_) record_.clear();
     recordStart_ = out_->size();
@@ -54,14 +55,66 @@ void RowAssembler::begin(const WalkContext& context) {
 }
 
 void RowAssembler::dropUndelivered() {
-  if (building_) out_->resize(recordStart_);
+  if (building_) out_->truncate(recordStart_);
   building_ = false;
+}
+
+namespace {
+
+// A dump record's NULL, and the 00 00 that ends a record.
+constexpr std::uint8_t kRecordNull[2] = {0xFE, 0xFF};
+constexpr std::uint8_t kRecordEnd[2] = {0x00, 0x00};
+
+// A value of a dump record: its 2-byte little-endian length, then its bytes.
+// Values are at most 65535 bytes (a 2-byte length prefix in the block), so
+// the length always fits.
+std::uint8_t* PutRecordValue(std::uint8_t* out, Bytes value) {
+  out[0] = static_cast<std::uint8_t>(value.size() & 0xFF);
+  out[1] = static_cast<std::uint8_t>(value.size() >> 8);
+  if (!value.empty()) std::memcpy(out + 2, value.data(), value.size());
+  return out + 2 + value.size();
+}
+
+}  // namespace
+
+bool RowAssembler::addStoredColumns(const ByteView& block, std::size_t position, std::size_t cc,
+                                    std::size_t columns) {
+  // Every value takes its bytes in the block plus at most 2 (a 1-byte
+  // prefix becomes a 2-byte length; a NULL's 1 byte becomes 2), and the
+  // values lie inside the block from position on.
+  const std::size_t rest = position < block.size() ? block.size() - position : 0;
+  std::uint8_t* const start = out_->room(rest + 2 * columns);
+  std::uint8_t* out = start;
+  const std::size_t stored = std::min(cc, columns);
+  for (std::size_t k = 0; k < stored; ++k) {
+    const StoredValue value = ReadStoredValue(block, position);
+    switch (value.kind) {
+      case StoredValueKind::kPastBlock:
+        return false;
+      case StoredValueKind::kNull:
+        std::memcpy(out, kRecordNull, 2);
+        out += 2;
+        position += 1;
+        break;
+      case StoredValueKind::kValue:
+        out = PutRecordValue(out, value.bytes);
+        position = static_cast<std::size_t>(value.bytes.data() + value.bytes.size() -
+                                            block.span().data());
+        break;
+    }
+  }
+  for (std::size_t k = stored; k < columns; ++k) {
+    std::memcpy(out, kRecordNull, 2);
+    out += 2;
+  }
+  out_->used(static_cast<std::size_t>(out - start));
+  columns_ += columns;
+  return true;
 }
 
 void RowAssembler::addNull() {
   if (dumpMode_) {
-    out_->push_back(0xFE);
-    out_->push_back(0xFF);
+    out_->append(kRecordNull);
   } else {
     row_[columns_] = kNullText;
   }
@@ -70,15 +123,8 @@ void RowAssembler::addNull() {
 
 void RowAssembler::addValue(const Trdsyscolumns& column, Bytes value, const DecodeContext& decode) {
   if (dumpMode_) {
-    // Values are at most 65535 bytes (a 2-byte length prefix), so the
-    // record's 2-byte length always holds them.
-    const auto length = static_cast<std::uint16_t>(value.size());
-    const std::size_t at = out_->size();
-    out_->resize(at + 2 + value.size());
-    std::uint8_t* bytes = out_->data() + at;
-    bytes[0] = static_cast<std::uint8_t>(length & 0xFF);
-    bytes[1] = static_cast<std::uint8_t>(length >> 8);
-    if (!value.empty()) std::memcpy(bytes + 2, value.data(), value.size());
+    std::uint8_t* const start = out_->room(2 + value.size());
+    out_->used(static_cast<std::size_t>(PutRecordValue(start, value) - start));
     if (checkDecoding_) {
       probe_.clear();
       AppendColumnValue(probe_, column.typeNo, column.charsetId, value, decode);
@@ -98,9 +144,8 @@ void RowAssembler::deliver(const WalkContext& context, std::int32_t objectNo,
                            bool allowDictionary) {
   if (dumpMode_) {
     building_ = false;
-    out_->push_back(0x00);
-    out_->push_back(0x00);
-    if (out_ == &record_ && context.sink) context.sink->appendDumpRecord(record_);
+    out_->append(kRecordEnd);
+    if (out_ == &record_ && context.sink) context.sink->appendDumpRecord(record_.bytes());
   } else if (!context.sink) {
     return;
   } else if (allowDictionary && context.dictionaryMode && context.dictionary &&

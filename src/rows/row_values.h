@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/byte_buffer.h"
 #include "datafile/byte_reader.h"
 #include "rows/row_walker.h"
 
@@ -69,6 +70,12 @@ class RowAssembler {
   void begin(const WalkContext& context);
   void addNull();
   void addValue(const Trdsyscolumns& column, Bytes value, const DecodeContext& decode);
+  // Dump mode, for a row whose stored columns are the table's columns in
+  // order: all `columns` values at once, the first of the cc stored from
+  // position on copied as they stand and the rest NULL. False when a value
+  // reaches past the block (the row is then left undelivered).
+  bool addStoredColumns(const ByteView& block, std::size_t position, std::size_t cc,
+                        std::size_t columns);
   // Hands the row to the sink: dump record in dump mode; the dictionary store
   // when allowed, in dictionary mode, for a dictionary object; else the grid.
   void deliver(const WalkContext& context, std::int32_t objectNo, bool allowDictionary);
@@ -87,10 +94,10 @@ class RowAssembler {
   std::string probe_;  // a dump-mode value decoded only to check it
   std::size_t columns_ = 0;
   DecodedRow row_;
-  std::vector<std::uint8_t> record_;
+  ByteBuffer record_;
   // Dump mode: where the record is built (record_ or the sink's buffer), and
   // where in it the row begun last starts while it is not yet delivered.
-  std::vector<std::uint8_t>* out_ = &record_;
+  ByteBuffer* out_ = &record_;
   std::size_t recordStart_ = 0;
   bool building_ = false;
 };

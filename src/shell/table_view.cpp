@@ -68,13 +68,13 @@ class WorkspaceRun : public RunOutput {
     DecodedRow values;
   };
   std::vector<Row> rows;
-  std::vector<std::uint8_t> records;
+  ByteBuffer records;
   void addRow(const DecodedRow& row) override { rows.push_back({false, row}); }
   void addDictionaryRow(const DecodedRow& row) override { rows.push_back({true, row}); }
   void addRecord(Bytes record) override {
-    records.insert(records.end(), record.begin(), record.end());
+    records.append(record);
   }
-  std::vector<std::uint8_t>* recordBuffer() override { return &records; }
+  ByteBuffer* recordBuffer() override { return &records; }
 };
 
 // Hands the runs to where the workspace's flags send rows: the dump file,
@@ -86,7 +86,7 @@ class WorkspaceBatchSink : public RowBatchSink {
   std::unique_ptr<RunOutput> startRun() const override { return std::make_unique<WorkspaceRun>(); }
   bool takeRun(RunOutput& output) override {
     auto& run = static_cast<WorkspaceRun&>(output);
-    if (!run.records.empty()) sink_.appendDumpRecord(run.records);
+    if (!run.records.empty()) sink_.appendDumpRecord(run.records.bytes());
     for (const WorkspaceRun::Row& row : run.rows) {
       if (row.dictionary) {
         sink_.storeDictionaryRow(objectNo_, row.values);

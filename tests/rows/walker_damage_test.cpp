@@ -227,9 +227,14 @@ TEST(WalkerDamage, RandomDamageNeverLeavesTheImage) {
         }
         if (pick(2) == 0) oragen::FixChecksum(image);
 
-        for (int sink = 0; sink < 3; ++sink) {
+        // Sinks: grid, dump records one by one, dictionary, dump records
+        // built in place (which must come out as the same bytes).
+        std::vector<std::uint8_t> recordsOneByOne;
+        for (int sink = 0; sink < 4; ++sink) {
           Walk walk(columns);
-          walk.context.dumpMode = sink == 1;
+          ByteBuffer inPlace;
+          if (sink == 3) walk.sink.recordBuffer = &inPlace;
+          walk.context.dumpMode = sink == 1 || sink == 3;
           walk.context.dictionaryMode = sink == 2;
           walk.context.dictionary = &dictionary;
           walk.context.decode.order = PlaceOf(design).order;
@@ -248,6 +253,11 @@ TEST(WalkerDamage, RandomDamageNeverLeavesTheImage) {
             ASSERT_GE(record.size(), 2u);
             EXPECT_EQ(record[record.size() - 2], 0);
             EXPECT_EQ(record.back(), 0);
+            recordsOneByOne.insert(recordsOneByOne.end(), record.begin(), record.end());
+          }
+          if (sink == 3) {
+            const Bytes built = inPlace.bytes();
+            EXPECT_EQ(std::vector<std::uint8_t>(built.begin(), built.end()), recordsOneByOne);
           }
         }
       }

@@ -36,6 +36,9 @@ struct RecordingSink : RowSink {
   void appendDumpRecord(Bytes record) override {
     records.emplace_back(record.begin(), record.end());
   }
+  // Set: dump records are built straight into this buffer instead.
+  ByteBuffer* recordBuffer = nullptr;
+  ByteBuffer* dumpRecordBuffer() override { return recordBuffer; }
   std::size_t delivered() const { return grid.size() + dictionary.size() + records.size(); }
 };
 
