@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "rows/value_markers.h"
+
 namespace kestrel {
 
 StoredValue ReadStoredValue(const ByteView& block, std::size_t position) {
@@ -59,6 +61,7 @@ void RowAssembler::begin(const WalkContext& context) {
   dumpMode_ = context.dumpMode;
   checkDecoding_ = context.salvaging;
   undecodable_ = 0;
+  lobsOutOfRow_ = 0;
   columns_ = 0;
   record_.clear();
   if (!dumpMode_) row_.resize(context.columns.size());
@@ -92,7 +95,11 @@ void RowAssembler::addValue(const Trdsyscolumns& column, Bytes value, const Deco
     std::string& text = row_[columns_];
     text.clear();
     AppendColumnValue(text, column.typeNo, column.charsetId, value, decode);
-    if (IsBadValueText(text)) ++undecodable_;
+    if (IsBadValueText(text)) {
+      ++undecodable_;
+    } else if (text == kLobOutOfRowText) {
+      ++lobsOutOfRow_;
+    }
   }
   ++columns_;
 }
