@@ -41,6 +41,12 @@ constexpr std::int32_t kTypeVarchar2 = 1;
 constexpr std::int32_t kTypeDate = 12;
 constexpr std::int32_t kTypeRaw = 23;
 constexpr std::int32_t kTypeChar = 96;
+constexpr std::int32_t kTypeClob = 112;  // CLOB and NCLOB
+constexpr std::int32_t kTypeBlob = 113;
+// A LOB read from its row holds less than 4000 stored bytes: as UTF-8 text at
+// most three bytes for each (a UTF-16 unit, or a single-byte character), as
+// hexadecimal two digits each.
+constexpr std::int64_t kInlineLobBytes = 4000;
 constexpr std::int32_t kTypeTimestamp = 180;
 constexpr std::int32_t kTypeTimestampTz = 181;
 constexpr std::int32_t kTypeTimestampLtz = 231;
@@ -159,6 +165,10 @@ std::string ControlField(const Trdsyscolumns& column) {
     textBytes = static_cast<std::int64_t>(column.length) * kUtf8BytesPerStoredByte;
   } else if (column.typeNo == kTypeRaw) {
     textBytes = static_cast<std::int64_t>(column.length) * 2;  // two hex digits a byte
+  } else if (column.typeNo == kTypeClob) {
+    textBytes = kInlineLobBytes * 3;
+  } else if (column.typeNo == kTypeBlob) {
+    textBytes = kInlineLobBytes * 2;
   }
   if (textBytes > kDefaultFieldBytes) field += " CHAR(" + std::to_string(textBytes) + ")";
   return field;

@@ -23,8 +23,15 @@ struct DbDecimal {
   friend bool operator==(const DbDecimal&, const DbDecimal&) = default;
 };
 
-// A parameter's value: NULL, text, a double, an integer or an exact decimal.
-using DbValue = std::variant<std::monostate, std::string, double, std::int64_t, DbDecimal>;
+// Bytes bound as binary data (a BLOB's): SQLite's blob, a server's binary type
+// (PostgreSQL's bytea, Oracle's RAW or BLOB).
+struct DbBytes {
+  std::vector<std::uint8_t> bytes;
+  friend bool operator==(const DbBytes&, const DbBytes&) = default;
+};
+
+// A parameter's value: NULL, text, a double, an integer, an exact decimal or bytes.
+using DbValue = std::variant<std::monostate, std::string, double, std::int64_t, DbDecimal, DbBytes>;
 
 class DatabaseSession {
  public:

@@ -9,13 +9,14 @@
 namespace kestrel {
 namespace {
 
-enum class Kind { kNull, kText, kDouble, kInteger, kDecimal };
+enum class Kind { kNull, kText, kDouble, kInteger, kDecimal, kBytes };
 
 Kind KindOf(const DbValue& value) {
   if (std::holds_alternative<std::string>(value)) return Kind::kText;
   if (std::holds_alternative<double>(value)) return Kind::kDouble;
   if (std::holds_alternative<std::int64_t>(value)) return Kind::kInteger;
   if (std::holds_alternative<DbDecimal>(value)) return Kind::kDecimal;
+  if (std::holds_alternative<DbBytes>(value)) return Kind::kBytes;
   return Kind::kNull;
 }
 
@@ -47,6 +48,7 @@ struct ArrayShape {
         return sizeof(SQLBIGINT);
       case Kind::kText:
       case Kind::kDecimal:
+      case Kind::kBytes:
         return std::max<std::size_t>(1, longest);
       case Kind::kNull:
         break;
@@ -74,6 +76,8 @@ std::optional<ArrayShape> WithValue(ArrayShape shape, const DbValue& value) {
   shape.kind = *kind;
   if (const auto* text = std::get_if<std::string>(&value)) {
     shape.longest = std::max(shape.longest, text->size());
+  } else if (const auto* binary = std::get_if<DbBytes>(&value)) {
+    shape.longest = std::max(shape.longest, binary->bytes.size());
   } else if (const auto* decimal = std::get_if<DbDecimal>(&value)) {
     const DecimalShape decimalShape = ShapeOfDecimal(decimal->text);
     shape.longest = std::max(shape.longest, decimal->text.size());
@@ -100,6 +104,9 @@ void FillElement(OdbcParameterArray& array, Kind kind, std::size_t k, const DbVa
   if (const auto* text = std::get_if<std::string>(&value)) {
     std::memcpy(element, text->data(), text->size());
     indicator = static_cast<SQLLEN>(text->size());
+  } else if (const auto* binary = std::get_if<DbBytes>(&value)) {
+    if (!binary->bytes.empty()) std::memcpy(element, binary->bytes.data(), binary->bytes.size());
+    indicator = static_cast<SQLLEN>(binary->bytes.size());
   } else if (const auto* decimal = std::get_if<DbDecimal>(&value)) {
     std::memcpy(element, decimal->text.data(), decimal->text.size());
     indicator = static_cast<SQLLEN>(decimal->text.size());
@@ -197,6 +204,11 @@ std::size_t FillOdbcParameterArrays(const std::vector<std::vector<DbValue>>& row
         array.sqlType = SQL_NUMERIC;
         array.columnSize = std::max<SQLULEN>(1, shape.whole + static_cast<SQLULEN>(shape.scale));
         array.decimalDigits = shape.scale;
+        break;
+      case Kind::kBytes:
+        array.cType = SQL_C_BINARY;
+        array.sqlType = BinarySqlType(shape.longest);
+        array.columnSize = std::max<SQLULEN>(1, shape.longest);
         break;
       case Kind::kDouble:
         array.cType = SQL_C_DOUBLE;

@@ -18,6 +18,12 @@ namespace kestrel {
 // Texts longer than this are bound as long text: Oracle's VARCHAR2 ends at
 // 4000 bytes, and drivers take the long type for anything beyond.
 inline constexpr std::size_t kLongTextBytes = 4000;
+// Bytes longer than this are bound as long binary data: Oracle's RAW ends at
+// 2000 bytes. The server stores either in its binary type (bytea, BLOB).
+inline constexpr std::size_t kLongBinaryBytes = 2000;
+inline SQLSMALLINT BinarySqlType(std::size_t bytes) {
+  return bytes > kLongBinaryBytes ? SQL_LONGVARBINARY : SQL_VARBINARY;
+}
 
 // Precision (significant places from the first to the last digit the value
 // spans, at least 1) and scale (places after the point) of a decimal text
@@ -46,11 +52,11 @@ struct OdbcParameterArray {
 // valueColumn[m] is the index in each row of marker m's value, or -1 for a
 // marker that binds NULL. A marker binds all its rows with one type, so the
 // rows taken stop before a row whose value is of another kind than the ones
-// before it (text, double, exact decimal; whole integers go in as decimals
-// beside decimals), and before the arrays would pass maxBytes. Values are
-// bound as the single execute binds them: texts with their byte length,
-// decimals as text typed NUMERIC with the largest precision and scale of the
-// array.
+// before it (text, double, exact decimal, bytes; whole integers go in as
+// decimals beside decimals), and before the arrays would pass maxBytes.
+// Values are bound as the single execute binds them: texts and bytes with
+// their byte length, decimals as text typed NUMERIC with the largest
+// precision and scale of the array.
 std::size_t FillOdbcParameterArrays(const std::vector<std::vector<DbValue>>& rows,
                                     std::size_t first, std::size_t maxRows, std::size_t maxBytes,
                                     const std::vector<int>& valueColumn,

@@ -263,6 +263,13 @@ Status OdbcSession::bindParameters() {
       rc = SQLBindParameter(h.statement, position, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_NUMERIC,
                             shape.precision, shape.scale, const_cast<char*>(decimal->text.data()),
                             slot.indicator, &slot.indicator);
+    } else if (const auto* binary = std::get_if<DbBytes>(&value)) {
+      slot.indicator = static_cast<SQLLEN>(binary->bytes.size());
+      rc = SQLBindParameter(h.statement, position, SQL_PARAM_INPUT, SQL_C_BINARY,
+                            BinarySqlType(binary->bytes.size()),
+                            binary->bytes.empty() ? 1 : binary->bytes.size(), 0,
+                            const_cast<std::uint8_t*>(binary->bytes.data()), slot.indicator,
+                            &slot.indicator);
     } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
       slot.integer = *integer;
       slot.indicator = 0;

@@ -96,8 +96,8 @@ int BindDecimal(sqlite3_stmt* statement, int index, const std::string& text) {
                            SQLITE_TRANSIENT);
 }
 
-// copyText: SQLite keeps its own copy of a text (SQLITE_TRANSIENT); without
-// it the text must outlive the statement's next step (SQLITE_STATIC).
+// copyText: SQLite keeps its own copy of a text or blob (SQLITE_TRANSIENT);
+// without it the value must outlive the statement's next step (SQLITE_STATIC).
 int BindValue(sqlite3_stmt* statement, int index, const DbValue& value, bool copyText = true) {
   if (const auto* text = std::get_if<std::string>(&value)) {
     return sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()),
@@ -111,6 +111,13 @@ int BindValue(sqlite3_stmt* statement, int index, const DbValue& value, bool cop
   }
   if (const auto* decimal = std::get_if<DbDecimal>(&value)) {
     return BindDecimal(statement, index, decimal->text);
+  }
+  if (const auto* binary = std::get_if<DbBytes>(&value)) {
+    // An empty blob stays a value (a NULL data pointer would bind NULL).
+    if (binary->bytes.empty()) return sqlite3_bind_zeroblob(statement, index, 0);
+    return sqlite3_bind_blob(statement, index, binary->bytes.data(),
+                             static_cast<int>(binary->bytes.size()),
+                             copyText ? SQLITE_TRANSIENT : SQLITE_STATIC);
   }
   return sqlite3_bind_null(statement, index);
 }

@@ -9,6 +9,7 @@
 #include "common/trim.h"
 #include "export/oracle_identifier.h"
 #include "export/table_script.h"
+#include "rows/value_markers.h"
 
 namespace kestrel {
 namespace {
@@ -76,9 +77,32 @@ std::optional<double> SpecialFloat(std::string_view cell) {
   return std::nullopt;
 }
 
+// A BLOB's cell: its bytes as upper-case (or any-case) hexadecimal pairs;
+// none when the text is no such hexadecimal.
+std::optional<DbBytes> HexBytes(std::string_view cell) {
+  if (cell.size() % 2 != 0) return std::nullopt;
+  const auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  DbBytes bytes;
+  bytes.bytes.reserve(cell.size() / 2);
+  for (std::size_t k = 0; k < cell.size(); k += 2) {
+    const int high = nibble(cell[k]);
+    const int low = nibble(cell[k + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes.bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+  }
+  return bytes;
+}
+
 }  // namespace
 
 bool IsBadValueCell(std::string_view cell) { return cell.starts_with(kBadValueMarker); }
+
+bool IsLobOutOfRowCell(std::string_view cell) { return cell == kLobOutOfRowText; }
 
 std::string BindExpression(std::int32_t typeNo, std::size_t i) {
   const std::string p = ":p" + std::to_string(i);
@@ -115,7 +139,8 @@ std::string InsertStatement(std::string_view tableCaption,
 }
 
 Result<DbValue> CellValue(std::int32_t typeNo, std::string_view cell, char decimalSeparator) {
-  if (cell == kNullMarker || cell.starts_with(kUnsupportedMarker) || IsBadValueCell(cell)) {
+  if (cell == kNullMarker || cell.starts_with(kUnsupportedMarker) || IsBadValueCell(cell) ||
+      IsLobOutOfRowCell(cell)) {
     return DbValue();
   }
   double number = 0;
@@ -134,7 +159,11 @@ Result<DbValue> CellValue(std::int32_t typeNo, std::string_view cell, char decim
     case 231:  // timestamps (converted by the statement)
     case 182:
     case 183:  // intervals
+    case 112:  // CLOB, NCLOB
       return DbValue(std::string(cell));
+    case 113:  // BLOB: the hexadecimal the decoder shows, as bytes
+      if (std::optional<DbBytes> bytes = HexBytes(cell)) return DbValue(std::move(*bytes));
+      return DbValue();
     case 2:
       if (!ParseDecimal(cell, decimalSeparator, &number, &normal, &digits)) {
         return DbValue(std::int64_t{0});
@@ -150,7 +179,7 @@ Result<DbValue> CellValue(std::int32_t typeNo, std::string_view cell, char decim
                       "'" + std::string(cell) + "' is not a valid floating point value");
       }
       return DbValue(number);
-    default:  // LOBs, BFILE, TIME and types without a listed conversion
+    default:  // BFILE, TIME and types without a listed conversion
       return DbValue();
   }
 }

@@ -28,9 +28,15 @@ std::string InsertStatement(std::string_view tableCaption,
 // ("<bad value: …>") instead of a value.
 bool IsBadValueCell(std::string_view cell);
 
+// Whether a cell holds the decoder's "<LOB out of row>": a LOB whose data was
+// not in the row, so not read.
+bool IsLobOutOfRowCell(std::string_view cell);
+
 // The value bound for a cell of a column of type typeNo: NULL for "<NULL>",
-// for a "type not support…" or "<bad value…" cell, for LOB, BFILE, TIME and
-// unlisted types; NUMBER as an exact decimal (its text with a point as decimal
+// for a "type not support…", "<bad value…" or "<LOB out of row>" cell, for
+// BFILE, TIME and unlisted types; CLOB and NCLOB as their text; BLOB as the
+// bytes its hexadecimal cell spells (NULL when the cell is no hexadecimal);
+// NUMBER as an exact decimal (its text with a point as decimal
 // separator, every digit kept; 0 when the text is no number);
 // BINARY_FLOAT/DOUBLE as a double, "INF", "-INF" and "NAN" included; every
 // other type as its text. Fails only for a BINARY_FLOAT or BINARY_DOUBLE cell

@@ -22,8 +22,9 @@ bool RowBatchInsert::convert(std::int64_t rowNo, std::span<const std::string> ce
   row.values.reserve(columns_.size());
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     const std::string& cell = i < cells.size() ? cells[i] : kEmpty;
-    // The stored bytes were malformed: the row goes in with this cell NULL.
-    if (IsBadValueCell(cell)) row.badValues.emplace_back(i, cell);
+    // The stored bytes were malformed, or a LOB's data was not in the row:
+    // the row goes in with this cell NULL.
+    if (IsBadValueCell(cell) || IsLobOutOfRowCell(cell)) row.badValues.emplace_back(i, cell);
     Result<DbValue> value = CellValue(columns_[i].typeNo, cell, decimalSeparator_);
     if (!value.ok()) {
       if (conversionError != nullptr) *conversionError = value.status().message();
@@ -36,7 +37,9 @@ bool RowBatchInsert::convert(std::int64_t rowNo, std::span<const std::string> ce
 
 void RowBatchInsert::logBadValues(const Row& row) const {
   for (const auto& [column, text] : row.badValues) {
-    log_.log->write("bad value bound as NULL: table " + log_.tableName + ", " + log_.rowWord + " " +
+    log_.log->write(std::string(IsLobOutOfRowCell(text) ? "LOB out of row bound as NULL"
+                                                        : "bad value bound as NULL") +
+                    ": table " + log_.tableName + ", " + log_.rowWord + " " +
                     std::to_string(row.rowNo) + ", column " + columns_[column].name + ": " + text);
   }
 }

@@ -56,7 +56,8 @@ class RowBatchInsert {
   struct Row {
     std::int64_t rowNo = 0;
     std::vector<DbValue> values;
-    std::vector<std::pair<std::size_t, std::string>> badValues;  // column, cell text
+    // Cells bound NULL for their marker (bad value, LOB out of row): column, text.
+    std::vector<std::pair<std::size_t, std::string>> badValues;
   };
   bool convert(std::int64_t rowNo, std::span<const std::string> cells, Row& row,
                std::string* conversionError) const;

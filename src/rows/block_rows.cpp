@@ -133,6 +133,7 @@ SlotResult Deliver(const WalkContext& context, WalkScratch& scratch, std::int32_
                    bool allowDictionary) {
   ReadReport* report = context.report;
   if (report) report->undecodableValues += scratch.row.undecodableValues();
+  if (report) report->lobsOutOfRow += scratch.row.lobsOutOfRow();
   if (context.salvaging && scratch.row.undecodableValues() > 0) {
     if (report) ++report->brokenPieces;
     return SlotResult::kDropped;
@@ -214,7 +215,7 @@ SlotResult TakeTableRow(const WalkContext& context, const ByteView& block, std::
   scratch.row.begin(context);
   for (std::size_t i = 0; i < context.columns.size(); ++i) {
     const Trdsyscolumns& column = context.columns[i];
-    if (IsNeverDecodedType(column.typeNo)) {
+    if (IsWalkedAsNull(column.typeNo, context.dumpMode)) {
       scratch.row.addNull();
       continue;
     }
@@ -275,7 +276,7 @@ SlotResult TakeLeafRow(const WalkContext& context, const ByteView& block, std::s
   scratch.row.begin(context);
   for (const Trdsyscolumns& column : context.columns) {
     const std::int64_t stored = std::int64_t{column.segColNo} - 1;
-    if (IsNeverDecodedType(column.typeNo) || stored < 0 || stored >= storedColumns) {
+    if (IsWalkedAsNull(column.typeNo, context.dumpMode) || stored < 0 || stored >= storedColumns) {
       scratch.row.addNull();
       continue;
     }

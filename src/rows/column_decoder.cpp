@@ -7,6 +7,7 @@
 
 #include "rows/charset_converter.h"
 #include "rows/datetime_values.h"
+#include "rows/lob_locator.h"
 #include "rows/number_text.h"
 #include "rows/unicode_text.h"
 #include "rows/value_markers.h"
@@ -22,6 +23,8 @@ constexpr std::int32_t kCharsetAl16Utf16 = 2000;
 constexpr std::int32_t kCharsetAl16Utf16Le = 2002;
 constexpr std::size_t kMaxUtf16Units = 4001;
 constexpr std::uint8_t kNegativeTerminator = 102;
+constexpr std::int32_t kTypeClob = 112;  // CLOB and NCLOB
+constexpr std::int32_t kTypeBlob = 113;
 
 // Oracle NUMBER: b0 holds sign and base-100 exponent, each following byte one
 // base-100 digit (digit + 1 when positive, 101 - digit when negative, with a
@@ -147,6 +150,27 @@ void AppendCharacters(std::string& out, std::int32_t charsetId, Bytes value,
   }
 }
 
+// A LOB column's locator: its inline data as text (CLOB, NCLOB) or
+// hexadecimal (BLOB), the out-of-row marker, or a bad-value marker.
+void AppendLob(std::string& out, std::int32_t typeNo, std::int32_t charsetId, Bytes value,
+               const DecodeContext& context) {
+  const LobLocator locator = ReadLobLocator(value);
+  switch (locator.place) {
+    case LobPlace::kMalformed:
+      return AppendBadValue(out, locator.problem);
+    case LobPlace::kOutOfRow:
+      out += kLobOutOfRowText;
+      return;
+    case LobPlace::kInline:
+      break;
+  }
+  if (typeNo == kTypeBlob) return AppendRaw(out, locator.data);
+  if (LobTextIsUtf16(charsetId)) return AppendWholeUtf16BeAsUtf8(out, locator.data);
+  // Data in a single-byte set has no terminator: every byte is converted.
+  if (context.charsets) return context.charsets->AppendUtf8(charsetId, locator.data, out);
+  out.append(reinterpret_cast<const char*>(locator.data.data()), locator.data.size());
+}
+
 }  // namespace
 
 void AppendColumnValue(std::string& out, std::int32_t typeNo, std::int32_t charsetId, Bytes value,
@@ -174,6 +198,9 @@ void AppendColumnValue(std::string& out, std::int32_t typeNo, std::int32_t chars
       return AppendYearToMonthText(out, value);
     case 183:
       return AppendDayToSecondText(out, value, context.decimalSeparator);
+    case kTypeClob:
+    case kTypeBlob:
+      return AppendLob(out, typeNo, charsetId, value, context);
     default:
       if (IsNeverDecodedType(typeNo)) {
         out += "<NULL>";
@@ -191,6 +218,10 @@ std::string DecodeColumnValue(std::int32_t typeNo, std::int32_t charsetId, Bytes
   return text;
 }
 
+bool IsWalkedAsNull(std::int32_t typeNo, bool dumpMode) {
+  return IsNeverDecodedType(typeNo) || (dumpMode && (typeNo == kTypeClob || typeNo == kTypeBlob));
+}
+
 bool IsNeverDecodedType(std::int32_t typeNo) {
   switch (typeNo) {
     case 58:
@@ -198,8 +229,6 @@ bool IsNeverDecodedType(std::int32_t typeNo) {
     case 105:
     case 106:
     case 111:
-    case 112:
-    case 113:
     case 121:
     case 122:
     case 123:

@@ -51,6 +51,12 @@ struct DecodeContext {
 //     (scientific from 10^15 up and below 10^-4; a float at 15 digits, a double
 //     at its shortest round-trip digits), "NAN", "INF", "-INF"; bytes reversed
 //     first when context.order is kBig.
+//   112 CLOB and NCLOB, 113 BLOB (a LOB locator, docs/format/lobs.md): the
+//     data stored inline after the locator, as text (UTF-16 big-endian when
+//     LobTextIsUtf16(charsetId), else in the column's set, every character
+//     kept) or as upper-case hexadecimal (BLOB); "<LOB out of row>" when the
+//     data lives in the LOB segment; "<bad value: LOB locator needs 20 bytes,
+//     got 12>" and the like for a locator cut short.
 //   Types IsNeverDecodedType accepts: "<NULL>". Any other: "type not support"
 //     followed by TYPE# ("type not support8").
 // Fractions of a second round to six places, except that 999999500 ns and more
@@ -71,8 +77,13 @@ std::string DecodeColumnValue(std::int32_t typeNo, std::int32_t charsetId, Bytes
 void AppendColumnValue(std::string& out, std::int32_t typeNo, std::int32_t charsetId, Bytes value,
                        const DecodeContext& context);
 
-// Type codes whose values are never decoded (LOBs, ROWIDs, object types, ...):
+// Type codes whose values are never decoded (ROWIDs, object types, ...):
 // the row walkers give them as NULL.
 bool IsNeverDecodedType(std::int32_t typeNo);
+
+// Whether the row walkers give a column of type typeNo as NULL without reading
+// its value: the never-decoded types, and in dump mode the LOBs too (the
+// classic export file does not carry LOB data in its row records).
+bool IsWalkedAsNull(std::int32_t typeNo, bool dumpMode);
 
 }  // namespace kestrel

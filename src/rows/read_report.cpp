@@ -92,7 +92,8 @@ std::string ReadReport::summary() const {
                    {"migrated heads", migratedHeads},
                    {"chained pieces", chainedPieces},
                    {"broken pieces", brokenPieces},
-                   {"undecodable values", undecodableValues}});
+                   {"undecodable values", undecodableValues},
+                   {"LOBs out of row", lobsOutOfRow}});
   if (!pieces.empty()) text += "; " + pieces;
   return text;
 }
@@ -124,7 +125,8 @@ std::string ReadReport::json() const {
                                      {"migratedHeads", migratedHeads},
                                      {"chainedPieces", chainedPieces},
                                      {"brokenPieces", brokenPieces},
-                                     {"undecodableValues", undecodableValues}};
+                                     {"undecodableValues", undecodableValues},
+                                     {"lobsOutOfRow", lobsOutOfRow}};
   for (const auto& [name, value] : fields) {
     out += ",\"";
     out += name;
@@ -156,6 +158,7 @@ void ReadReport::addWalkCounts(const ReadReport& part) {
   chainedPieces += part.chainedPieces;
   brokenPieces += part.brokenPieces;
   undecodableValues += part.undecodableValues;
+  lobsOutOfRow += part.lobsOutOfRow;
 }
 
 std::string LostBlocksText(const ReadReport& report) { return LostBlocksText(report.lostBlocks()); }

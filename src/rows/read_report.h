@@ -44,6 +44,7 @@ struct ReadReport {
   std::int64_t chainedPieces = 0;      // pieces of rows chained over several blocks
   std::int64_t brokenPieces = 0;       // row pieces that reach outside their block
   std::int64_t undecodableValues = 0;  // values shown as "<bad value: ...>"
+  std::int64_t lobsOutOfRow = 0;       // LOB values shown as "<LOB out of row>" (data not read)
 
   // Blocks whose rows are lost: missing, unreadable, wrong address or type,
   // bad checksum where it is required; a damaged extent map counts as its

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "rows/value_markers.h"
+
 namespace kestrel {
 
 std::size_t RecordColumnPositions(const ByteView& block, std::size_t start,
@@ -42,6 +44,7 @@ void RowAssembler::begin(const WalkContext& context) {
   dumpMode_ = context.dumpMode;
   checkDecoding_ = context.salvaging;
   undecodable_ = 0;
+  lobsOutOfRow_ = 0;
   columns_ = 0;
   if (dumpMode_) {
     ByteBuffer* buffer = context.sink ? context.sink->dumpRecordBuffer() : nullptr;
@@ -135,7 +138,11 @@ void RowAssembler::addValue(const Trdsyscolumns& column, Bytes value, const Deco
     std::string& text = row_[columns_];
     text.clear();
     AppendColumnValue(text, column.typeNo, column.charsetId, value, decode);
-    if (IsBadValueText(text)) ++undecodable_;
+    if (IsBadValueText(text)) {
+      ++undecodable_;
+    } else if (text == kLobOutOfRowText) {
+      ++lobsOutOfRow_;
+    }
   }
   ++columns_;
 }

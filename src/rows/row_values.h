@@ -86,11 +86,14 @@ class RowAssembler {
   // (in dump mode only counted while salvaging, when each value is decoded
   // to see whether it is whole).
   std::int64_t undecodableValues() const { return undecodable_; }
+  // LOB values of that row shown as "<LOB out of row>".
+  std::int64_t lobsOutOfRow() const { return lobsOutOfRow_; }
 
  private:
   bool dumpMode_ = false;
   bool checkDecoding_ = false;
   std::int64_t undecodable_ = 0;
+  std::int64_t lobsOutOfRow_ = 0;
   std::string probe_;  // a dump-mode value decoded only to check it
   std::size_t columns_ = 0;
   DecodedRow row_;

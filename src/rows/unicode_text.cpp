@@ -119,13 +119,15 @@ void AppendCheckedUtf8(std::string& out, Bytes bytes) { AppendUtf8(out, bytes, f
 
 void AppendCesu8AsUtf8(std::string& out, Bytes bytes) { AppendUtf8(out, bytes, true); }
 
-void AppendUtf16BeAsUtf8(std::string& out, Bytes bytes, std::size_t maxUnits) {
+namespace {
+
+// Big-endian UTF-16 units [0, units) as UTF-8; with stopAtZero the text ends
+// at its first zero unit.
+void AppendUtf16BeUnits(std::string& out, Bytes bytes, std::size_t units, bool stopAtZero) {
   const ByteView view(bytes, ByteOrder::kBig);
-  std::size_t units = bytes.size() / 2;
-  if (units > maxUnits) units = maxUnits;
   for (std::size_t k = 0; k < units; ++k) {
     const std::uint32_t unit = *view.u16(2 * k);
-    if (unit == 0) return;
+    if (unit == 0 && stopAtZero) return;
     if (IsHighSurrogate(unit) && k + 1 < units) {
       const std::uint32_t next = *view.u16(2 * k + 2);
       if (IsLowSurrogate(next)) {
@@ -136,6 +138,19 @@ void AppendUtf16BeAsUtf8(std::string& out, Bytes bytes, std::size_t maxUnits) {
     }
     AppendCodePoint(out, unit >= 0xD800 && unit <= 0xDFFF ? kReplacement : unit);
   }
+}
+
+}  // namespace
+
+void AppendUtf16BeAsUtf8(std::string& out, Bytes bytes, std::size_t maxUnits) {
+  std::size_t units = bytes.size() / 2;
+  if (units > maxUnits) units = maxUnits;
+  AppendUtf16BeUnits(out, bytes, units, true);
+}
+
+void AppendWholeUtf16BeAsUtf8(std::string& out, Bytes bytes) {
+  AppendUtf16BeUnits(out, bytes, bytes.size() / 2, false);
+  if (bytes.size() % 2 != 0) AppendCodePoint(out, kReplacement);
 }
 
 void AppendUtf8AsCesu8(std::string& out, std::string_view utf8) {

@@ -36,4 +36,9 @@ void AppendUtf8AsCesu8(std::string& out, std::string_view utf8);
 // become U+FFFD.
 void AppendUtf16BeAsUtf8(std::string& out, Bytes bytes, std::size_t maxUnits);
 
+// Appends every unit of big-endian UTF-16 as UTF-8, zero units included (LOB
+// text has no terminator); unpaired surrogates and an odd last byte become
+// U+FFFD.
+void AppendWholeUtf16BeAsUtf8(std::string& out, Bytes bytes);
+
 }  // namespace kestrel

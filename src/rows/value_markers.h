@@ -1,5 +1,6 @@
 // The texts the value decoder shows instead of a value whose bytes are
-// malformed: "<bad value: WHAT>", for example "<bad value: DATE needs 7 bytes, got 3>".
+// malformed: "<bad value: WHAT>", for example "<bad value: DATE needs 7 bytes, got 3>";
+// and instead of a LOB whose data is not in the row.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,9 @@
 #include "rows/number_text.h"
 
 namespace kestrel {
+
+// Shown for a LOB whose data lives in the LOB segment, not in the row.
+inline constexpr std::string_view kLobOutOfRowText = "<LOB out of row>";
 
 inline void AppendBadValue(std::string& out, std::string_view what) {
   out += "<bad value: ";

@@ -70,6 +70,13 @@ TEST_F(CliDump, WritesTablesThatParseBack) {
     EXPECT_EQ(dump->columns.size(), c.columns);
     EXPECT_EQ(dump->rows.size(), c.rows);
     EXPECT_TRUE(dump->trailer);
+    if (c.columns == 19 && !dump->rows.empty()) {
+      // The classic format keeps LOB data out of the row records: the first
+      // row's in-row CLOB and BLOB are NULL there, its RAW is not.
+      EXPECT_TRUE(dump->rows[0].at(15).has_value());
+      EXPECT_FALSE(dump->rows[0].at(16).has_value());
+      EXPECT_FALSE(dump->rows[0].at(17).has_value());
+    }
   }
 }
 

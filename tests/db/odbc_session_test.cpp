@@ -216,6 +216,26 @@ TEST(OdbcParameterArraysTest, OneTypePerArrayAndArraysEndWhereAValueNeedsAnother
   EXPECT_EQ(FillOdbcParameterArrays(rows, 5, 10, 1 << 20, valueColumn, &arrays), 0u);
 }
 
+TEST(OdbcParameterArraysTest, BytesBindAsBinaryAndEndTextArrays) {
+  const std::vector<std::vector<DbValue>> rows = {
+      {DbBytes{{0x00, 0xCA, 0xFE}}},
+      {DbValue()},
+      {DbBytes{}},
+      {DbBytes{std::vector<std::uint8_t>(kLongBinaryBytes + 1, 0x11)}},
+      {std::string("text")},  // another kind: the array ends before it
+  };
+  std::vector<OdbcParameterArray> arrays;
+  ASSERT_EQ(FillOdbcParameterArrays(rows, 0, 10, 1 << 20, {0}, &arrays), 4u);
+  EXPECT_EQ(arrays[0].cType, SQL_C_BINARY);
+  EXPECT_EQ(arrays[0].sqlType, SQL_LONGVARBINARY);
+  EXPECT_EQ(arrays[0].elementBytes, static_cast<SQLLEN>(kLongBinaryBytes + 1));
+  EXPECT_EQ(arrays[0].indicators, (std::vector<SQLLEN>{3, SQL_NULL_DATA, 0,
+                                                       SQLLEN(kLongBinaryBytes + 1)}));
+  EXPECT_EQ(std::memcmp(arrays[0].buffer.data(), "\x00\xCA\xFE", 3), 0);
+  ASSERT_EQ(FillOdbcParameterArrays(rows, 0, 2, 1 << 20, {0}, &arrays), 2u);
+  EXPECT_EQ(arrays[0].sqlType, SQL_VARBINARY);
+}
+
 // A session connected to the test server, with a fresh schema of Oracle's
 // conversion functions first on its search path.
 class OdbcServerTest : public ::testing::Test {
@@ -332,6 +352,27 @@ TEST_F(OdbcServerTest, ProgramInsertLandsEveryKindOfValueExactly) {
                   "to_char(\"E\" at time zone 'UTC', 'YYYY-MM-DD HH24:MI:SS.US'), \"F\"::text "
                   "from " + schema_ + ".\"T\" order by \"D\" nulls last"),
             expected);
+}
+
+// BLOB bytes reach a bytea column as they are (zero bytes, an empty value, a
+// value past the long-binary bound), by one execute and in a batch.
+TEST_F(OdbcServerTest, BytesLandInByteaColumns) {
+  Run("create table \"L\"(\"K\" int, \"B\" bytea)");
+  session_.clearSql();
+  session_.addSqlLine(" insert into \"L\"(\"K\",\"B\") values (:p0,:p1)");
+  session_.setInteger("p0", 1);
+  session_.setParameter("p1", DbBytes{{0x00, 0xCA, 0xFE, 0x00}});
+  Status status = session_.execute();
+  ASSERT_TRUE(status.ok()) << status.message();
+  std::vector<std::vector<DbValue>> rows = {
+      {std::int64_t{2}, DbBytes{}},
+      {std::int64_t{3}, DbBytes{std::vector<std::uint8_t>(kLongBinaryBytes + 5, 0xAB)}},
+      {std::int64_t{4}, DbValue()}};
+  status = session_.executeBatch({"p0", "p1"}, rows);
+  ASSERT_TRUE(status.ok()) << status.message();
+  EXPECT_EQ(Query("select \"K\", coalesce(length(\"B\")::text, 'NULL'), "
+                  "substr(encode(\"B\", 'hex'), 1, 8) from " + schema_ + ".\"L\" order by \"K\""),
+            (std::vector<std::string>{"1|4|00cafe00", "2|0|", "3|2005|abababab", "4|NULL|NULL"}));
 }
 
 // Exact decimals reach numeric columns digit for digit: a 19-digit key, 38

@@ -73,8 +73,16 @@ TEST(CellValue, ValuesByTypeAndTheNullMarkers) {
       {12, "2014-12-31 23:59:59", std::string("2014-12-31 23:59:59")},
       {23, "DEADBEEF", std::string("DEADBEEF")},
       {183, "+3 04:05:06.500000", std::string("+3 04:05:06.500000")},
-      {112, "clob text", DbValue()},  // LOBs always bind NULL
-      {113, "00FF", DbValue()},
+      // CLOB and NCLOB as their text, BLOB as the bytes its hexadecimal spells;
+      // a LOB whose data was not in the row, or a BLOB cell that is no
+      // hexadecimal, binds NULL.
+      {112, "clob text", std::string("clob text")},
+      {113, "00FFab", DbBytes{{0x00, 0xFF, 0xAB}}},
+      {113, "", DbBytes{}},
+      {112, "<LOB out of row>", DbValue()},
+      {113, "<LOB out of row>", DbValue()},
+      {113, "0F0", DbValue()},
+      {113, "ZZ", DbValue()},
       {178, "12:00:00", DbValue()},
       {58, "anything", DbValue()},
       {1, "<NULL>", DbValue()},

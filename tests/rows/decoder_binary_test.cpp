@@ -138,12 +138,19 @@ TEST(DecoderBinary, RawAndOtherTypes) {
   EXPECT_EQ(DecodeHex(8, "41 42"), "type not support8");
   EXPECT_EQ(DecodeHex(24, "41"), "type not support24");
   EXPECT_EQ(DecodeHex(114, ""), "type not support114");
-  for (std::int32_t never : {58, 69, 105, 106, 111, 112, 113, 121, 122, 123, 208}) {
+  for (std::int32_t never : {58, 69, 105, 106, 111, 121, 122, 123, 208}) {
     EXPECT_TRUE(IsNeverDecodedType(never));
+    EXPECT_TRUE(IsWalkedAsNull(never, false));
     EXPECT_EQ(DecodeHex(never, "01 02"), "<NULL>");
   }
   EXPECT_FALSE(IsNeverDecodedType(1));
   EXPECT_FALSE(IsNeverDecodedType(8));
+  // LOBs are decoded (their locators), except into a dump, which keeps them NULL.
+  for (std::int32_t lob : {112, 113}) {
+    EXPECT_FALSE(IsNeverDecodedType(lob));
+    EXPECT_FALSE(IsWalkedAsNull(lob, false));
+    EXPECT_TRUE(IsWalkedAsNull(lob, true));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // every block size, both byte orders and both kinds of space management.
 #include <gtest/gtest.h>
 
+#include "oragen/values.h"
 #include "walker_fixture.h"
 
 namespace kestrel::walker_test {
@@ -75,11 +76,12 @@ std::vector<HeapCase> HeapCases() {
        2,
        {WithLongPrefixes(oragen::WholeRow({long300, Ascii("xyz")}))},
        {{RepeatedText(300, "AB"), "xyz"}}},
-      {"LOB, ROWID and object columns are NULL whatever is stored",
-       {Col(112, 1), Col(69, 2), Col(121, 3), Col(kRaw, 4)},
+      {"ROWID and object columns are NULL whatever is stored; a LOB is its locator's data",
+       {Col(113, 1), Col(69, 2), Col(121, 3), Col(kRaw, 4)},
        2,
-       {oragen::WholeRow({Raw({0x01}), Raw({0x02}), Raw({0x03}), Raw({0x04})})},
-       {{"<NULL>", "<NULL>", "<NULL>", "04"}}},
+       {oragen::WholeRow({oragen::EncodeLobLocator({.clob = false, .data = {0x01, 0xAB}}),
+                          Raw({0x02}), Raw({0x03}), Raw({0x04})})},
+       {{"01AB", "<NULL>", "<NULL>", "04"}}},
       {"definitions find their values by SEGCOL#",
        {Col(kRaw, 3), Col(kRaw, 1), Col(kRaw, 3)},
        2,

@@ -41,7 +41,7 @@ class WalkerSinks : public ::testing::Test {
     files_ = OpenImages(dir_, {&image});
   }
 
-  // NUMBER, LOB (never decoded), VARCHAR2, VARCHAR2.
+  // NUMBER, CLOB (its locator; NULL in a dump whatever is stored), VARCHAR2, VARCHAR2.
   Walk walk() {
     return Walk({Col(kNumber, 1), Col(112, 2), Col(kVarchar, 3), Col(kVarchar, 4)}, &files_);
   }

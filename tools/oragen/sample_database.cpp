@@ -162,9 +162,18 @@ void AddAllTypes(DatabaseDef& db, Endian endian) {
       Fixed("L_LONG", typecode::kLong, 0),
   };
   t.columns[16].length = 4000;
-  // In-row LOB locators: the reader shows LOBs as NULL, whatever is stored.
-  const ValueBytes clobLocator = EncodeRawHex("00540001020C80000002000000010000001A2B3C0012");
-  const ValueBytes blobLocator = EncodeRawHex("00540001020C80000002000000010000001A2B3D0008");
+  // In-row LOBs: a BasicFile CLOB in UTF-16 (the database set, AL32UTF8, is
+  // varying-width) and a SecureFile BLOB.
+  const ValueBytes clobLocator =
+      EncodeLobLocator({.storage = LobStorage::kBasicFileInline,
+                        .clob = true,
+                        .twoByteData = true,
+                        .lobId = 0x1A2B3C,
+                        .data = EncodeCharacters("LOB text: Grüße 数据", kAl16Utf16)});
+  const ValueBytes blobLocator = EncodeLobLocator({.storage = LobStorage::kSecureFileInline,
+                                                   .clob = false,
+                                                   .lobId = 0x1A2B3D,
+                                                   .data = EncodeRawHex("CAFE00BABE")});
   t.rows = {
       {N("1"), N("12345.678"), N("3.14159265358979"), V("plain text"), NV("Grüße"), V("CHAR      "),
        NV("NCHR "), D(2014, 12, 31, 23, 59, 59),

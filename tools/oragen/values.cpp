@@ -253,4 +253,76 @@ ValueBytes EncodeWithIconv(std::string_view utf8, const char* iconvName) {
   return ValueBytes(output.data(), out);
 }
 
+// Offsets and flag values: docs/format/lobs.md (header [DUMP S7, S9], BasicFile
+// inode [DUMP S7, S8], SecureFile header [CDC]).
+ValueBytes EncodeLobLocator(const LobLocatorDef& locator) {
+  const bool inRow = locator.storage != LobStorage::kDisabledInRow;
+  ValueBytes bytes = {0x00, 0x54, 0x00, 0x01};
+  bytes.push_back(locator.clob ? 0x02 : 0x01);
+  bytes.push_back(inRow ? 0x0C : 0x08);
+  bytes.push_back(locator.clob && locator.twoByteData ? 0x80 : 0x00);
+  bytes.push_back(0x00);
+  bytes.push_back(0x00);
+  bytes.push_back(locator.twoByteData ? 0x02 : 0x01);
+  bytes.insert(bytes.end(), {0x00, 0x00, 0x00, 0x01});
+  for (int shift = 40; shift >= 0; shift -= 8) {
+    bytes.push_back(static_cast<std::uint8_t>(locator.lobId >> shift));
+  }
+  if (!inRow) return bytes;
+
+  ValueBytes inode;  // from the inode flags on (offset 22)
+  switch (locator.storage) {
+    case LobStorage::kBasicFileInline:
+    case LobStorage::kBasicFileChunks: {
+      const bool inlineData = locator.storage == LobStorage::kBasicFileInline;
+      if (locator.data.size() > 0xFFFF) Fail("inline LOB data longer than 65535 bytes");
+      inode.push_back(inlineData ? 0x09 : 0x05);  // valid + data in row, or valid + chunk list
+      inode.push_back(0x00);
+      PutU32BigEndian(inode, 0);  // blocks
+      const auto length = static_cast<std::uint16_t>(inlineData ? locator.data.size() : 0);
+      inode.push_back(static_cast<std::uint8_t>(length >> 8));
+      inode.push_back(static_cast<std::uint8_t>(length));
+      inode.insert(inode.end(), {0x00, 0x00, 0x00, 0x00, 0x00, 0x01});  // version
+      if (inlineData) {
+        inode.insert(inode.end(), locator.data.begin(), locator.data.end());
+      } else {
+        for (std::uint32_t chunk : locator.chunks) PutU32BigEndian(inode, chunk);
+      }
+      break;
+    }
+    case LobStorage::kSecureFileInline:
+    case LobStorage::kSecureFileExtents: {
+      const bool inlineData = locator.storage == LobStorage::kSecureFileInline;
+      const std::uint64_t length = locator.data.size();
+      std::size_t width = 1;
+      while (width < 4 && (length >> (8 * width)) != 0) ++width;
+      if ((length >> (8 * width)) != 0) Fail("SecureFile LOB data longer than 4 length bytes hold");
+      inode.push_back(inlineData ? 0x08 : 0x40);  // flag word 0x0800 or 0x4000
+      inode.push_back(0x00);
+      inode.insert(inode.end(), {0x00, 0x00});
+      inode.push_back(static_cast<std::uint8_t>(width - 1));
+      inode.push_back(locator.secureSkip);
+      for (std::size_t k = width; k-- > 0;)
+        inode.push_back(static_cast<std::uint8_t>(length >> (8 * k)));
+      inode.insert(inode.end(), locator.secureSkip, 0x00);
+      if (inlineData) {
+        inode.insert(inode.end(), locator.data.begin(), locator.data.end());
+      } else {
+        inode.push_back(0x00);  // one extent: flag, block address, block count
+        PutU32BigEndian(inode, 0x01000100);
+        inode.push_back(0x01);
+      }
+      break;
+    }
+    case LobStorage::kDisabledInRow:
+      break;
+  }
+  const std::size_t inodeSize = 2 + inode.size();  // the size field counts itself
+  if (inodeSize > 0xFFFF) Fail("LOB inode longer than 65535 bytes");
+  bytes.push_back(static_cast<std::uint8_t>(inodeSize >> 8));
+  bytes.push_back(static_cast<std::uint8_t>(inodeSize));
+  bytes.insert(bytes.end(), inode.begin(), inode.end());
+  return bytes;
+}
+
 }  // namespace oragen

@@ -60,6 +60,31 @@ ValueBytes EncodeBinaryDouble(double value, Endian endian);
 // RAW from hexadecimal text ("01ABff").
 ValueBytes EncodeRawHex(std::string_view hex);
 
+// How a LOB column value (a locator, docs/format/lobs.md) keeps its data.
+enum class LobStorage {
+  kBasicFileInline,    // 36-byte BasicFile header, then the data
+  kSecureFileInline,   // SecureFile header (1..4-byte length at 28), then the data
+  kDisabledInRow,      // DISABLE STORAGE IN ROW: the 20-byte locator alone
+  kBasicFileChunks,    // storage in row enabled, data out of line: chunk addresses at 36
+  kSecureFileExtents,  // SecureFile header with an extent list (out of line)
+};
+
+struct LobLocatorDef {
+  LobStorage storage = LobStorage::kBasicFileInline;
+  bool clob = true;                     // type flag 02 (CLOB, NCLOB) or 01 (BLOB)
+  bool twoByteData = false;             // UCS-2 data: byte length 2 and the varying-width flag
+  std::uint64_t lobId = 1;              // the low 6 bytes of the 10-byte LOB id
+  ValueBytes data{};                    // inline data (already in its stored encoding)
+  std::vector<std::uint32_t> chunks{};  // kBasicFileChunks: chunk block addresses
+  std::uint8_t secureSkip = 1;          // kSecureFileInline: bytes between length and data
+};
+
+// A LOB locator laid out as docs/format/lobs.md gives it: header (length 84,
+// version 1, type, storage flags 0C or 08, byte length, LOB id) and, with
+// storage in row, the inode. Throws when inline BasicFile data passes 65535
+// bytes.
+ValueBytes EncodeLobLocator(const LobLocatorDef& locator);
+
 // Character data from UTF-8 text in an Oracle character set: 873 UTF-8 as
 // is, 871 CESU-8 (characters beyond U+FFFF as two three-byte surrogates),
 // 2000 AL16UTF16 (UTF-16 high byte first), 852 ZHS16GBK, 1 US7ASCII,

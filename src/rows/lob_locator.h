@@ -1,0 +1,36 @@
+// The locator a LOB column (CLOB, NCLOB, BLOB) holds in the row, taken apart
+// as docs/format/lobs.md describes it: where the value is, and its bytes when
+// they are stored inline after the locator. Reads nothing outside the value.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "datafile/byte_reader.h"
+
+namespace kestrel {
+
+enum class LobPlace {
+  kInline,     // the data follows the locator (BasicFile or SecureFile in row)
+  kOutOfRow,   // the data lives in the LOB segment
+  kMalformed,  // the locator is shorter than its fields say
+};
+
+struct LobLocator {
+  LobPlace place = LobPlace::kMalformed;
+  Bytes data;           // kInline: the value's bytes, a sub-span of the column value
+  std::string problem;  // kMalformed: what is wrong, for "<bad value: ...>"
+};
+
+// Reads the locator stored as one LOB column value. Never fails: a locator
+// cut short or whose inline length passes its end is kMalformed.
+LobLocator ReadLobLocator(Bytes value);
+
+// Whether CLOB or NCLOB data of a column in character set charsetId is stored
+// as UTF-16 (big-endian): true for the Unicode sets and for every other
+// varying-width set (an Oracle name with 16 or more bits per character, not
+// a "...FIXED" set); false for single-byte and unknown sets, whose data is in
+// the set itself.
+bool LobTextIsUtf16(std::int32_t charsetId);
+
+}  // namespace kestrel
