@@ -186,7 +186,8 @@ struct KeyRow {
 bool StoredInColumnOrder(const WalkContext& context) {
   for (std::size_t i = 0; i < context.columns.size(); ++i) {
     const Trdsyscolumns& column = context.columns[i];
-    if (column.segColNo != static_cast<std::int64_t>(i) + 1 || IsNeverDecodedType(column.typeNo)) {
+    if (column.segColNo != static_cast<std::int64_t>(i) + 1 ||
+        IsWalkedAsNull(column.typeNo, context.dumpMode)) {
       return false;
     }
   }
