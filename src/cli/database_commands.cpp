@@ -62,6 +62,10 @@ class TextRun : public RunOutput {
  public:
   explicit TextRun(RowFormat format) : format_(format) {}
   void addRow(const DecodedRow& row) override { AppendFormattedLine(text, row, format_); }
+  bool emptyForReuse() override {
+    text.clear();
+    return true;
+  }
   std::string text;
 
  private:

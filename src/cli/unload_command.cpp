@@ -216,6 +216,10 @@ class LoadLineRun : public RunOutput {
     }
     AppendFormattedLine(text, fields_, format_);
   }
+  bool emptyForReuse() override {
+    text.clear();
+    return true;
+  }
   std::string text;
 
  private:

@@ -38,6 +38,37 @@ class RunSink : public RowSink {
   RunOutput& output_;
 };
 
+// Outputs handed over and emptied, kept for later runs: a run's buffers are
+// then allocated once per read rather than given back and touched afresh
+// for every run.
+class SpareOutputs {
+ public:
+  explicit SpareOutputs(const RowBatchSink& sink) : sink_(sink) {}
+
+  std::unique_ptr<RunOutput> take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!spare_.empty()) {
+        std::unique_ptr<RunOutput> output = std::move(spare_.back());
+        spare_.pop_back();
+        return output;
+      }
+    }
+    return sink_.startRun();
+  }
+
+  void giveBack(std::unique_ptr<RunOutput> output) {
+    if (!output || !output->emptyForReuse()) return;
+    std::lock_guard lock(mutex_);
+    spare_.push_back(std::move(output));
+  }
+
+ private:
+  const RowBatchSink& sink_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<RunOutput>> spare_;
+};
+
 // One thread's reader: its own character-set converter (iconv handles are
 // not shared between threads) and its own counts.
 class RunReader {
@@ -62,10 +93,10 @@ class RunReader {
   RunReader(const RunReader&) = delete;
   RunReader& operator=(const RunReader&) = delete;
 
-  // The output of blocks (list positions first on) made by sink.
+  // The output of blocks (list positions first on), in an output from outputs.
   std::unique_ptr<RunOutput> read(std::span<const std::int64_t> blocks, std::size_t first,
-                                  const RowBatchSink& batches) {
-    std::unique_ptr<RunOutput> output = batches.startRun();
+                                  SpareOutputs& outputs) {
+    std::unique_ptr<RunOutput> output = outputs.take();
     RunSink sink(*output);
     context_.sink = &sink;
     ReadAheadBlocks ahead;
@@ -115,10 +146,12 @@ std::span<const std::int64_t> Run(std::span<const std::int64_t> blocks, std::siz
 bool ReadOnCallersThread(RunReader& reader, std::span<const std::int64_t> blocks, std::size_t runs,
                          std::size_t runBlocks, const RowReadSettings& settings,
                          RowBatchSink& sink) {
+  SpareOutputs outputs(sink);
   for (std::size_t run = 0; run < runs; ++run) {
-    const std::unique_ptr<RunOutput> output =
-        reader.read(Run(blocks, run, runBlocks), run * runBlocks, sink);
+    std::unique_ptr<RunOutput> output =
+        reader.read(Run(blocks, run, runBlocks), run * runBlocks, outputs);
     if ((settings.stop && settings.stop()) || !sink.takeRun(*output)) return false;
+    outputs.giveBack(std::move(output));
     if (settings.progress) {
       settings.progress(static_cast<std::int64_t>(std::min(blocks.size(), (run + 1) * runBlocks)),
                         static_cast<std::int64_t>(blocks.size()));
@@ -196,25 +229,28 @@ bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
   }
 
   FinishedRuns finished(jobs * kRunsAheadPerJob);
+  SpareOutputs outputs(sink);
   std::vector<std::unique_ptr<RunReader>> readers;
   for (std::size_t j = 0; j < jobs; ++j) {
     readers.push_back(std::make_unique<RunReader>(files, table, settings, log, messages));
   }
   std::vector<std::thread> threads;
   for (const auto& reader : readers) {
-    threads.emplace_back([&finished, &sink, reader = reader.get(), blocks, runs, runBlocks] {
+    threads.emplace_back([&finished, &outputs, reader = reader.get(), blocks, runs, runBlocks] {
       while (const std::optional<std::size_t> run = finished.take(runs)) {
-        finished.finish(*run, reader->read(Run(blocks, *run, runBlocks), *run * runBlocks, sink));
+        finished.finish(*run,
+                        reader->read(Run(blocks, *run, runBlocks), *run * runBlocks, outputs));
       }
     });
   }
   bool whole = true;
   for (std::size_t run = 0; run < runs; ++run) {
-    const std::unique_ptr<RunOutput> output = finished.nextInOrder();
+    std::unique_ptr<RunOutput> output = finished.nextInOrder();
     if ((settings.stop && settings.stop()) || !sink.takeRun(*output)) {
       whole = false;
       break;
     }
+    outputs.giveBack(std::move(output));
     if (settings.progress) {
       settings.progress(static_cast<std::int64_t>(std::min(blocks.size(), (run + 1) * runBlocks)),
                         static_cast<std::int64_t>(blocks.size()));
@@ -236,11 +272,12 @@ std::size_t ReadTablePage(const DatafileSet& files, const TableToRead& table,
   const LogBatch batch(log);
   RunReader reader(files, table, settings, log, messages);
   const KeptRowsSink source;  // only its runs' kind of output is used
+  SpareOutputs outputs(source);
   const std::size_t start = rows.size();
   std::size_t next = from;
   while (next < blocks.size()) {
     if (settings.stop && settings.stop()) break;
-    const std::unique_ptr<RunOutput> output = reader.read(blocks.subspan(next, 1), next, source);
+    const std::unique_ptr<RunOutput> output = reader.read(blocks.subspan(next, 1), next, outputs);
     auto& kept = static_cast<KeptRows&>(*output).rows;
     rows.insert(rows.end(), std::make_move_iterator(kept.begin()),
                 std::make_move_iterator(kept.end()));

@@ -33,6 +33,9 @@ class RunOutput {
   virtual void addRecord(Bytes) {}
   // The run's dump records, when the walker may append them there itself.
   virtual ByteBuffer* recordBuffer() { return nullptr; }
+  // Empties the output, once handed over, for another run, keeping its
+  // buffers; false when it cannot be reused (a new one is started instead).
+  virtual bool emptyForReuse() { return false; }
 };
 
 // Where the rows go, in table order, a run of blocks at a time: each run's
@@ -53,6 +56,10 @@ class KeptRows : public RunOutput {
  public:
   std::vector<DecodedRow> rows;
   void addRow(const DecodedRow& row) override { rows.push_back(row); }
+  bool emptyForReuse() override {
+    rows.clear();
+    return true;
+  }
 };
 
 // A sink that keeps every row, in table order.

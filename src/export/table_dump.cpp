@@ -18,6 +18,10 @@ class RecordRun : public RunOutput {
     records.append(record);
   }
   ByteBuffer* recordBuffer() override { return &records; }
+  bool emptyForReuse() override {
+    records.clear();
+    return true;
+  }
 };
 
 }  // namespace

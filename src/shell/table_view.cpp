@@ -75,6 +75,11 @@ class WorkspaceRun : public RunOutput {
     records.append(record);
   }
   ByteBuffer* recordBuffer() override { return &records; }
+  bool emptyForReuse() override {
+    rows.clear();
+    records.clear();
+    return true;
+  }
 };
 
 // Hands the runs to where the workspace's flags send rows: the dump file,
