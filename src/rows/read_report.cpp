@@ -92,6 +92,9 @@ std::string ReadReport::summary() const {
                    {"migrated heads", migratedHeads},
                    {"chained pieces", chainedPieces},
                    {"broken pieces", brokenPieces},
+                   {"chained rows", chainedRows},
+                   {"broken chains", brokenChains},
+                   {"overwritten deleted rows", overwrittenDeleted},
                    {"undecodable values", undecodableValues}});
   if (!pieces.empty()) text += "; " + pieces;
   return text;
@@ -124,6 +127,9 @@ std::string ReadReport::json() const {
                                      {"migratedHeads", migratedHeads},
                                      {"chainedPieces", chainedPieces},
                                      {"brokenPieces", brokenPieces},
+                                     {"chainedRows", chainedRows},
+                                     {"brokenChains", brokenChains},
+                                     {"overwrittenDeleted", overwrittenDeleted},
                                      {"undecodableValues", undecodableValues}};
   for (const auto& [name, value] : fields) {
     out += ",\"";
@@ -155,6 +161,9 @@ void ReadReport::addWalkCounts(const ReadReport& part) {
   migratedHeads += part.migratedHeads;
   chainedPieces += part.chainedPieces;
   brokenPieces += part.brokenPieces;
+  chainedRows += part.chainedRows;
+  brokenChains += part.brokenChains;
+  overwrittenDeleted += part.overwrittenDeleted;
   undecodableValues += part.undecodableValues;
 }
 

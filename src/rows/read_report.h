@@ -43,6 +43,9 @@ struct ReadReport {
   std::int64_t migratedHeads = 0;      // head pieces whose row lives elsewhere
   std::int64_t chainedPieces = 0;      // pieces of rows chained over several blocks
   std::int64_t brokenPieces = 0;       // row pieces that reach outside their block
+  std::int64_t chainedRows = 0;        // rows joined from pieces through next-row addresses
+  std::int64_t brokenChains = 0;       // of them, ended early: a piece could not be reached
+  std::int64_t overwrittenDeleted = 0;  // deleted rows asked for whose bytes were overwritten
   std::int64_t undecodableValues = 0;  // values shown as "<bad value: ...>"
 
   // Blocks whose rows are lost: missing, unreadable, wrong address or type,
