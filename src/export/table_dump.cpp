@@ -56,14 +56,6 @@ std::string WriteDumpHead(DumpFile& file, const std::string& tableName,
   for (const std::string& column : scriptNotes.unknownTypes) {
     log.write("dump " + file.path() + ": column " + column + " declared VARCHAR2(4000)");
   }
-  // The row walker gives LONG values as NULL in a dump record: the layout
-  // the classic format uses for them is not known to us.
-  for (const Trdsyscolumns& column : columns) {
-    if (column.typeNo == 8 || column.typeNo == 24) {
-      log.write("dump " + file.path() + ": column " + column.name + " (" +
-                (column.typeNo == 8 ? "LONG" : "LONG RAW") + ") written as NULL");
-    }
-  }
   file.headerWritten = true;
   return script;
 }

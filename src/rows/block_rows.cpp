@@ -40,9 +40,8 @@ constexpr std::uint8_t kFlagHead = piece_flag::kHead;
 constexpr std::uint8_t kFlagClusterMember = piece_flag::kClusterMember;
 constexpr std::uint8_t kFlagClusterKey = piece_flag::kClusterKey;
 
-// LONG and LONG RAW: decoded in the grid, NULL in a dump record.
-constexpr std::int32_t kLongType = 8;
-constexpr std::int32_t kLongRawType = 24;
+// A dump record's value length has 2 bytes.
+constexpr std::size_t kLongestRecordValue = 0xFFFF;
 
 // cc and nkey are single bytes: a leaf row has at most 255 + 255 columns.
 constexpr std::size_t kMaxPieceColumns = 255;
@@ -84,13 +83,6 @@ bool StartsChain(std::uint8_t flag) {
          !(flag & (kFlagClusterMember | kFlagClusterKey));
 }
 
-bool IsLongType(std::int32_t typeNo) { return typeNo == kLongType || typeNo == kLongRawType; }
-
-// A value the row gives as NULL whatever is stored: the types never decoded,
-// and LONG values in a dump record (their classic layout is not known).
-bool GivenAsNull(const WalkContext& context, const Trdsyscolumns& column) {
-  return IsNeverDecodedType(column.typeNo) || (context.dumpMode && IsLongType(column.typeNo));
-}
 
 const std::string& Message(const WalkContext& context, Msg k) {
   static const MessageList english = BuildEnglishMessages();
@@ -209,7 +201,7 @@ SlotResult TakeTableRow(const WalkContext& context, const ByteView& block, std::
   scratch.row.begin(context);
   for (std::size_t i = 0; i < context.columns.size(); ++i) {
     const Trdsyscolumns& column = context.columns[i];
-    if (GivenAsNull(context, column)) {
+    if (IsNeverDecodedType(column.typeNo)) {
       scratch.row.addNull();
       continue;
     }
@@ -258,6 +250,15 @@ void LogBrokenChain(const WalkContext& context, const BlockPlace& place, std::si
                      reason);
 }
 
+void LogLongDumpValue(const WalkContext& context, const BlockPlace& place, std::size_t slot,
+                      std::size_t bytes) {
+  if (!context.log) return;
+  context.log->write("dump: a value of " + std::to_string(bytes) + " bytes in the row of block " +
+                     std::to_string(place.blockNo) + " of file " +
+                     std::to_string(place.fileIndex) + " slot " + std::to_string(slot) +
+                     " is longer than a dump record holds; written as NULL");
+}
+
 // A chained or migrated row, from its head piece: the pieces' stored columns
 // joined, delivered once here. A chain that breaks still gives what was read.
 SlotResult TakeChainedRow(const WalkContext& context, const ByteView& block,
@@ -276,15 +277,17 @@ SlotResult TakeChainedRow(const WalkContext& context, const ByteView& block,
   scratch.row.begin(context);
   for (const Trdsyscolumns& column : context.columns) {
     const std::int64_t stored = std::int64_t{column.segColNo} - 1;
-    if (GivenAsNull(context, column) || stored < 0 ||
+    if (IsNeverDecodedType(column.typeNo) || stored < 0 ||
         stored >= static_cast<std::int64_t>(chained.columns.size())) {
       scratch.row.addNull();
       continue;
     }
     const auto& value = chained.columns[static_cast<std::size_t>(stored)];
-    // A dump record's value length has 2 bytes: a joined value longer than
-    // that cannot be written.
-    if (!value || (context.dumpMode && value->size() > 0xFFFF)) {
+    if (value && context.dumpMode && value->size() > kLongestRecordValue) {
+      // A joined value (a LONG) too long for a dump record's 2-byte length.
+      LogLongDumpValue(context, place, slot, value->size());
+      scratch.row.addNull();
+    } else if (!value) {
       scratch.row.addNull();
     } else {
       scratch.row.addValue(column, *value, context.decode);
