@@ -28,7 +28,6 @@ void VoteOn(const DatafileSet& set, std::size_t fileIndex, std::int64_t blockNo,
   }
 }
 
-
 // The base offset of the extent map in a block of the given type: a segment
 // header's own type says how its segment's space is managed, whatever the
 // file's flag says; any other block (a continuation of the map) follows the

@@ -83,7 +83,6 @@ bool StartsChain(std::uint8_t flag) {
          !(flag & (kFlagClusterMember | kFlagClusterKey));
 }
 
-
 const std::string& Message(const WalkContext& context, Msg k) {
   static const MessageList english = BuildEnglishMessages();
   return MessageText(context.messages ? *context.messages : english, k);
@@ -254,8 +253,8 @@ void LogLongDumpValue(const WalkContext& context, const BlockPlace& place, std::
                       std::size_t bytes) {
   if (!context.log) return;
   context.log->write("dump: a value of " + std::to_string(bytes) + " bytes in the row of block " +
-                     std::to_string(place.blockNo) + " of file " +
-                     std::to_string(place.fileIndex) + " slot " + std::to_string(slot) +
+                     std::to_string(place.blockNo) + " of file " + std::to_string(place.fileIndex) +
+                     " slot " + std::to_string(slot) +
                      " is longer than a dump record holds; written as NULL");
 }
 
@@ -408,7 +407,8 @@ std::int32_t WalkTableBlockImage(const WalkContext& context, Bytes image, const 
       if (!(flag & kFlagDeleted) || !(flag & kFlagHead)) continue;
       if (DeletedPieceWhole(block, row, scratch.liveExtents)) {
         if (StartsChain(flag)) {
-          result = TakeChainedRow(context, block, place, dataObjectNo, slot, row, objectNo, scratch);
+          result =
+              TakeChainedRow(context, block, place, dataObjectNo, slot, row, objectNo, scratch);
         } else if ((flag & kFlagFirst) && (flag & kFlagLast)) {
           result = TakeTableRow(context, block, *dataHeader, rowDirectory, row, objectNo, scratch);
         }

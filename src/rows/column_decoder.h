@@ -47,9 +47,10 @@ struct DecodeContext {
 //     INTERVAL YEAR TO MONTH: "+1-06", "-0-06", "error" for parts of opposite
 //     sign; 183 INTERVAL DAY TO SECOND: "-3 04:05:06.500000", the
 //     sign being that of the whole interval.
-//   8 LONG: as VARCHAR2. 23 RAW, 24 LONG RAW: upper-case hexadecimal. 100, 101 BINARY_FLOAT/DOUBLE: number text
-//     (scientific from 10^15 up and below 10^-4; a float at 15 digits, a double
-//     at its shortest round-trip digits), "NAN", "INF", "-INF"; bytes reversed
+//   8 LONG: as VARCHAR2. 23 RAW, 24 LONG RAW: upper-case hexadecimal. 100,
+//     101 BINARY_FLOAT/DOUBLE: number text (scientific from 10^15 up and
+//     below 10^-4; a float at 15 digits, a double at its shortest round-trip
+//     digits), "NAN", "INF", "-INF"; bytes reversed
 //     first when context.order is kBig.
 //   Types IsNeverDecodedType accepts: "<NULL>". Any other: "type not support"
 //     followed by TYPE# ("type not support114").

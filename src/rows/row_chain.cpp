@@ -48,8 +48,8 @@ std::optional<HopBlock> ReadHopBlock(const WalkContext& context, std::uint32_t r
   }
   const Trddatafile& file = files.dataFiles[*fileIndex];
   if (files.blockSize <= 0 || blockNo >= file.blockCount) {
-    reason = "block " + std::to_string(blockNo) + " is past the end of file " +
-             std::to_string(fileNo);
+    reason =
+        "block " + std::to_string(blockNo) + " is past the end of file " + std::to_string(fileNo);
     return std::nullopt;
   }
   thread_local std::vector<std::uint8_t> buffer;
@@ -133,7 +133,8 @@ void CollectRowPieces(const WalkContext& context, const ByteView& block, const B
     if (header->flag & piece_flag::kLast) return;
     if (!header->next) return breakChain("a piece without L has no next address");
     const RowPieceAddress next = *header->next;
-    if (!taken.insert(next).second) return breakChain("the chain comes back to " + AddressText(next));
+    if (!taken.insert(next).second)
+      return breakChain("the chain comes back to " + AddressText(next));
     if (out.pieces >= kMaxChainPieces) return breakChain("more than the longest chain taken");
     joinFirst = (header->flag & piece_flag::kContinuesNext) != 0;
 
@@ -146,8 +147,7 @@ void CollectRowPieces(const WalkContext& context, const ByteView& block, const B
     }
     if (!hop) return breakChain(AddressText(next) + ": " + reason);
     const auto directory = ReadRowDirectory(hop->view, hop->assm);
-    const auto offset =
-        directory ? PieceOffset(hop->view, *directory, next.slot) : std::nullopt;
+    const auto offset = directory ? PieceOffset(hop->view, *directory, next.slot) : std::nullopt;
     if (!offset) return breakChain(AddressText(next) + ": no such slot");
     header = ReadPieceHeader(hop->view, *offset);
     if (!header) return breakChain(AddressText(next) + ": the piece does not fit in its block");

@@ -25,9 +25,9 @@ inline constexpr std::size_t kMaxStoredColumns = 4096;
 struct ChainedRow {
   // The row's stored columns in order; nullopt is a NULL.
   std::vector<std::optional<std::vector<std::uint8_t>>> columns;
-  std::size_t pieces = 0;     // pieces taken, the head included
-  bool broken = false;        // a piece could not be taken: the row ends early
-  std::string brokenReason;   // why, for the log
+  std::size_t pieces = 0;    // pieces taken, the head included
+  bool broken = false;       // a piece could not be taken: the row ends early
+  std::string brokenReason;  // why, for the log
   // Resets for the next row, keeping the storage.
   void clear();
 };

@@ -28,8 +28,7 @@ bool HasHeadAddress(std::uint8_t flag) {
 }  // namespace
 
 std::optional<std::size_t> DataHeaderStart(const ByteView& block, bool assm) {
-  const auto itc =
-      block.u8(block.order() == ByteOrder::kBig ? kItlCountBig : kItlCountLittle);
+  const auto itc = block.u8(block.order() == ByteOrder::kBig ? kItlCountBig : kItlCountLittle);
   if (!itc) return std::nullopt;
   return (assm ? kItlStartAssm : kItlStartMssm) + kItlEntryBytes * *itc;
 }
@@ -63,8 +62,8 @@ std::optional<std::size_t> PieceOffset(const ByteView& block, const RowDirectory
 }
 
 std::size_t PieceHeaderBytes(std::uint8_t flag) {
-  return 3 + ((flag & piece_flag::kClusterMember) ? 1 : 0) +
-         (HasNext(flag) ? kAddressBytes : 0) + (HasHeadAddress(flag) ? kAddressBytes : 0);
+  return 3 + ((flag & piece_flag::kClusterMember) ? 1 : 0) + (HasNext(flag) ? kAddressBytes : 0) +
+         (HasHeadAddress(flag) ? kAddressBytes : 0);
 }
 
 std::optional<PieceHeader> ReadPieceHeader(const ByteView& block, std::size_t row) {
@@ -107,8 +106,8 @@ std::size_t PieceEnd(const ByteView& block, std::size_t row) {
         position += 1;
         break;
       case StoredValueKind::kValue:
-        position = static_cast<std::size_t>(value.bytes.data() - block.span().data()) +
-                   value.bytes.size();
+        position =
+            static_cast<std::size_t>(value.bytes.data() - block.span().data()) + value.bytes.size();
         break;
     }
   }

@@ -36,9 +36,9 @@ struct RowPieceAddress {
 
 struct PieceHeader {
   std::uint8_t flag = 0;
-  std::uint8_t columnCount = 0;          // cc
-  std::size_t columnsAt = 0;             // offset of the first column's length prefix
-  std::optional<RowPieceAddress> next;   // nrid: pieces without L
+  std::uint8_t columnCount = 0;         // cc
+  std::size_t columnsAt = 0;            // offset of the first column's length prefix
+  std::optional<RowPieceAddress> next;  // nrid: pieces without L
 };
 
 // K, the start of the data header: after the ITL entries, whose count is

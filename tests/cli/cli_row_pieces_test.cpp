@@ -88,8 +88,9 @@ fs::path CliRowPieces::dir_;
 std::string CliRowPieces::files_;
 
 TEST_F(CliRowPieces, EveryRowOnceInBothModes) {
-  const std::string expected = "ID\tNAME\tTEXT\n1\twhole\t<NULL>\n2\tmigrated\t<NULL>\n3\tchained\t" +
-                               Letters(3000) + "\n5\tbroken\t<NULL>\n";
+  const std::string expected =
+      "ID\tNAME\tTEXT\n1\twhole\t<NULL>\n2\tmigrated\t<NULL>\n3\tchained\t" + Letters(3000) +
+      "\n5\tbroken\t<NULL>\n";
   for (const char* mode : {"", " --full-scan"}) {
     SCOPED_TRACE(mode[0] ? "full scan" : "segment headers");
     const CommandRun run = cli("rows " + files_ + mode + " KIT.PIECES --all");

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "log/event_log.h"
-#include "oragen/datafile_image.h"
 #include "oragen/block_layout.h"
+#include "oragen/datafile_image.h"
 #include "oragen/row_blocks.h"
 
 namespace {
@@ -171,7 +171,8 @@ TEST_F(CliWalkBlock, NeighbourFilesAndDeletedRows) {
       {"chain cut at the file's edge", base, "1\tabcd\n"},
       {"chain followed into the neighbour", base + neighbour, "1\tabcdefgh\n"},
       {"the joined value in a dump record", base + neighbour + "--dump-records ",
-       "0200C10208006162636465666768" "0000\n"},
+       "0200C10208006162636465666768"
+       "0000\n"},
       {"deleted rows instead of live ones", base + neighbour + "--deleted ", "2\told\n"},
   };
   for (const Case& c : cases) {

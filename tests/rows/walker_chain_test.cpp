@@ -71,8 +71,7 @@ class TwoFiles {
   }
 
   // Puts rows (slot order) into block of file (kFileA or kFileB).
-  oragen::RowBlockLayout put(std::uint32_t file, std::uint32_t block,
-                             std::vector<RowLayout> rows) {
+  oragen::RowBlockLayout put(std::uint32_t file, std::uint32_t block, std::vector<RowLayout> rows) {
     oragen::HeapBlockLayout heap;
     heap.dataObject = static_cast<std::uint32_t>(kObject);
     heap.tables = {std::move(rows)};
@@ -193,8 +192,7 @@ struct PieceCase {
   Counts counts;
 };
 
-const std::vector<Trdsyscolumns> kIdNameLong = {Col(kNumber, 1), Col(kVarchar, 2),
-                                                Col(kLong, 3)};
+const std::vector<Trdsyscolumns> kIdNameLong = {Col(kNumber, 1), Col(kVarchar, 2), Col(kLong, 3)};
 
 std::vector<PieceCase> PieceCases() {
   const oragen::ValueBytes long4000 = Letters(4000);
@@ -244,9 +242,9 @@ std::vector<PieceCase> PieceCases() {
       {"migrated within its block, body before the head",
        kIdNameLong,
        [](TwoFiles& files) {
-         files.put(kFileA, 4,
-                   {oragen::MovedPiece(A(4, 1), {Num(8), Ascii("body")}),
-                    oragen::MigratedHead(A(4, 0))});
+         files.put(
+             kFileA, 4,
+             {oragen::MovedPiece(A(4, 1), {Num(8), Ascii("body")}), oragen::MigratedHead(A(4, 0))});
        },
        {},
        {{"8", "body", "<NULL>"}},
@@ -295,9 +293,12 @@ std::vector<PieceCase> PieceCases() {
        [](const TempDir& dir, const TwoFiles& files) {
          // The third piece's nrid (bytes 3-8, high byte first) now names A:4.
          const std::uint32_t rdba = oragen::layout::Rdba(kFileA, 4);
-         const std::vector<std::uint8_t> nrid = {
-             static_cast<std::uint8_t>(rdba >> 24), static_cast<std::uint8_t>(rdba >> 16),
-             static_cast<std::uint8_t>(rdba >> 8), static_cast<std::uint8_t>(rdba), 0, 0};
+         const std::vector<std::uint8_t> nrid = {static_cast<std::uint8_t>(rdba >> 24),
+                                                 static_cast<std::uint8_t>(rdba >> 16),
+                                                 static_cast<std::uint8_t>(rdba >> 8),
+                                                 static_cast<std::uint8_t>(rdba),
+                                                 0,
+                                                 0};
          oragen::SetFileBytes(PathOf(dir, kFileB), files.rowAt(kFileB, 2, 0) + 3, nrid);
          oragen::FixFileBlockChecksum(PathOf(dir, kFileB), kBlockSize, 2);
        },

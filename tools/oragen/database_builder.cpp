@@ -525,10 +525,9 @@ SegmentJob FixedHeapJob(std::int32_t tsNo, std::int32_t objNo, std::uint64_t cou
 }
 
 // A heap table whose blocks are given whole (TableDef::placedBlocks).
-SegmentJob PlacedHeapJob(std::int32_t tsNo, std::int32_t objNo,
-                         std::function<std::vector<std::vector<RowLayout>>(std::uint32_t,
-                                                                           std::uint32_t)>
-                             placed) {
+SegmentJob PlacedHeapJob(
+    std::int32_t tsNo, std::int32_t objNo,
+    std::function<std::vector<std::vector<RowLayout>>(std::uint32_t, std::uint32_t)> placed) {
   SegmentJob job;
   job.tsNo = tsNo;
   job.dataObject = objNo;

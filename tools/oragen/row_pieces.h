@@ -1,7 +1,8 @@
 // Row pieces as Oracle stores them in a data block: the flag byte, lock byte,
 // column count, optional cluster key slot, next-piece and head addresses, then
-// each column with its length prefix (docs/format/rows.md, row-pieces.md). Values are raw byte strings; encoding typed values
-// is the job of the value encoders.
+// each column with its length prefix (docs/format/rows.md, row-pieces.md).
+// Values are raw byte strings; encoding typed values is the job of the value
+// encoders.
 #pragma once
 
 #include <cstddef>
