@@ -101,6 +101,7 @@ class TForm1 : public QMainWindow {
   QLineEdit* Edit11;
   QCheckBox* logdetail;
   QCheckBox* chksalvage;
+  QCheckBox* chkdeleted;
 
  public slots:
   void BitBtn1Click();

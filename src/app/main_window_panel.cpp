@@ -50,6 +50,9 @@ void TForm1::createProfessionalPanel() {
   chksalvage = check("chksalvage", "salvage");
   chksalvage->setToolTip(QStringLiteral(
       "Take the whole, decodable rows of blocks whose checksum fails (counted as salvaged)"));
+  chkdeleted = check("chkdeleted", "deleted rows");
+  chkdeleted->setToolTip(QStringLiteral(
+      "Show the deleted rows whose bytes are still in their blocks instead of the live rows"));
 
   auto* grid = new QGridLayout(g);
   grid->addWidget(chkseghead, 0, 0);
@@ -72,6 +75,7 @@ void TForm1::createProfessionalPanel() {
   grid->addWidget(Edit11, 3, 1);
   grid->addWidget(logdetail, 3, 2);
   grid->addWidget(chksalvage, 3, 3);
+  grid->addWidget(chkdeleted, 3, 4);
   grid->setColumnStretch(7, 1);
 }
 

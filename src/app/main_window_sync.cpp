@@ -27,7 +27,7 @@ std::vector<std::pair<QCheckBox*, bool MainFormModel::*>> TForm1::checkBoxFields
       {CheckBox5, &MainFormModel::CheckBox5},   {CheckBox6, &MainFormModel::CheckBox6},
       {CheckBox8, &MainFormModel::CheckBox8},   {CheckBox9, &MainFormModel::CheckBox9},
       {CheckBox12, &MainFormModel::CheckBox12}, {logdetail, &MainFormModel::logdetail},
-      {chksalvage, &MainFormModel::chksalvage},
+      {chksalvage, &MainFormModel::chksalvage}, {chkdeleted, &MainFormModel::chkdeleted},
   };
 }
 

@@ -51,7 +51,7 @@ constexpr const char* kObjectsUsage =
     "[--skip-free-blocks] USER [--type table|procedure|function|trigger] [--dropped]";
 constexpr const char* kRowsUsage =
     "usage: kestrel-cli rows --system FILE [--user FILE ...] [--full-scan] [--skip-free-blocks] "
-    "[--salvage] USER.TABLE|--obj N [--dropped] [--page N | --all [--jobs N]] "
+    "[--salvage] [--deleted] USER.TABLE|--obj N [--dropped] [--page N | --all [--jobs N]] "
     "[--format tsv|csv] [--report FILE]";
 
 void WriteLine(const std::string& line) { std::fwrite(line.data(), 1, line.size(), stdout); }
@@ -161,7 +161,7 @@ ArgSyntax UsersArgSyntax() { return DatabaseArgSyntax(); }
 ArgSyntax ObjectsArgSyntax() { return WithDatabaseOptions({"--type"}, {"--dropped"}); }
 ArgSyntax RowsArgSyntax() {
   return WithDatabaseOptions({"--page", "--format", "--obj", "--report", "--jobs"},
-                             {"--all", "--dropped"});
+                             {"--all", "--dropped", "--deleted"});
 }
 
 int RunUsers(const Args& args) {
@@ -227,6 +227,7 @@ int RunRows(const Args& args) {
   if (args.value("--jobs") && !all) return Usage("--jobs goes with --all");
 
   OpenedDatabase opened;
+  opened.deletedRows = args.flag("--deleted");
   if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
   const auto table = FindTargetTable(opened, *target, args.flag("--dropped"));
   if (!table) return kExitFailed;

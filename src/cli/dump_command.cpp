@@ -19,14 +19,14 @@ namespace {
 
 constexpr const char* kDumpUsage =
     "usage: kestrel-cli dump --system FILE [--user FILE ...] [--full-scan] [--skip-free-blocks] "
-    "USER.TABLE|--obj N [--dropped] --dir DIR [--jobs N] [--report FILE]";
+    "[--deleted] USER.TABLE|--obj N [--dropped] --dir DIR [--jobs N] [--report FILE]";
 
 }  // namespace
 
 ArgSyntax DumpArgSyntax() {
   ArgSyntax syntax = DatabaseArgSyntax();
   syntax.valueOptions.insert({"--dir", "--obj", "--report", "--jobs"});
-  syntax.flags.insert("--dropped");
+  syntax.flags.insert({"--dropped", "--deleted"});
   return syntax;
 }
 
@@ -51,6 +51,7 @@ int RunDump(const Args& args) {
   }
 
   OpenedDatabase opened;
+  opened.deletedRows = args.flag("--deleted");
   const std::vector<std::string> charsetTable = CharsetTableOrWarn(opened);
   if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
   std::string caption;

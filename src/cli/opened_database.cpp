@@ -24,6 +24,7 @@ RowReadSettings OpenedDatabase::readSettings(int jobs) const {
   settings.jobs = jobs;
   settings.decimalSeparator = LocaleDecimalPoint();
   settings.salvage = salvage;
+  settings.deletedRows = deletedRows;
   return settings;
 }
 

@@ -1,5 +1,7 @@
-// walk-block: opens one file read-only as a one-file datafile set with the
-// block size, byte order and space management given, and walks one block.
+// walk-block: opens one file read-only, and the neighbour datafiles --file
+// names, as one datafile set with the block size, byte order and space
+// management given, and walks one block; a row chained out of the block is
+// followed into the neighbours by their file numbers.
 #include "cli/walk_block_command.h"
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include "cli/datafile_commands.h"
 #include "datafile/block_checks.h"
 #include "datafile/datafile_set.h"
+#include "datafile/segment_header.h"
 #include "i18n/message_table.h"
 #include "log/event_log.h"
 #include "rows/row_sink.h"
@@ -20,7 +23,8 @@ namespace {
 
 constexpr const char* kWalkUsage =
     "usage: kestrel-cli walk-block --block-size N [--big-endian] [--assm] [--iot]\n"
-    "       [--table-index I] [--dump-records] --columns COLS FILE BLOCK\n"
+    "       [--table-index I] [--dump-records] [--deleted] [--file NEIGHBOUR ...]\n"
+    "       --columns COLS FILE BLOCK\n"
     "  COLS: TYPE#[:CHARSETID][@SEGCOL#],...";
 
 // Prints each row as it arrives: tab-separated texts, or a dump record in hex.
@@ -66,8 +70,8 @@ std::optional<std::int32_t> ParseInt32(std::string_view text) {
 }  // namespace
 
 ArgSyntax WalkBlockArgSyntax() {
-  return {{"--block-size", "--table-index", "--columns"},
-          {"--big-endian", "--assm", "--iot", "--dump-records"}};
+  return {{"--block-size", "--table-index", "--columns", "--file"},
+          {"--big-endian", "--assm", "--iot", "--dump-records", "--deleted"}};
 }
 
 std::optional<std::vector<Trdsyscolumns>> ParseColumnList(const std::string& text,
@@ -119,23 +123,32 @@ int RunWalkBlock(const Args& args) {
   if (!columns) return Usage(error);
 
   const std::string& path = positionals[0];
-  auto opened = ReadOnlyFile::Open(path);
-  if (!opened.ok()) {
-    std::fprintf(stderr, "kestrel-cli: cannot open %s: %s\n", path.c_str(),
-                 opened.status().message().c_str());
-    return kExitFailed;
-  }
   DatafileSet files;
   files.blockSize = *blockSize;
   files.byteSwap = args.flag("--big-endian");
-  files.dataFiles.resize(1);
-  Trddatafile& file = files.dataFiles[0];
-  file.stream = std::move(opened.value());
-  file.assm = args.flag("--assm") ? 1 : 0;
-  // Every block the file holds even in part, so a partial last block is a
-  // short read rather than a block past the end.
-  const std::int64_t size = std::max<std::int64_t>(file.stream.size(), 0);
-  file.blockCount = (size + *blockSize - 1) / *blockSize;
+  std::vector<std::string> paths = {path};
+  for (const std::string& neighbour : args.values("--file")) paths.push_back(neighbour);
+  for (const std::string& each : paths) {
+    auto opened = ReadOnlyFile::Open(each);
+    if (!opened.ok()) {
+      std::fprintf(stderr, "kestrel-cli: cannot open %s: %s\n", each.c_str(),
+                   opened.status().message().c_str());
+      return kExitFailed;
+    }
+    Trddatafile& file = files.dataFiles.emplace_back();
+    file.stream = std::move(opened.value());
+    file.assm = args.flag("--assm") ? 1 : 0;
+    // Every block the file holds even in part, so a partial last block is a
+    // short read rather than a block past the end.
+    const std::int64_t size = std::max<std::int64_t>(file.stream.size(), 0);
+    file.blockCount = (size + *blockSize - 1) / *blockSize;
+  }
+  // File numbers, so the addresses of chained pieces find their files.
+  std::vector<std::uint8_t> probe(static_cast<std::size_t>(*blockSize));
+  for (std::size_t i = 0; i < files.dataFiles.size(); ++i) {
+    files.dataFiles[i].fileNo = ProbeFileNumber(files, i, probe).fileNo();
+  }
+  const Trddatafile& file = files.dataFiles[0];
   if (*blockNo >= file.blockCount) {
     std::fprintf(stderr, "kestrel-cli: block %lld is past the end of %s (%lld blocks)\n", *blockNo,
                  path.c_str(), static_cast<long long>(file.blockCount));
@@ -150,6 +163,7 @@ int RunWalkBlock(const Args& args) {
   context.columns = *columns;
   context.decode.order = files.order();
   context.dumpMode = args.flag("--dump-records");
+  context.deletedRows = args.flag("--deleted");
   context.log = &log;
   context.messages = &messages;
   context.sink = &sink;

@@ -28,8 +28,18 @@ void VoteOn(const DatafileSet& set, std::size_t fileIndex, std::int64_t blockNo,
   }
 }
 
-// The file number of dataFiles[fileIndex] from block 1 or, failing that, from a
-// bounded sample of its other blocks.
+// The base offset of the extent map in a block of the given type: a segment
+// header's own type says how its segment's space is managed, whatever the
+// file's flag says; any other block (a continuation of the map) follows the
+// file's flag.
+std::size_t ExtentMapBase(std::uint8_t type, bool fileAssm) {
+  if (type == block::kTypeSegmentHeader) return block::kExtentMapOffsetMssm;
+  if (type == block::kTypeAssmSegmentHeader) return block::kExtentMapOffsetAssm;
+  return block::ExtentMapOffset(fileAssm);
+}
+
+}  // namespace
+
 FileNumberVote ProbeFileNumber(const DatafileSet& set, std::size_t fileIndex,
                                std::span<std::uint8_t> buffer) {
   FileNumberVote vote;
@@ -52,18 +62,6 @@ FileNumberVote ProbeFileNumber(const DatafileSet& set, std::size_t fileIndex,
   }
   return vote;
 }
-
-// The base offset of the extent map in a block of the given type: a segment
-// header's own type says how its segment's space is managed, whatever the
-// file's flag says; any other block (a continuation of the map) follows the
-// file's flag.
-std::size_t ExtentMapBase(std::uint8_t type, bool fileAssm) {
-  if (type == block::kTypeSegmentHeader) return block::kExtentMapOffsetMssm;
-  if (type == block::kTypeAssmSegmentHeader) return block::kExtentMapOffsetAssm;
-  return block::ExtentMapOffset(fileAssm);
-}
-
-}  // namespace
 
 DatafileNotes ProbeFileHeaders(DatafileSet& set, const ProgressCallback& progress) {
   DatafileNotes notes;

@@ -12,6 +12,12 @@
 
 namespace kestrel {
 
+// The file number of dataFiles[fileIndex] from block 1 or, failing that, from a
+// bounded sample of its other blocks (128 after block 1 and 128 spread over the
+// rest); buffer is one block long.
+FileNumberVote ProbeFileNumber(const DatafileSet& set, std::size_t fileIndex,
+                               std::span<std::uint8_t> buffer);
+
 // For every datafile: sets blockCount, finds fileNo (from block 1 or, when
 // block 1 cannot give it, from at most a few hundred of the file's other
 // blocks; see FileNumberVote) and, for the SYSTEM datafile only, decides assm

@@ -130,6 +130,7 @@ std::optional<std::string> ReadDictionaryTable(Database& db, const DictionaryTab
   report.blocksListed = static_cast<std::int64_t>(blocks.size()) + report.missing;
 
   RowReadSettings read = settings.read;
+  read.deletedRows = false;  // the dictionary is what its live rows say
   ProgressReporter progress(events.progress);
   read.progress = [&progress](std::int64_t done, std::int64_t total) {
     progress.update(done, total);

@@ -83,6 +83,8 @@ struct RowReadSettings {
   std::size_t runBlocks = 0;
   char decimalSeparator = '.';  // of NUMBER texts
   bool salvage = false;         // take whole rows of blocks whose checksum fails
+  // Deleted rows whose bytes are still whole instead of the live rows.
+  bool deletedRows = false;
   // Blocks passed over on request: "|n|" in jumpList for global index n.
   bool jumpPages = false;
   std::string jumpList;

@@ -9,19 +9,14 @@
 
 #include "common/trim.h"
 #include "datafile/block_checks.h"
+#include "rows/row_chain.h"
+#include "rows/row_piece.h"
 #include "rows/row_values.h"
 
 namespace kestrel {
 namespace {
 
 constexpr std::uint8_t kDataBlockType = 6;
-// Only the low-order byte of the 2-byte ITL count is read: byte 36 in a
-// little-endian file, byte 37 in a big-endian one.
-constexpr std::size_t kItlCountLittle = 36;
-constexpr std::size_t kItlCountBig = 37;
-constexpr std::size_t kItlStartMssm = 44;
-constexpr std::size_t kItlStartAssm = 52;
-constexpr std::size_t kItlEntryBytes = 24;
 
 // Table data header, from the data header start K.
 constexpr std::size_t kTableCountAt = 1;
@@ -35,14 +30,18 @@ constexpr std::size_t kLeafDirectoryAt = 36;
 constexpr std::uint8_t kLeafRowMarker = 4;
 
 constexpr std::size_t kKeyRowHeaderBytes = 19;
-constexpr std::size_t kHeadAddressBytes = 6;
+constexpr std::size_t kTailBytes = 4;
 
 // Row flag bits.
-constexpr std::uint8_t kFlagLast = 0x04;
-constexpr std::uint8_t kFlagFirst = 0x08;
-constexpr std::uint8_t kFlagDeleted = 0x10;
-constexpr std::uint8_t kFlagHead = 0x20;
-constexpr std::uint8_t kFlagClusterMember = 0x40;
+constexpr std::uint8_t kFlagLast = piece_flag::kLast;
+constexpr std::uint8_t kFlagFirst = piece_flag::kFirst;
+constexpr std::uint8_t kFlagDeleted = piece_flag::kDeleted;
+constexpr std::uint8_t kFlagHead = piece_flag::kHead;
+constexpr std::uint8_t kFlagClusterMember = piece_flag::kClusterMember;
+constexpr std::uint8_t kFlagClusterKey = piece_flag::kClusterKey;
+
+// A dump record's value length has 2 bytes.
+constexpr std::size_t kLongestRecordValue = 0xFFFF;
 
 // cc and nkey are single bytes: a leaf row has at most 255 + 255 columns.
 constexpr std::size_t kMaxPieceColumns = 255;
@@ -54,11 +53,14 @@ enum class SlotResult {
   kGiveUpBlock,  // the row reaches outside the block: the rest is not trusted
 };
 
-// Reused from block to block: column positions and the row being assembled.
+// Reused from block to block: column positions and the row being assembled,
+// the pieces of a chained row, and the extents of a block's live pieces.
 struct WalkScratch {
   std::vector<std::size_t> positions = std::vector<std::size_t>(2 * kMaxPieceColumns);
   std::vector<std::size_t> keyPositions = std::vector<std::size_t>(kMaxPieceColumns);
   RowAssembler row;
+  ChainedRow chained;
+  std::vector<std::pair<std::size_t, std::size_t>> liveExtents;
 };
 
 WalkScratch& Scratch() {
@@ -67,19 +69,18 @@ WalkScratch& Scratch() {
 }
 
 std::optional<std::size_t> DataHeaderStart(const ByteView& block, const BlockPlace& place) {
-  const auto itc = block.u8(place.order == ByteOrder::kBig ? kItlCountBig : kItlCountLittle);
-  if (!itc) return std::nullopt;
-  return (place.assm ? kItlStartAssm : kItlStartMssm) + kItlEntryBytes * *itc;
+  return DataHeaderStart(block, place.assm);
 }
 
 bool WholeLiveRow(std::uint8_t flag) {
   return (flag & kFlagFirst) && (flag & kFlagLast) && !(flag & kFlagDeleted);
 }
 
-// Header bytes before the first column: flag, lock, cc, then the cluster key
-// slot of a cluster member and the head address of a piece that is not a head.
-std::size_t PieceHeaderBytes(std::uint8_t flag) {
-  return 3 + ((flag & kFlagClusterMember) ? 1 : 0) + ((flag & kFlagHead) ? 0 : kHeadAddressBytes);
+// The head of a row whose columns lie (also) in other pieces: a chained row's
+// first piece or a migrated row's stub. Cluster rows are not followed.
+bool StartsChain(std::uint8_t flag) {
+  return (flag & kFlagHead) && !((flag & kFlagFirst) && (flag & kFlagLast)) &&
+         !(flag & (kFlagClusterMember | kFlagClusterKey));
 }
 
 const std::string& Message(const WalkContext& context, Msg k) {
@@ -132,6 +133,11 @@ bool AddStoredValue(WalkScratch& scratch, const WalkContext& context, const Byte
 SlotResult Deliver(const WalkContext& context, WalkScratch& scratch, std::int32_t objectNo,
                    bool allowDictionary) {
   ReadReport* report = context.report;
+  if (context.deletedRows && scratch.row.undecodableValues() > 0) {
+    // A deleted row's bytes that no longer decode were written over.
+    if (report) ++report->overwrittenDeleted;
+    return SlotResult::kDropped;
+  }
   if (report) report->undecodableValues += scratch.row.undecodableValues();
   if (report) report->lobsOutOfRow += scratch.row.lobsOutOfRow();
   if (context.salvaging && scratch.row.undecodableValues() > 0) {
@@ -200,7 +206,8 @@ SlotResult TakeTableRow(const WalkContext& context, const ByteView& block, std::
   const std::uint8_t flag = *block.u8(row);
   const auto cc = block.u8(row + 2);
   if (!cc) return SlotResult::kNext;
-  if (storedInOrder && context.dumpMode && !context.salvaging && !(flag & kFlagClusterMember)) {
+  if (storedInOrder && context.dumpMode && !context.salvaging && !context.deletedRows &&
+      !(flag & kFlagClusterMember)) {
     scratch.row.begin(context);
     if (!scratch.row.addStoredColumns(block, row + PieceHeaderBytes(flag), *cc,
                                       context.columns.size())) {
@@ -255,6 +262,85 @@ SlotResult TakeTableRow(const WalkContext& context, const ByteView& block, std::
     }
   }
   return Deliver(context, scratch, objectNo, true);
+}
+
+void LogBrokenChain(const WalkContext& context, const BlockPlace& place, std::size_t slot,
+                    const std::string& reason) {
+  if (!context.log) return;
+  context.log->write("broken row chain from block " + std::to_string(place.blockNo) + " of file " +
+                     std::to_string(place.fileIndex) + " slot " + std::to_string(slot) + ": " +
+                     reason);
+}
+
+void LogLongDumpValue(const WalkContext& context, const BlockPlace& place, std::size_t slot,
+                      std::size_t bytes) {
+  if (!context.log) return;
+  context.log->write("dump: a value of " + std::to_string(bytes) + " bytes in the row of block " +
+                     std::to_string(place.blockNo) + " of file " + std::to_string(place.fileIndex) +
+                     " slot " + std::to_string(slot) +
+                     " is longer than a dump record holds; written as NULL");
+}
+
+// A chained or migrated row, from its head piece: the pieces' stored columns
+// joined, delivered once here. A chain that breaks still gives what was read.
+SlotResult TakeChainedRow(const WalkContext& context, const ByteView& block,
+                          const BlockPlace& place, std::int32_t dataObjectNo, std::size_t slot,
+                          std::size_t row, std::int32_t objectNo, WalkScratch& scratch) {
+  ChainedRow& chained = scratch.chained;
+  CollectRowPieces(context, block, place, dataObjectNo, slot, row, chained);
+  if (ReadReport* report = context.report) {
+    ++report->chainedRows;
+    const std::uint8_t flag = *block.u8(row);
+    if (!(flag & kFlagFirst)) ++report->migratedHeads;
+    if (chained.broken) ++report->brokenChains;
+  }
+  if (chained.broken) LogBrokenChain(context, place, slot, chained.brokenReason);
+
+  scratch.row.begin(context);
+  for (const Trdsyscolumns& column : context.columns) {
+    const std::int64_t stored = std::int64_t{column.segColNo} - 1;
+    if (IsWalkedAsNull(column.typeNo, context.dumpMode) || stored < 0 ||
+        stored >= static_cast<std::int64_t>(chained.columns.size())) {
+      scratch.row.addNull();
+      continue;
+    }
+    const auto& value = chained.columns[static_cast<std::size_t>(stored)];
+    if (value && context.dumpMode && value->size() > kLongestRecordValue) {
+      // A joined value (a LONG) too long for a dump record's 2-byte length.
+      LogLongDumpValue(context, place, slot, value->size());
+      scratch.row.addNull();
+    } else if (!value) {
+      scratch.row.addNull();
+    } else {
+      scratch.row.addValue(column, *value, context.decode);
+    }
+  }
+  return Deliver(context, scratch, objectNo, true);
+}
+
+// The extents [start, end) of the block's pieces that are not deleted, in
+// any table, for telling whether a deleted row's bytes were reused.
+void RecordLiveExtents(const ByteView& block, const RowDirectory& directory,
+                       std::vector<std::pair<std::size_t, std::size_t>>& extents) {
+  extents.clear();
+  for (std::size_t slot = 0; slot < directory.slots; ++slot) {
+    const auto row = PieceOffset(block, directory, slot);
+    if (!row) continue;
+    if (*block.u8(*row) & kFlagDeleted) continue;
+    extents.emplace_back(*row, PieceEnd(block, *row));
+  }
+}
+
+// Whether a deleted piece still holds its own bytes: whole inside the block
+// before the tail and clear of every live piece.
+bool DeletedPieceWhole(const ByteView& block, std::size_t row,
+                       const std::vector<std::pair<std::size_t, std::size_t>>& liveExtents) {
+  const std::size_t end = PieceEnd(block, row);
+  if (block.size() < kTailBytes || end > block.size() - kTailBytes) return false;
+  for (const auto& [start, stop] : liveExtents) {
+    if (row < stop && start < end) return false;
+  }
+  return true;
 }
 
 SlotResult TakeLeafRow(const WalkContext& context, const ByteView& block, std::size_t row,
@@ -328,6 +414,11 @@ std::int32_t WalkTableBlockImage(const WalkContext& context, Bytes image, const 
 
   WalkScratch& scratch = Scratch();
   const bool storedInOrder = StoredInColumnOrder(context);
+  if (context.deletedRows) {
+    const auto directory = ReadRowDirectory(block, place.assm);
+    scratch.liveExtents.clear();
+    if (directory) RecordLiveExtents(block, *directory, scratch.liveExtents);
+  }
   bool delivered = false;
   for (std::size_t r = 0; r < *slots; ++r) {
     const auto offset = block.u16(firstSlotAt + 2 * r);
@@ -335,14 +426,37 @@ std::int32_t WalkTableBlockImage(const WalkContext& context, Bytes image, const 
     const std::size_t row = *dataHeader + *offset;
     if (!UsableRowOffset(row, firstSlotAt, *slots, block.size())) continue;
     const std::uint8_t flag = *block.u8(row);
-    if (!WholeLiveRow(flag)) {
+    const std::size_t slot = std::size_t{*firstSlot} + r;
+    SlotResult result = SlotResult::kNext;
+    if (context.deletedRows) {
+      // Only a deleted row's head is taken; everything else is passed over.
+      if (!(flag & kFlagDeleted) || !(flag & kFlagHead)) continue;
+      if (DeletedPieceWhole(block, row, scratch.liveExtents)) {
+        if (StartsChain(flag)) {
+          result =
+              TakeChainedRow(context, block, place, dataObjectNo, slot, row, objectNo, scratch);
+        } else if ((flag & kFlagFirst) && (flag & kFlagLast)) {
+          result = TakeTableRow(context, block, *dataHeader, rowDirectory, row, objectNo,
+                                storedInOrder, scratch);
+        }
+      } else {
+        result = SlotResult::kGiveUpBlock;
+      }
+      if (result == SlotResult::kGiveUpBlock) {
+        if (context.report) ++context.report->overwrittenDeleted;
+        continue;
+      }
+    } else if ((flag & kFlagHead) && WholeLiveRow(flag)) {
+      result = TakeTableRow(context, block, *dataHeader, rowDirectory, row, objectNo,
+                            storedInOrder, scratch);
+    } else if (StartsChain(flag) && !(flag & kFlagDeleted)) {
+      result = TakeChainedRow(context, block, place, dataObjectNo, slot, row, objectNo, scratch);
+    } else {
+      // A deleted row, or a piece that is reached only through its head.
       LogUntakenRow(context, place, r, flag, row);
       CountUntakenPiece(context, flag);
       continue;
     }
-    const SlotResult result =
-        TakeTableRow(context, block, *dataHeader, rowDirectory, row, objectNo, storedInOrder,
-                     scratch);
     if (!GoOnAfter(context, result, r, *slots, delivered)) break;
   }
   scratch.row.dropUndelivered();

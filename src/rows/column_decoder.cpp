@@ -177,6 +177,7 @@ void AppendColumnValue(std::string& out, std::int32_t typeNo, std::int32_t chars
                        const DecodeContext& context) {
   switch (typeNo) {
     case 1:
+    case 8:  // LONG: stored like VARCHAR2, only longer
     case 96:
       return AppendCharacters(out, charsetId, value, context);
     case 2:
@@ -184,6 +185,7 @@ void AppendColumnValue(std::string& out, std::int32_t typeNo, std::int32_t chars
     case 12:
       return AppendDateText(out, value);
     case 23:
+    case 24:  // LONG RAW
       return AppendRaw(out, value);
     case 100:
       return AppendBinaryFloat<float, std::uint32_t>(out, value, context, "BINARY_FLOAT");

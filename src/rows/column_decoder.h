@@ -47,9 +47,10 @@ struct DecodeContext {
 //     INTERVAL YEAR TO MONTH: "+1-06", "-0-06", "error" for parts of opposite
 //     sign; 183 INTERVAL DAY TO SECOND: "-3 04:05:06.500000", the
 //     sign being that of the whole interval.
-//   23 RAW: upper-case hexadecimal. 100, 101 BINARY_FLOAT/DOUBLE: number text
-//     (scientific from 10^15 up and below 10^-4; a float at 15 digits, a double
-//     at its shortest round-trip digits), "NAN", "INF", "-INF"; bytes reversed
+//   8 LONG: as VARCHAR2. 23 RAW, 24 LONG RAW: upper-case hexadecimal. 100,
+//     101 BINARY_FLOAT/DOUBLE: number text (scientific from 10^15 up and
+//     below 10^-4; a float at 15 digits, a double at its shortest round-trip
+//     digits), "NAN", "INF", "-INF"; bytes reversed
 //     first when context.order is kBig.
 //   112 CLOB and NCLOB, 113 BLOB (a LOB locator, docs/format/lobs.md): the
 //     data stored inline after the locator, as text (UTF-16 big-endian when
@@ -58,7 +59,7 @@ struct DecodeContext {
 //     data lives in the LOB segment; "<bad value: LOB locator needs 20 bytes,
 //     got 12>" and the like for a locator cut short.
 //   Types IsNeverDecodedType accepts: "<NULL>". Any other: "type not support"
-//     followed by TYPE# ("type not support8").
+//     followed by TYPE# ("type not support114").
 // Fractions of a second round to six places, except that 999999500 ns and more
 // show as .999999 (never carried into the seconds).
 // Malformed values show a marker instead of a value: a value shorter than its

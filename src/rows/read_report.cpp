@@ -92,6 +92,9 @@ std::string ReadReport::summary() const {
                    {"migrated heads", migratedHeads},
                    {"chained pieces", chainedPieces},
                    {"broken pieces", brokenPieces},
+                   {"chained rows", chainedRows},
+                   {"broken chains", brokenChains},
+                   {"overwritten deleted rows", overwrittenDeleted},
                    {"undecodable values", undecodableValues},
                    {"LOBs out of row", lobsOutOfRow}});
   if (!pieces.empty()) text += "; " + pieces;
@@ -125,6 +128,9 @@ std::string ReadReport::json() const {
                                      {"migratedHeads", migratedHeads},
                                      {"chainedPieces", chainedPieces},
                                      {"brokenPieces", brokenPieces},
+                                     {"chainedRows", chainedRows},
+                                     {"brokenChains", brokenChains},
+                                     {"overwrittenDeleted", overwrittenDeleted},
                                      {"undecodableValues", undecodableValues},
                                      {"lobsOutOfRow", lobsOutOfRow}};
   for (const auto& [name, value] : fields) {
@@ -157,6 +163,9 @@ void ReadReport::addWalkCounts(const ReadReport& part) {
   migratedHeads += part.migratedHeads;
   chainedPieces += part.chainedPieces;
   brokenPieces += part.brokenPieces;
+  chainedRows += part.chainedRows;
+  brokenChains += part.brokenChains;
+  overwrittenDeleted += part.overwrittenDeleted;
   undecodableValues += part.undecodableValues;
   lobsOutOfRow += part.lobsOutOfRow;
 }

@@ -38,13 +38,16 @@ struct ReadReport {
 
   // Rows.
   std::int64_t rowsDelivered = 0;
-  std::int64_t rowsSalvaged = 0;       // of them, from blocks whose checksum failed
-  std::int64_t deletedPieces = 0;      // row pieces marked deleted
-  std::int64_t migratedHeads = 0;      // head pieces whose row lives elsewhere
-  std::int64_t chainedPieces = 0;      // pieces of rows chained over several blocks
-  std::int64_t brokenPieces = 0;       // row pieces that reach outside their block
-  std::int64_t undecodableValues = 0;  // values shown as "<bad value: ...>"
-  std::int64_t lobsOutOfRow = 0;       // LOB values shown as "<LOB out of row>" (data not read)
+  std::int64_t rowsSalvaged = 0;        // of them, from blocks whose checksum failed
+  std::int64_t deletedPieces = 0;       // row pieces marked deleted
+  std::int64_t migratedHeads = 0;       // head pieces whose row lives elsewhere
+  std::int64_t chainedPieces = 0;       // pieces of rows chained over several blocks
+  std::int64_t brokenPieces = 0;        // row pieces that reach outside their block
+  std::int64_t chainedRows = 0;         // rows joined from pieces through next-row addresses
+  std::int64_t brokenChains = 0;        // of them, ended early: a piece could not be reached
+  std::int64_t overwrittenDeleted = 0;  // deleted rows asked for whose bytes were overwritten
+  std::int64_t undecodableValues = 0;   // values shown as "<bad value: ...>"
+  std::int64_t lobsOutOfRow = 0;        // LOB values shown as "<LOB out of row>" (data not read)
 
   // Blocks whose rows are lost: missing, unreadable, wrong address or type,
   // bad checksum where it is required; a damaged extent map counts as its

@@ -42,7 +42,9 @@ bool IsBadValueText(const std::string& text) {
 void RowAssembler::begin(const WalkContext& context) {
   dropUndelivered();
   dumpMode_ = context.dumpMode;
-  checkDecoding_ = context.salvaging;
+  // A deleted row is checked like a salvaged one: a value that does not
+  // decode means its bytes were written over.
+  checkDecoding_ = context.salvaging || context.deletedRows;
   undecodable_ = 0;
   lobsOutOfRow_ = 0;
   columns_ = 0;

@@ -70,6 +70,11 @@ struct WalkContext {
   // Set for the one block being salvaged: a row that reaches outside the
   // block or does not decode is dropped instead of ending the block.
   bool salvaging = false;
+
+  // Deleted rows instead of live ones: the table walker delivers the row
+  // pieces whose deleted flag is set and whose bytes are still whole
+  // (docs/format/row-pieces.md); the others are counted as overwritten.
+  bool deletedRows = false;
 };
 
 // Reads one block of the table's list and walks it. Before any row is taken

@@ -44,6 +44,7 @@ struct MainFormModel {
   bool CheckBox12 = false;
   bool logdetail = false;
   bool chksalvage = false;  // "salvage": rows from blocks whose checksum fails
+  bool chkdeleted = false;  // "deleted rows": deleted rows still whole, not the live ones
 
   // Enabled states.
   bool BitBtn1Enabled = true;

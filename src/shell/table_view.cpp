@@ -291,6 +291,7 @@ RowReadSettings ReadSettingsFromForm(const Workspace& ws, const MainFormModel& f
   settings.jobs = ws.readJobs;
   settings.decimalSeparator = LocaleDecimalPoint();
   settings.salvage = form.chksalvage;
+  settings.deletedRows = form.chkdeleted;
   settings.jumpPages = form.CheckBox8;
   settings.jumpList = form.Edit11;
   return settings;

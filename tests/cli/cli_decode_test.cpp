@@ -85,7 +85,9 @@ TEST_F(CliDecodeTest, ValuesFromArguments) {
       {"--type 96 --charset 2000 004100420020", "AB\n"},
       {"--type 96 414220", "AB \n"},
       {"--type 23 01abff ''", "01ABFF\n\n"},
-      {"--type 8 41", "type not support8\n"},
+      {"--type 8 41", "A\n"},
+      {"--type 24 41", "41\n"},
+      {"--type 114 41", "type not support114\n"},
       {"--type 12 7872", "<bad value: DATE needs 7 bytes, got 2>\n"},
   };
   for (const Case& c : cases) {

@@ -10,8 +10,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "log/event_log.h"
+#include "oragen/block_layout.h"
 #include "oragen/datafile_image.h"
 #include "oragen/row_blocks.h"
 
@@ -132,6 +134,53 @@ TEST_F(CliWalkBlock, OptionsShapeTheWalk) {
   const std::string log =
       ReadText(kestrel::LogFilePath((dir_ / "log").string(), kestrel::LocalDateTime::Now()));
   EXPECT_NE(log.find("4711data page2file Id0kdbtnrow3"), std::string::npos) << log;
+}
+
+// A row chained out of the walked block into a neighbour datafile, and a
+// deleted row: --file follows the chain, --deleted gives the deleted row.
+// Piece layout (nrid after the header, high byte first; N/P on a split
+// value) as docs/format/row-pieces.md gives it from [DUMP S3].
+TEST_F(CliWalkBlock, NeighbourFilesAndDeletedRows) {
+  std::vector<std::string> paths;
+  for (std::uint32_t fileNo : {3u, 4u}) {
+    oragen::DatafileLayout design;
+    design.blockSize = 2048;
+    design.fileNo = fileNo;
+    design.blockCount = 4;
+    oragen::DatafileImage image(design);
+    oragen::HeapBlockLayout heap;
+    heap.dataObject = 4711;
+    auto pieces = oragen::SplitRow({Raw({0xC1, 0x02}), Ascii("abcdefgh")}, 6);
+    oragen::LinkPieces(pieces, {{design.rdba(2), 1}, {oragen::layout::Rdba(4, 2), 0}});
+    if (fileNo == 3) {
+      heap.tables = {{oragen::DeletedRow({Raw({0xC1, 0x03}), Ascii("old")}), pieces[0]}};
+    } else {
+      heap.tables = {{pieces[1]}};
+    }
+    oragen::PutHeapBlock(image, 2, heap);
+    paths.push_back((dir_ / ("f" + std::to_string(fileNo) + ".dbf")).string());
+    image.writeTo(paths.back());
+  }
+  const std::string base = "--block-size 2048 --columns 2,1 ";
+  const std::string neighbour = "--file " + Quote(paths[1]) + " ";
+  struct Case {
+    const char* name;
+    std::string arguments;
+    std::string out;
+  } cases[] = {
+      {"chain cut at the file's edge", base, "1\tabcd\n"},
+      {"chain followed into the neighbour", base + neighbour, "1\tabcdefgh\n"},
+      {"the joined value in a dump record", base + neighbour + "--dump-records ",
+       "0200C10208006162636465666768"
+       "0000\n"},
+      {"deleted rows instead of live ones", base + neighbour + "--deleted ", "2\told\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandRun run = walk(c.arguments + Quote(paths[0]) + " 2");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
 }
 
 TEST_F(CliWalkBlock, UnreadableBlocksAndBadUsage) {

@@ -81,7 +81,7 @@ TEST_F(DatabaseExportTest, EveryTypeOfTheTypeTableLandsWithItsValue) {
        "'2014-12-31 23:59:59'", "'2020-02-29 12:30:45.123456'",
        "'2021-07-01 12:00:00.500000+08:00'", "'1999-12-31 23:00:00'", "'+1-06'",
        "'+3 04:05:06.500000'", "1.5", "-2.25", "X'DEADBEEF00FF'", "'LOB text: Grüße 数据'",
-       "X'CAFE00BABE'", "NULL"},
+       "X'CAFE00BABE'", "'long value bytes'"},  // LONG lands as text
       {"2", "-0.001", "NULL", "'数据库'", "NULL", "NULL", "NULL", "'0001-01-01 00:00:00'", "NULL",
        "'1999-12-31 18:30:00.000000-05:30'", "NULL", "'-0-06'", "'-1 02:03:04.000000'", "0.0",
        "1.0e+300", "NULL", "NULL", "NULL", "NULL"},

@@ -135,8 +135,8 @@ TEST(DecoderBinary, RawAndOtherTypes) {
   std::string largeText;
   for (int i = 0; i < 10000; ++i) largeText += "5A";
   EXPECT_EQ(DecodeBytes(23, large), largeText);
-  EXPECT_EQ(DecodeHex(8, "41 42"), "type not support8");
-  EXPECT_EQ(DecodeHex(24, "41"), "type not support24");
+  EXPECT_EQ(DecodeHex(8, "41 42"), "AB");     // LONG is text like VARCHAR2
+  EXPECT_EQ(DecodeHex(24, "41 0F"), "410F");  // LONG RAW is hexadecimal like RAW
   EXPECT_EQ(DecodeHex(114, ""), "type not support114");
   for (std::int32_t never : {58, 69, 105, 106, 111, 121, 122, 123, 208}) {
     EXPECT_TRUE(IsNeverDecodedType(never));

@@ -18,8 +18,9 @@ constexpr std::uint32_t kOther = 701;
 
 // Block 2: the table's rows; 3: another object's block; 4: the table's block
 // stored at the wrong address; 5: never formatted; 6: a segment header; 7:
-// the table's block with a broken checksum; 8: deleted, migrated head and
-// chained pieces beside one whole row.
+// the table's block with a broken checksum; 8: a deleted row, and a migrated
+// head and a chained row's head whose other pieces (block 9) were never
+// written, beside one whole row.
 class WalkerChecks : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,7 +42,7 @@ class WalkerChecks : public ::testing::Test {
     pieces.dataObject = kTable;
     const oragen::RowAddress elsewhere{image.rdba(9), 0};
     pieces.tables = {{oragen::DeletedRow({Ascii("gone")}), oragen::MigratedHead(elsewhere),
-                      oragen::ChainedPiece(true, false, {}, elsewhere, {Ascii("x")}),
+                      oragen::ChainedPiece(true, false, elsewhere, {Ascii("x")}),
                       oragen::WholeRow({Ascii("c")})}};
     oragen::PutHeapBlock(image, 8, pieces);
     files_ = OpenImages(dir_, {&image});
@@ -66,8 +67,9 @@ class WalkerChecks : public ::testing::Test {
 TEST_F(WalkerChecks, OnlyTheSegmentsOwnBlocksGiveRows) {
   Walk grid({Col(kVarchar, 1)}, &files_);
   const ReadReport report = read(false, false, grid);
-  // Block 2, the torn block 7 (the grid reads it as it is) and block 8.
-  EXPECT_EQ(grid.sink.grid, (Rows{{"a"}, {"b"}, {"a"}, {"b"}, {"c"}}));
+  // Block 2, the torn block 7 (the grid reads it as it is) and block 8,
+  // whose broken chains give what their heads hold.
+  EXPECT_EQ(grid.sink.grid, (Rows{{"a"}, {"b"}, {"a"}, {"b"}, {"<NULL>"}, {"x"}, {"c"}}));
   EXPECT_EQ(report.otherObject, 1);
   EXPECT_EQ(report.wrongAddress, 1);
   EXPECT_EQ(report.neverFormatted, 1);
@@ -76,23 +78,25 @@ TEST_F(WalkerChecks, OnlyTheSegmentsOwnBlocksGiveRows) {
   EXPECT_EQ(report.badChecksum, 0);
   EXPECT_EQ(report.lostBlocks(), 1);  // the stray copy: block 4's own rows are not there
   EXPECT_EQ(report.blocksWithRows, 3);
-  EXPECT_EQ(report.rowsDelivered, 5);
+  EXPECT_EQ(report.rowsDelivered, 7);
   EXPECT_EQ(report.deletedPieces, 1);
   EXPECT_EQ(report.migratedHeads, 1);
-  EXPECT_EQ(report.chainedPieces, 1);
+  EXPECT_EQ(report.chainedRows, 2);
+  EXPECT_EQ(report.brokenChains, 2);
+  EXPECT_EQ(report.chainedPieces, 0);
 }
 
 TEST_F(WalkerChecks, ATornBlockIsLostToADumpUnlessSalvaged) {
   Walk dump({Col(kVarchar, 1)}, &files_);
   const ReadReport lost = read(true, false, dump);
-  EXPECT_EQ(dump.sink.records.size(), 3u);
+  EXPECT_EQ(dump.sink.records.size(), 5u);
   EXPECT_EQ(lost.badChecksum, 1);
   EXPECT_EQ(lost.lostBlocks(), 2);
   EXPECT_EQ(lost.rowsSalvaged, 0);
 
   Walk salvaged({Col(kVarchar, 1)}, &files_);
   const ReadReport kept = read(true, true, salvaged);
-  EXPECT_EQ(salvaged.sink.records.size(), 5u);
+  EXPECT_EQ(salvaged.sink.records.size(), 7u);
   EXPECT_EQ(kept.badChecksum, 0);
   EXPECT_EQ(kept.rowsSalvaged, 2);
   EXPECT_EQ(kept.lostBlocks(), 1);

@@ -152,10 +152,15 @@ TEST(WalkerDamage, RandomDamageNeverLeavesTheImage) {
       const auto design = Design(format.blockSize, format.bigEndian, assm);
       oragen::HeapBlockLayout heap;
       heap.itlCount = 3;
+      // Slots 4-6 follow addresses within the block: a migrated head to slot
+      // 2, and a row chained from slot 5 into slot 6 with a split value.
+      auto chained = oragen::SplitRow({Ascii("chain"), Repeated(40, 9)}, 25);
+      oragen::LinkPieces(chained, {{design.rdba(2), 5}, {design.rdba(2), 6}});
       heap.tables = {{oragen::WholeRow({Raw({0xC1, 0x02}), oragen::Null(), Ascii("text")}),
                       oragen::DeletedRow({Ascii("d")}),
-                      oragen::MovedPiece({}, {Repeated(300, 7), Ascii("x")}),
-                      oragen::WholeRow({Raw({0x80})})}};
+                      oragen::MovedPiece({design.rdba(2), 4}, {Repeated(300, 7), Ascii("x")}),
+                      oragen::WholeRow({Raw({0x80})}), oragen::MigratedHead({design.rdba(2), 2}),
+                      chained.at(0), chained.at(1)}};
       oragen::HeapBlockLayout cluster;
       cluster.tables = {
           {oragen::KeyRow({Raw({0xC1, 0x0B}), Ascii("key")})},
@@ -237,6 +242,7 @@ TEST(WalkerDamage, RandomDamageNeverLeavesTheImage) {
           walk.context.dumpMode = sink == 1 || sink == 3;
           walk.context.dictionaryMode = sink == 2;
           walk.context.dictionary = &dictionary;
+          walk.context.deletedRows = round % 4 == 3;
           walk.context.decode.order = PlaceOf(design).order;
           for (std::int32_t table = 0; table < 3; ++table) {
             if (shape.iot) {

@@ -52,6 +52,7 @@ struct TableModel {
   std::uint32_t extentsPerMapBlock = 0;
   std::uint64_t rowCount = 0;
   std::function<RowValues(std::uint64_t)> row;
+  std::function<std::vector<std::vector<RowLayout>>(std::uint32_t, std::uint32_t)> placedBlocks;
 };
 
 struct ObjectEntry {
@@ -395,7 +396,10 @@ void AddUserObjects(BuildState& s) {
     t.extentBlocks = def.extentBlocks;
     t.extentsPerMapBlock = def.extentsPerMapBlock;
     const TableDef* source = &def;
-    if (def.makeRow) {
+    if (def.placedBlocks) {
+      t.rowCount = def.placedRows;
+      t.placedBlocks = def.placedBlocks;
+    } else if (def.makeRow) {
       t.rowCount = def.generatedRows;
       t.row = [source](std::uint64_t i) { return source->makeRow(i); };
     } else {
@@ -516,6 +520,30 @@ SegmentJob FixedHeapJob(std::int32_t tsNo, std::int32_t objNo, std::uint64_t cou
   };
   job.write = [objNo, count, row, starts](DatafileImage& image, std::uint32_t first) {
     return FillTableBlocks(image, first, HeapFill(objNo, count, row), std::move(*starts));
+  };
+  return job;
+}
+
+// A heap table whose blocks are given whole (TableDef::placedBlocks).
+SegmentJob PlacedHeapJob(
+    std::int32_t tsNo, std::int32_t objNo,
+    std::function<std::vector<std::vector<RowLayout>>(std::uint32_t, std::uint32_t)> placed) {
+  SegmentJob job;
+  job.tsNo = tsNo;
+  job.dataObject = objNo;
+  job.objects = {objNo};
+  job.measure = [placed](const DatafileLayout& design) {
+    return static_cast<std::uint32_t>(placed(design.fileNo, 0).size());
+  };
+  job.write = [objNo, placed](DatafileImage& image, std::uint32_t first) {
+    const auto blocks = placed(image.design().fileNo, first);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      HeapBlockLayout heap;
+      heap.dataObject = static_cast<std::uint32_t>(objNo);
+      heap.tables = {blocks[i]};
+      PutHeapBlock(image, first + static_cast<std::uint32_t>(i), heap);
+    }
+    return static_cast<std::uint32_t>(blocks.size());
   };
   return job;
 }
@@ -662,7 +690,9 @@ std::vector<SegmentJob> UserJobs(const BuildState& s) {
   for (const TableModel& t : s.tables) {
     if (t.dictionary || !t.withSegment) continue;
     SegmentJob job;
-    if (t.kind == TableKind::kHeap) {
+    if (t.kind == TableKind::kHeap && t.placedBlocks) {
+      job = PlacedHeapJob(t.tsNo, t.objNo, t.placedBlocks);
+    } else if (t.kind == TableKind::kHeap) {
       job = FixedHeapJob(t.tsNo, t.objNo, t.rowCount, t.row);
     } else if (t.kind == TableKind::kIndexOrganized) {
       job = IotJob(t);

@@ -79,6 +79,15 @@ struct TableDef {
   std::vector<RowValues> rows{};    // rows as given...
   std::uint64_t generatedRows = 0;  // ...or this many from makeRow (heap tables)
   std::function<RowValues(std::uint64_t rowNo)> makeRow{};
+  // ...or a heap table's blocks given piece by piece, for row shapes the
+  // packer does not make (chained, migrated and deleted rows, built as
+  // docs/format/row-pieces.md describes): called with the file number and the
+  // block number of the segment's first data block (the pieces' addresses
+  // depend on them), it returns each data block's rows in slot order.
+  // placedRows is the number of rows the table holds (TAB$.ROWCNT).
+  std::function<std::vector<std::vector<RowLayout>>(std::uint32_t fileNo, std::uint32_t firstBlock)>
+      placedBlocks{};
+  std::uint64_t placedRows = 0;
   bool dropped = false;     // in the recycle bin: OBJ$ flags 128
   bool withSegment = true;  // false: described in the dictionary only
   std::int32_t objNo = 0;   // 0: the builder numbers it

@@ -1,6 +1,7 @@
 // Encoding of row pieces, cluster key rows and index-organized leaf rows.
 #include "oragen/row_pieces.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -17,9 +18,10 @@ void AppendU16(std::vector<std::uint8_t>& out, std::uint16_t value, Endian endia
   out.insert(out.end(), bytes, bytes + 2);
 }
 
-void AppendAddress(std::vector<std::uint8_t>& out, const RowAddress& address, Endian endian) {
+// Row addresses are row data: high byte first in every datafile.
+void AppendAddress(std::vector<std::uint8_t>& out, const RowAddress& address) {
   std::uint8_t bytes[6];
-  BlockWriter writer(bytes, endian);
+  BlockWriter writer(bytes, Endian::kBig);
   writer.u32(0, address.rdba);
   writer.u16(4, address.slot);
   out.insert(out.end(), bytes, bytes + 6);
@@ -82,15 +84,65 @@ RowLayout MovedPiece(RowAddress head, std::vector<ColumnValue> columns) {
   return row;
 }
 
-RowLayout ChainedPiece(bool first, bool last, RowAddress head, RowAddress next,
-                       std::vector<ColumnValue> columns) {
+RowLayout ChainedPiece(bool first, bool last, RowAddress next, std::vector<ColumnValue> columns) {
   RowLayout row = WholeRow(std::move(columns));
   row.flags = static_cast<std::uint8_t>((first ? rowflag::kHead | rowflag::kFirst : 0) |
                                         (last ? rowflag::kLast : 0));
-  row.headAddress = head;
   if (!last) row.nextPiece = next;
   row.keepTrailingNulls = !last;  // only the last piece may drop trailing NULLs
   return row;
+}
+
+std::vector<RowLayout> SplitRow(const std::vector<ColumnValue>& columns, std::size_t pieceBytes) {
+  if (columns.empty() || pieceBytes == 0) {
+    throw std::invalid_argument("oragen: a split row needs columns and room in each piece");
+  }
+  std::vector<RowLayout> pieces(1);
+  std::size_t room = pieceBytes;
+  bool continues = false;  // the next piece starts with the rest of a split value
+  auto newPiece = [&] {
+    pieces.emplace_back();
+    room = pieceBytes;
+  };
+  for (const ColumnValue& value : columns) {
+    if (pieces.back().columns.size() == 255 || (room == 0 && !continues)) newPiece();
+    if (!value) {
+      pieces.back().columns.push_back(Null());
+      continue;
+    }
+    std::size_t at = 0;
+    do {
+      if (room == 0) {
+        pieces.back().flags |= rowflag::kContinuesNext;
+        newPiece();
+        pieces.back().flags |= rowflag::kContinuesPrevious;
+      }
+      const std::size_t part = std::min(room, value->size() - at);
+      pieces.back().columns.emplace_back(ValueBytes(value->begin() + static_cast<long>(at),
+                                                    value->begin() + static_cast<long>(at + part)));
+      at += part;
+      room -= part;
+      continues = at < value->size();
+    } while (continues);
+  }
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    RowLayout& piece = pieces[i];
+    const bool first = i == 0;
+    const bool last = i + 1 == pieces.size();
+    piece.flags = static_cast<std::uint8_t>(
+        (piece.flags & (rowflag::kContinuesNext | rowflag::kContinuesPrevious)) |
+        (first ? rowflag::kHead | rowflag::kFirst : 0) | (last ? rowflag::kLast : 0));
+    piece.keepTrailingNulls = !last;
+    if (!last) piece.nextPiece = RowAddress{};
+  }
+  return pieces;
+}
+
+void LinkPieces(std::vector<RowLayout>& pieces, const std::vector<RowAddress>& places) {
+  if (places.size() != pieces.size()) {
+    throw std::invalid_argument("oragen: one place for each row piece");
+  }
+  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) pieces[i].nextPiece = places[i + 1];
 }
 
 void AppendColumn(std::vector<std::uint8_t>& out, const ColumnValue& value, bool longPrefix,
@@ -121,8 +173,10 @@ std::vector<std::uint8_t> EncodeRowPiece(const RowLayout& row, Endian endian) {
     BlockWriter(std::span<std::uint8_t>(out).subspan(3, 2), endian).u16(0, 1);
   } else {
     if (row.flags & rowflag::kClusterMember) out.push_back(row.clusterKeySlot);
-    if (!(row.flags & rowflag::kHead)) AppendAddress(out, row.headAddress, endian);
-    if (row.nextPiece) AppendAddress(out, *row.nextPiece, endian);
+    if (row.nextPiece) AppendAddress(out, *row.nextPiece);
+    if ((row.flags & rowflag::kFirst) && !(row.flags & rowflag::kHead)) {
+      AppendAddress(out, row.headAddress);
+    }
   }
   for (std::size_t i = 0; i < stored; ++i) {
     AppendColumn(out, row.columns[i], row.longPrefixes, endian);

@@ -1,0 +1,165 @@
+// Chained and migrated rows: the head piece's nrid names the next piece by
+// relative block address and slot; the datafile is found by its file number.
+// Each block reached is checked as a block of the table's list is (a data
+// block of the same data object at its own address, its checksum unless
+// salvaging) before a piece is taken from it.
+#include "rows/row_chain.h"
+
+#include <set>
+
+#include "datafile/block_checks.h"
+#include "datafile/block_verdict.h"
+#include "datafile/rdba.h"
+#include "rows/row_piece.h"
+#include "rows/row_values.h"
+
+namespace kestrel {
+namespace {
+
+constexpr std::size_t kRdbaAt = 4;
+
+// A block reached by a chain, as a view over the thread's hop buffer or the
+// block being walked.
+struct HopBlock {
+  ByteView view;
+  bool assm = false;
+};
+
+std::string AddressText(const RowPieceAddress& address) {
+  return "file " + std::to_string(RdbaFileOf(address.rdba)) + " block " +
+         std::to_string(RdbaBlockOf(address.rdba)) + " slot " + std::to_string(address.slot);
+}
+
+// Reads the block address names; nullopt with reason set when it cannot be
+// taken.
+std::optional<HopBlock> ReadHopBlock(const WalkContext& context, std::uint32_t rdba,
+                                     std::int32_t dataObjectNo, std::string& reason) {
+  if (!context.files) {
+    reason = "no datafiles to follow it into";
+    return std::nullopt;
+  }
+  const DatafileSet& files = *context.files;
+  const std::int32_t fileNo = RdbaFileOf(rdba);
+  const std::int64_t blockNo = RdbaBlockOf(rdba);
+  const auto fileIndex = FindFileByNumber(files, fileNo);
+  if (!fileIndex) {
+    reason = "file " + std::to_string(fileNo) + " is not open";
+    return std::nullopt;
+  }
+  const Trddatafile& file = files.dataFiles[*fileIndex];
+  if (files.blockSize <= 0 || blockNo >= file.blockCount) {
+    reason =
+        "block " + std::to_string(blockNo) + " is past the end of file " + std::to_string(fileNo);
+    return std::nullopt;
+  }
+  thread_local std::vector<std::uint8_t> buffer;
+  buffer.resize(static_cast<std::size_t>(files.blockSize));
+  if (ReadBlock(files, *fileIndex, blockNo, buffer) != buffer.size()) {
+    reason = "block could not be read in full";
+    return std::nullopt;
+  }
+  const BlockVerdict verdict = CheckListedBlock(buffer, files.order(), fileNo, blockNo,
+                                                static_cast<std::uint32_t>(dataObjectNo));
+  if (verdict != BlockVerdict::kSegmentData) {
+    reason = std::string(BlockVerdictName(verdict));
+    return std::nullopt;
+  }
+  if (!context.salvage && !BlockChecksumOk(buffer)) {
+    reason = "bad checksum";
+    return std::nullopt;
+  }
+  return HopBlock{ByteView(buffer, files.order()), file.assm != 0};
+}
+
+// Appends the piece's columns to out, joining a split column. False when a
+// value reaches outside the block (what was read before it is kept).
+bool TakePieceColumns(const ByteView& block, const PieceHeader& header, bool joinFirst,
+                      ChainedRow& out) {
+  std::size_t position = header.columnsAt;
+  for (std::size_t i = 0; i < header.columnCount; ++i) {
+    const StoredValue value = ReadStoredValue(block, position);
+    if (value.kind == StoredValueKind::kPastBlock) return false;
+    const bool isValue = value.kind == StoredValueKind::kValue;
+    position = isValue ? static_cast<std::size_t>(value.bytes.data() - block.span().data()) +
+                             value.bytes.size()
+                       : position + 1;
+    if (i == 0 && joinFirst && !out.columns.empty()) {
+      auto& last = out.columns.back();
+      if (isValue) {
+        if (!last) last.emplace();
+        last->insert(last->end(), value.bytes.begin(), value.bytes.end());
+      }
+      continue;
+    }
+    if (out.columns.size() >= kMaxStoredColumns) return false;
+    if (isValue) {
+      out.columns.emplace_back(std::in_place, value.bytes.begin(), value.bytes.end());
+    } else {
+      out.columns.emplace_back(std::nullopt);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void ChainedRow::clear() {
+  columns.clear();
+  pieces = 0;
+  broken = false;
+  brokenReason.clear();
+}
+
+void CollectRowPieces(const WalkContext& context, const ByteView& block, const BlockPlace& place,
+                      std::int32_t dataObjectNo, std::size_t headSlot, std::size_t row,
+                      ChainedRow& out) {
+  out.clear();
+  auto breakChain = [&out](std::string reason) {
+    out.broken = true;
+    out.brokenReason = std::move(reason);
+  };
+  const auto ownRdba = block.u32(kRdbaAt);
+  auto header = ReadPieceHeader(block, row);
+  if (!ownRdba || !header) return breakChain("the head piece does not fit in its block");
+
+  std::set<RowPieceAddress> taken{{*ownRdba, static_cast<std::uint16_t>(headSlot)}};
+  ByteView current = block;
+  bool joinFirst = false;
+  while (true) {
+    ++out.pieces;
+    if (!TakePieceColumns(current, *header, joinFirst, out)) {
+      return breakChain("a value reaches outside its block");
+    }
+    if (header->flag & piece_flag::kLast) return;
+    if (!header->next) return breakChain("a piece without L has no next address");
+    const RowPieceAddress next = *header->next;
+    if (!taken.insert(next).second)
+      return breakChain("the chain comes back to " + AddressText(next));
+    if (out.pieces >= kMaxChainPieces) return breakChain("more than the longest chain taken");
+    joinFirst = (header->flag & piece_flag::kContinuesNext) != 0;
+
+    std::string reason;
+    std::optional<HopBlock> hop;
+    if (next.rdba == *ownRdba) {
+      hop = HopBlock{block, place.assm};
+    } else {
+      hop = ReadHopBlock(context, next.rdba, dataObjectNo, reason);
+    }
+    if (!hop) return breakChain(AddressText(next) + ": " + reason);
+    const auto directory = ReadRowDirectory(hop->view, hop->assm);
+    const auto offset = directory ? PieceOffset(hop->view, *directory, next.slot) : std::nullopt;
+    if (!offset) return breakChain(AddressText(next) + ": no such slot");
+    header = ReadPieceHeader(hop->view, *offset);
+    if (!header) return breakChain(AddressText(next) + ": the piece does not fit in its block");
+    if (header->flag & (piece_flag::kHead | piece_flag::kClusterKey)) {
+      return breakChain(AddressText(next) + ": the piece there is another row's head");
+    }
+    if ((header->flag & piece_flag::kDeleted) && !context.deletedRows) {
+      return breakChain(AddressText(next) + ": the piece there is deleted");
+    }
+    joinFirst = joinFirst && (header->flag & piece_flag::kContinuesPrevious);
+    current = hop->view;
+  }
+}
+
+}  // namespace kestrel
