@@ -69,6 +69,9 @@ namespace {
 // A dump record's NULL, and the 00 00 that ends a record.
 constexpr std::uint8_t kRecordNull[2] = {0xFE, 0xFF};
 constexpr std::uint8_t kRecordEnd[2] = {0x00, 0x00};
+// Values up to this long are copied as a whole 16 bytes when the block has
+// them: a fixed-size copy costs a couple of instructions.
+constexpr std::size_t kShortValue = 16;
 
 // A value of a dump record: its 2-byte little-endian length, then its bytes.
 // Values are at most 65535 bytes (a 2-byte length prefix in the block), so
@@ -87,8 +90,10 @@ bool RowAssembler::addStoredColumns(const ByteView& block, std::size_t position,
   // Every value takes its bytes in the block plus at most 2 (a 1-byte
   // prefix becomes a 2-byte length; a NULL's 1 byte becomes 2), and the
   // values lie inside the block from position on.
+  // 16 bytes more let a short value be copied as one fixed 16-byte move.
   const std::size_t rest = position < block.size() ? block.size() - position : 0;
-  std::uint8_t* const start = out_->room(rest + 2 * columns);
+  std::uint8_t* const start = out_->room(rest + 2 * columns + kShortValue);
+  const std::uint8_t* const image = block.span().data();
   std::uint8_t* out = start;
   const std::size_t stored = std::min(cc, columns);
   for (std::size_t k = 0; k < stored; ++k) {
@@ -101,11 +106,21 @@ bool RowAssembler::addStoredColumns(const ByteView& block, std::size_t position,
         out += 2;
         position += 1;
         break;
-      case StoredValueKind::kValue:
-        out = PutRecordValue(out, value.bytes);
-        position = static_cast<std::size_t>(value.bytes.data() + value.bytes.size() -
-                                            block.span().data());
+      case StoredValueKind::kValue: {
+        const std::size_t length = value.bytes.size();
+        const auto at = static_cast<std::size_t>(value.bytes.data() - image);
+        if (length <= kShortValue && block.has(at, kShortValue)) {
+          out[0] = static_cast<std::uint8_t>(length);
+          out[1] = 0;
+          // Bytes past the value are overwritten by what follows or left unused.
+          std::memcpy(out + 2, value.bytes.data(), kShortValue);
+          out += 2 + length;
+        } else {
+          out = PutRecordValue(out, value.bytes);
+        }
+        position = at + length;
         break;
+      }
     }
   }
   for (std::size_t k = stored; k < columns; ++k) {
