@@ -4,8 +4,8 @@
 // (one thread, rows counted), `kestrel-cli rows --all` to TSV and CSV with one
 // job and with the default jobs, `kestrel-cli dump` and `kestrel-cli load`
 // into an SQLite file. Each figure is the best of three, output to /dev/null
-// (the dump and the SQLite file to a scratch folder), with its ratio to the
-// plain read and the command's peak memory.
+// (the dump and the SQLite file to a scratch folder in memory when there is
+// one), with its ratio to the plain read and the command's peak memory.
 //
 // usage: bench_cli_rows DIR [SIZE_MIB]   (the database is built once and reused)
 #include <sys/resource.h>
@@ -159,7 +159,13 @@ int main(int argc, char** argv) {
   const std::string database =
       std::string(" --system '") + dir + "/system01.dbf' --user '" + file + "' ";
   const std::string cli = std::string(KESTREL_CLI_PATH);
-  const std::string scratch = dir + "/dump-out";
+  // The dump and the SQLite file go to memory (/dev/shm) when the machine has
+  // it: the plain read is from the page cache, and the disk's write-back of
+  // hundreds of MiB would otherwise be what the dump figure measures.
+  std::error_code noShm;
+  const bool inMemory = std::filesystem::is_directory("/dev/shm", noShm);
+  const std::string scratch =
+      inMemory ? "/dev/shm/kestrel-bench-out-" + std::to_string(getpid()) : dir + "/dump-out";
   std::filesystem::create_directories(scratch);
   const int jobs = kestrel::DefaultJobs();
   struct Line {
@@ -181,8 +187,8 @@ int main(int argc, char** argv) {
            scratch + "/load.db'"},
   };
 
-  std::printf("BENCH.T: %.0f MiB datafile, %llu rows; best of %d, page cache warm\n", mib,
-              static_cast<unsigned long long>(rows), kRounds);
+  std::printf("BENCH.T: %.0f MiB datafile, %llu rows; best of %d, page cache warm; output to %s\n",
+              mib, static_cast<unsigned long long>(rows), kRounds, scratch.c_str());
   std::printf("%-26s %9s %10s %12s %9s\n", "", "MiB/s", "Mrows/s", "of plain", "peak MiB");
   std::printf("%-26s %9.0f %10s %11.1f%% %9s\n", "plain sequential read", mib / plain, "", 100.0,
               "");
