@@ -176,6 +176,27 @@ TEST(WalkerCompressed, DumpRecordsMatchAPlainBlock) {
   }
 }
 
+// With the deleted-rows request a compressed block gives its whole deleted
+// rows, expanded the same way, and nothing else.
+TEST(WalkerCompressed, DeletedRowsOnRequest) {
+  oragen::DatafileImage image(Design(8192, true, true, 4));
+  oragen::CompressedBlockLayout block;
+  block.dataObject = kObject;
+  block.tokens = {{2, {Literal(Ascii("kept"))}}};
+  block.rows = {Row({Token(0), Literal(Ascii("live"))}),
+                Row({Token(0), Literal(Ascii("gone"))}, 0x3C), Row({Token(4)}, 0x3C)};
+  oragen::PutCompressedBlock(image, 2, block);
+  TempDir dir;
+  const DatafileSet files = OpenImages(dir, {&image});
+  Walk walk({Col(kVarchar, 1), Col(kVarchar, 2)}, &files);
+  ReadReport report;
+  walk.context.report = &report;
+  walk.context.deletedRows = true;
+  ReadTableBlockRows(walk.context, kObject, kObject, 2, 0);
+  EXPECT_EQ(walk.sink.grid, (Rows{{"kept", "gone"}}));
+  EXPECT_EQ(report.overwrittenDeleted, 1);  // the one whose token is missing
+}
+
 // A segment of compressed and plain blocks read through the engine, its blocks
 // listed from the segment header's extent map and from the files' block maps.
 TEST(WalkerCompressed, SegmentReadsTheSameInBothListings) {
