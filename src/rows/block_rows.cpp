@@ -9,6 +9,7 @@
 
 #include "common/trim.h"
 #include "datafile/block_checks.h"
+#include "rows/compressed_block.h"
 #include "rows/row_chain.h"
 #include "rows/row_piece.h"
 #include "rows/row_values.h"
@@ -395,6 +396,15 @@ std::int32_t WalkTableBlockImage(const WalkContext& context, Bytes image, const 
   }
   const auto dataHeader = DataHeaderStart(block, place);
   if (!dataHeader) return 0;
+  if (IsCompressedBlock(block, *dataHeader)) {
+    // Rows stored through a symbol table: their own directory layout and walk.
+    if (JumpsBlock(context, place.blockIndex)) {
+      if (context.report) ++context.report->jumped;
+      return 0;
+    }
+    WalkCompressedBlock(context, block, place, *dataHeader, objectNo, tableIndex);
+    return 0;
+  }
   const auto tableCount = block.u8(*dataHeader + kTableCountAt);
   if (!tableCount || tableIndex < 0 || tableIndex + 1 > *tableCount) return 0;
   const std::size_t entry =

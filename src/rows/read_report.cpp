@@ -83,7 +83,9 @@ std::string ReadReport::summary() const {
                                         {"wrong address", wrongAddress},
                                         {"wrong block type", wrongType},
                                         {"bad checksum", badChecksum},
-                                        {"damaged extent map", damagedMaps}});
+                                        {"damaged extent map", damagedMaps},
+                                        {"unreadable symbol table", unreadableSymbolTables},
+                                        {"archive-compressed (not read)", archiveCompressed}});
   text += "; lost: " + (lost.empty() ? std::string("none") : lost);
   const std::string pieces =
       JoinNonZero({{"salvaged rows", rowsSalvaged},
@@ -116,6 +118,8 @@ std::string ReadReport::json() const {
                                      {"wrongType", wrongType},
                                      {"badChecksum", badChecksum},
                                      {"damagedMaps", damagedMaps},
+                                     {"unreadableSymbolTables", unreadableSymbolTables},
+                                     {"archiveCompressed", archiveCompressed},
                                      {"otherObject", otherObject},
                                      {"neverFormatted", neverFormatted},
                                      {"spaceBlocks", spaceBlocks},
@@ -156,6 +160,8 @@ void ReadReport::addWalkCounts(const ReadReport& part) {
   wrongAddress += part.wrongAddress;
   wrongType += part.wrongType;
   badChecksum += part.badChecksum;
+  unreadableSymbolTables += part.unreadableSymbolTables;
+  archiveCompressed += part.archiveCompressed;
   checksumFailedRead += part.checksumFailedRead;
   rowsDelivered += part.rowsDelivered;
   rowsSalvaged += part.rowsSalvaged;

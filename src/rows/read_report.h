@@ -33,6 +33,10 @@ struct ReadReport {
   std::int64_t badChecksum = 0;   // checksum failed and the block was left out
   // Extent maps that do not list their own header block: extents are lost.
   std::int64_t damagedMaps = 0;
+  // Compressed blocks whose symbol table could not be read, and blocks of
+  // archive (columnar) compression, which are not read.
+  std::int64_t unreadableSymbolTables = 0;
+  std::int64_t archiveCompressed = 0;
   // Checksum failed but rows were taken: by the grid read, or salvaged.
   std::int64_t checksumFailedRead = 0;
 
@@ -52,8 +56,10 @@ struct ReadReport {
   // Blocks whose rows are lost: missing, unreadable, wrong address or type,
   // bad checksum where it is required; a damaged extent map counts as its
   // header block, whose map can no longer say what the segment held.
+  // Compressed blocks that could not be read are lost too.
   std::int64_t lostBlocks() const {
-    return missing + unreadable + wrongAddress + wrongType + badChecksum + damagedMaps;
+    return missing + unreadable + wrongAddress + wrongType + badChecksum + damagedMaps +
+           unreadableSymbolTables + archiveCompressed;
   }
 
   // Counts a skipped block under its verdict (kSegmentData counts nothing).

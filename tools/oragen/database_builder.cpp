@@ -53,6 +53,7 @@ struct TableModel {
   std::uint64_t rowCount = 0;
   std::function<RowValues(std::uint64_t)> row;
   std::function<std::vector<std::vector<RowLayout>>(std::uint32_t, std::uint32_t)> placedBlocks;
+  std::vector<CompressedBlockLayout> compressedBlocks;
 };
 
 struct ObjectEntry {
@@ -396,9 +397,10 @@ void AddUserObjects(BuildState& s) {
     t.extentBlocks = def.extentBlocks;
     t.extentsPerMapBlock = def.extentsPerMapBlock;
     const TableDef* source = &def;
-    if (def.placedBlocks) {
+    if (def.placedBlocks || !def.compressedBlocks.empty()) {
       t.rowCount = def.placedRows;
       t.placedBlocks = def.placedBlocks;
+      t.compressedBlocks = def.compressedBlocks;
     } else if (def.makeRow) {
       t.rowCount = def.generatedRows;
       t.row = [source](std::uint64_t i) { return source->makeRow(i); };
@@ -524,26 +526,35 @@ SegmentJob FixedHeapJob(std::int32_t tsNo, std::int32_t objNo, std::uint64_t cou
   return job;
 }
 
-// A heap table whose blocks are given whole (TableDef::placedBlocks).
+// A heap table whose blocks are given whole (TableDef::placedBlocks, then
+// TableDef::compressedBlocks).
 SegmentJob PlacedHeapJob(
     std::int32_t tsNo, std::int32_t objNo,
-    std::function<std::vector<std::vector<RowLayout>>(std::uint32_t, std::uint32_t)> placed) {
+    std::function<std::vector<std::vector<RowLayout>>(std::uint32_t, std::uint32_t)> placed,
+    std::vector<CompressedBlockLayout> compressed) {
   SegmentJob job;
   job.tsNo = tsNo;
   job.dataObject = objNo;
   job.objects = {objNo};
-  job.measure = [placed](const DatafileLayout& design) {
-    return static_cast<std::uint32_t>(placed(design.fileNo, 0).size());
+  job.measure = [placed, count = compressed.size()](const DatafileLayout& design) {
+    const std::size_t plain = placed ? placed(design.fileNo, 0).size() : 0;
+    return static_cast<std::uint32_t>(plain + count);
   };
-  job.write = [objNo, placed](DatafileImage& image, std::uint32_t first) {
-    const auto blocks = placed(image.design().fileNo, first);
+  job.write = [objNo, placed, compressed](DatafileImage& image, std::uint32_t first) {
+    std::vector<std::vector<RowLayout>> blocks;
+    if (placed) blocks = placed(image.design().fileNo, first);
     for (std::size_t i = 0; i < blocks.size(); ++i) {
       HeapBlockLayout heap;
       heap.dataObject = static_cast<std::uint32_t>(objNo);
       heap.tables = {blocks[i]};
       PutHeapBlock(image, first + static_cast<std::uint32_t>(i), heap);
     }
-    return static_cast<std::uint32_t>(blocks.size());
+    auto blockNo = first + static_cast<std::uint32_t>(blocks.size());
+    for (CompressedBlockLayout block : compressed) {
+      block.dataObject = static_cast<std::uint32_t>(objNo);
+      PutCompressedBlock(image, blockNo++, block);
+    }
+    return static_cast<std::uint32_t>(blocks.size() + compressed.size());
   };
   return job;
 }
@@ -690,8 +701,8 @@ std::vector<SegmentJob> UserJobs(const BuildState& s) {
   for (const TableModel& t : s.tables) {
     if (t.dictionary || !t.withSegment) continue;
     SegmentJob job;
-    if (t.kind == TableKind::kHeap && t.placedBlocks) {
-      job = PlacedHeapJob(t.tsNo, t.objNo, t.placedBlocks);
+    if (t.kind == TableKind::kHeap && (t.placedBlocks || !t.compressedBlocks.empty())) {
+      job = PlacedHeapJob(t.tsNo, t.objNo, t.placedBlocks, t.compressedBlocks);
     } else if (t.kind == TableKind::kHeap) {
       job = FixedHeapJob(t.tsNo, t.objNo, t.rowCount, t.row);
     } else if (t.kind == TableKind::kIndexOrganized) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "oragen/compressed_blocks.h"
 #include "oragen/row_pieces.h"
 
 namespace oragen {
@@ -88,6 +89,9 @@ struct TableDef {
   std::function<std::vector<std::vector<RowLayout>>(std::uint32_t fileNo, std::uint32_t firstBlock)>
       placedBlocks{};
   std::uint64_t placedRows = 0;
+  // Compressed blocks (docs/format/compression.md) of a heap table, written
+  // after the placed blocks; their rows count in placedRows.
+  std::vector<CompressedBlockLayout> compressedBlocks{};
   bool dropped = false;     // in the recycle bin: OBJ$ flags 128
   bool withSegment = true;  // false: described in the dictionary only
   std::int32_t objNo = 0;   // 0: the builder numbers it

@@ -1,0 +1,384 @@
+// Compressed table blocks: the extended data header, the symbol table of
+// table 0 expanded once per block, and the rows of table 1 expanded through
+// it (docs/format/compression.md). Offsets are std::size_t sums of fields of
+// at most 16 bits; every byte is read through ByteView.
+#include "rows/compressed_block.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rows/column_decoder.h"
+#include "rows/row_piece.h"
+#include "rows/row_values.h"
+
+namespace kestrel {
+namespace {
+
+constexpr std::uint8_t kDataBlockType = 6;
+constexpr std::uint8_t kCompressedFlag = 0x40;  // kdbh flag
+
+// The extended data header, from K.
+constexpr std::size_t kTableCountAt = 1;
+constexpr std::size_t kCompressionFlagsAt = 19;  // flag_9ir2
+constexpr std::size_t kFclsCountAt = 20;
+constexpr std::size_t kFclsAt = 22;
+constexpr std::size_t kFclsEntryBytes = 2;
+constexpr std::size_t kTableEntryBytes = 4;
+constexpr std::uint8_t kArchiveCompressed = 0x20;
+constexpr std::uint8_t kCompressedTables = 2;
+
+// Items.
+constexpr std::uint8_t kLastReferenceByte = 0xC7;
+constexpr std::uint8_t kShortLiteral = 0xC8;
+constexpr std::uint8_t kLastShortLiteral = 0xF9;
+constexpr std::uint8_t kLongLiteral = 0xFA;
+constexpr std::uint8_t kNullItem = 0xFF;
+
+// Token rows: usage count (2), item count (1). Data rows: flag, lock, item count.
+constexpr std::size_t kTokenItemCountAt = 2;
+constexpr std::size_t kTokenItemsAt = 3;
+constexpr std::size_t kRowItemCountAt = 2;
+constexpr std::size_t kRowItemsAt = 3;
+
+// A row or token expands to at most as many columns as a table has; tokens
+// nest at most this deep; a block's tokens expand to at most this many columns.
+constexpr std::size_t kMaxColumns = 1000;
+constexpr std::size_t kMaxNesting = 255;
+constexpr std::size_t kMaxPoolColumns = 1 << 18;
+
+using Column = std::optional<Bytes>;  // nullopt: NULL
+
+struct Item {
+  enum class Kind { kLiteral, kNull, kReference } kind = Kind::kNull;
+  Bytes bytes;
+  std::size_t token = 0;
+  std::size_t end = 0;  // just past the item
+};
+
+// The item at `at`, read through a big-endian view of the block (numbers
+// inside rows are high byte first); nullopt when it is undefined or reaches
+// past the block.
+std::optional<Item> ReadItem(const ByteView& rows, std::size_t at) {
+  const auto first = rows.u8(at);
+  if (!first) return std::nullopt;
+  Item item;
+  if (*first <= kLastReferenceByte) {
+    const auto token = rows.u16(at);
+    if (!token) return std::nullopt;
+    item.kind = Item::Kind::kReference;
+    item.token = *token;
+    item.end = at + 2;
+    return item;
+  }
+  if (*first == kNullItem) {
+    item.end = at + 1;
+    return item;
+  }
+  std::size_t length = 0;
+  std::size_t start = at + 1;
+  if (*first <= kLastShortLiteral) {
+    length = std::size_t{*first} - kShortLiteral;
+  } else if (*first == kLongLiteral) {
+    const auto longLength = rows.u16(at + 1);
+    if (!longLength) return std::nullopt;
+    length = *longLength;
+    start = at + 3;
+  } else {
+    return std::nullopt;
+  }
+  const auto bytes = rows.bytes(start, length);
+  if (!bytes) return std::nullopt;
+  item.kind = Item::Kind::kLiteral;
+  item.bytes = *bytes;
+  item.end = start + length;
+  return item;
+}
+
+// The tokens of table 0, each expanded into its columns: token t covers
+// pool[first[t], first[t] + count[t]).
+class SymbolTable {
+ public:
+  // Reads and expands every token; false (with a reason) when one cannot be.
+  bool read(const ByteView& rows, std::vector<std::size_t> tokenRows, std::string& reason) {
+    rows_ = rows;
+    tokenAt_ = std::move(tokenRows);
+    first_.assign(tokenAt_.size(), 0);
+    count_.assign(tokenAt_.size(), 0);
+    state_.assign(tokenAt_.size(), State::kNew);
+    pool_.clear();
+    for (std::size_t t = 0; t < tokenAt_.size(); ++t) {
+      if (!expand(t, 0, reason)) return false;
+    }
+    return true;
+  }
+
+  std::size_t tokens() const { return tokenAt_.size(); }
+
+  // Appends token t's columns (t must be below tokens()).
+  void appendColumns(std::size_t t, std::vector<Column>& out) const {
+    out.insert(out.end(), pool_.begin() + static_cast<std::ptrdiff_t>(first_[t]),
+               pool_.begin() + static_cast<std::ptrdiff_t>(first_[t] + count_[t]));
+  }
+  std::size_t columnsOf(std::size_t t) const { return count_[t]; }
+
+ private:
+  enum class State : std::uint8_t { kNew, kExpanding, kDone };
+
+  bool expand(std::size_t t, std::size_t depth, std::string& reason) {
+    if (state_[t] == State::kDone) return true;
+    if (state_[t] == State::kExpanding) {
+      reason = "tokens refer to each other in a cycle (token " + std::to_string(t) + ")";
+      return false;
+    }
+    if (depth > kMaxNesting) {
+      reason = "tokens nest deeper than " + std::to_string(kMaxNesting);
+      return false;
+    }
+    state_[t] = State::kExpanding;
+    const auto items = rows_.u8(tokenAt_[t] + kTokenItemCountAt);
+    if (!items) {
+      reason = "token " + std::to_string(t) + " lies past the block";
+      return false;
+    }
+    // First every token this one refers to, so its own columns stay together.
+    std::size_t at = tokenAt_[t] + kTokenItemsAt;
+    std::size_t columns = 0;
+    for (std::size_t i = 0; i < *items; ++i) {
+      const auto item = ReadItem(rows_, at);
+      if (!item) {
+        reason = "token " + std::to_string(t) + " has an unreadable item at offset " +
+                 std::to_string(at);
+        return false;
+      }
+      if (item->kind == Item::Kind::kReference) {
+        if (item->token >= tokenAt_.size()) {
+          reason = "token " + std::to_string(t) + " refers to token " +
+                   std::to_string(item->token) + ", which does not exist";
+          return false;
+        }
+        if (!expand(item->token, depth + 1, reason)) return false;
+        columns += count_[item->token];
+      } else {
+        ++columns;
+      }
+      at = item->end;
+    }
+    if (columns > kMaxColumns || pool_.size() + columns > kMaxPoolColumns) {
+      reason = "token " + std::to_string(t) + " expands to too many columns";
+      return false;
+    }
+    first_[t] = pool_.size();
+    count_[t] = columns;
+    at = tokenAt_[t] + kTokenItemsAt;
+    for (std::size_t i = 0; i < *items; ++i) {
+      const Item item = *ReadItem(rows_, at);
+      if (item.kind == Item::Kind::kReference) {
+        for (std::size_t c = 0; c < count_[item.token]; ++c) {
+          pool_.push_back(pool_[first_[item.token] + c]);
+        }
+      } else if (item.kind == Item::Kind::kLiteral) {
+        pool_.push_back(item.bytes);
+      } else {
+        pool_.push_back(std::nullopt);
+      }
+      at = item.end;
+    }
+    state_[t] = State::kDone;
+    return true;
+  }
+
+  ByteView rows_;
+  std::vector<std::size_t> tokenAt_;
+  std::vector<std::size_t> first_;
+  std::vector<std::size_t> count_;
+  std::vector<State> state_;
+  std::vector<Column> pool_;
+};
+
+// Reused from block to block by each reading thread.
+struct CompressedScratch {
+  SymbolTable symbols;
+  std::vector<Column> columns;
+  RowAssembler row;
+};
+
+CompressedScratch& Scratch() {
+  thread_local CompressedScratch scratch;
+  return scratch;
+}
+
+// Expands the data row at `row` into columns; false when an item is
+// unreadable, refers to a missing token or the row grows past kMaxColumns.
+bool ExpandRow(const ByteView& rows, const SymbolTable& symbols, std::size_t row,
+               std::vector<Column>& columns) {
+  columns.clear();
+  const auto items = rows.u8(row + kRowItemCountAt);
+  if (!items) return false;
+  std::size_t at = row + kRowItemsAt;
+  for (std::size_t i = 0; i < *items; ++i) {
+    const auto item = ReadItem(rows, at);
+    if (!item) return false;
+    if (item->kind == Item::Kind::kReference) {
+      if (item->token >= symbols.tokens() ||
+          columns.size() + symbols.columnsOf(item->token) > kMaxColumns) {
+        return false;
+      }
+      symbols.appendColumns(item->token, columns);
+    } else if (item->kind == Item::Kind::kLiteral) {
+      columns.emplace_back(item->bytes);
+    } else {
+      columns.emplace_back(std::nullopt);
+    }
+    if (columns.size() > kMaxColumns) return false;
+    at = item->end;
+  }
+  return true;
+}
+
+void LogSkipped(const WalkContext& context, const BlockPlace& place, const std::string& reason) {
+  if (!context.log) return;
+  context.log->write("compressed block " + std::to_string(place.blockNo) + " of file " +
+                     std::to_string(place.fileIndex) + " skipped: " + reason);
+}
+
+// Counts the block as one whose symbol table could not be read.
+void SkipBlock(const WalkContext& context, const BlockPlace& place, const std::string& reason) {
+  if (context.report) ++context.report->unreadableSymbolTables;
+  LogSkipped(context, place, reason);
+}
+
+// The rows' columns in the table's order, handed to the sink, as the plain
+// walker does; false when the row was left out.
+bool DeliverRow(const WalkContext& context, CompressedScratch& scratch, std::int32_t objectNo) {
+  RowAssembler& row = scratch.row;
+  row.begin(context);
+  for (const Trdsyscolumns& column : context.columns) {
+    const std::int64_t stored = std::int64_t{column.segColNo} - 1;
+    if (IsWalkedAsNull(column.typeNo, context.dumpMode) || stored < 0 ||
+        stored >= static_cast<std::int64_t>(scratch.columns.size()) ||
+        !scratch.columns[static_cast<std::size_t>(stored)]) {
+      row.addNull();
+    } else {
+      row.addValue(column, *scratch.columns[static_cast<std::size_t>(stored)], context.decode);
+    }
+  }
+  ReadReport* report = context.report;
+  if (row.undecodableValues() > 0 && (context.salvaging || context.deletedRows)) {
+    if (report) ++(context.deletedRows ? report->overwrittenDeleted : report->brokenPieces);
+    return false;
+  }
+  if (report) {
+    report->undecodableValues += row.undecodableValues();
+    report->lobsOutOfRow += row.lobsOutOfRow();
+  }
+  row.deliver(context, objectNo, true);
+  if (report) {
+    ++report->rowsDelivered;
+    if (context.salvaging) ++report->rowsSalvaged;
+  }
+  return true;
+}
+
+void CountUntaken(const WalkContext& context, std::uint8_t flag) {
+  if (!context.report) return;
+  if (flag & piece_flag::kDeleted) {
+    ++context.report->deletedPieces;
+  } else if ((flag & piece_flag::kHead) && !(flag & (piece_flag::kFirst | piece_flag::kLast))) {
+    ++context.report->migratedHeads;
+  } else {
+    ++context.report->chainedPieces;
+  }
+}
+
+}  // namespace
+
+bool IsCompressedBlock(const ByteView& block, std::size_t dataHeader) {
+  const auto flag = block.u8(dataHeader);
+  return block.u8(0) == kDataBlockType && flag && (*flag & kCompressedFlag);
+}
+
+void WalkCompressedBlock(const WalkContext& context, const ByteView& block, const BlockPlace& place,
+                         std::size_t dataHeader, std::int32_t objectNo, std::int32_t tableIndex) {
+  // A compressed block holds one table's rows; clusters are never compressed.
+  if (tableIndex != 0) return;
+  const auto compression = block.u8(dataHeader + kCompressionFlagsAt);
+  const auto fcls = block.u8(dataHeader + kFclsCountAt);
+  const auto tableCount = block.u8(dataHeader + kTableCountAt);
+  if (!compression || !fcls || !tableCount) {
+    SkipBlock(context, place, "the data header reaches past the block");
+    return;
+  }
+  if (*compression & kArchiveCompressed) {
+    if (context.report) ++context.report->archiveCompressed;
+    LogSkipped(context, place, "archive (columnar) compression is not read");
+    return;
+  }
+  if (*tableCount != kCompressedTables) {
+    SkipBlock(context, place, "it holds " + std::to_string(*tableCount) + " tables, not 2");
+    return;
+  }
+  const std::size_t tableDirectory = dataHeader + kFclsAt + kFclsEntryBytes * std::size_t{*fcls};
+  const std::size_t rowDirectory = tableDirectory + kTableEntryBytes * kCompressedTables;
+  const auto tokenSlot = block.u16(tableDirectory);
+  const auto tokenCount = block.u16(tableDirectory + 2);
+  const auto rowSlot = block.u16(tableDirectory + kTableEntryBytes);
+  const auto rowCount = block.u16(tableDirectory + kTableEntryBytes + 2);
+  if (!tokenSlot || !tokenCount || !rowSlot || !rowCount) {
+    SkipBlock(context, place, "the table directory reaches past the block");
+    return;
+  }
+  // Rows lie past the slots both tables use.
+  const std::size_t slotsUsed = std::max(std::size_t{*tokenSlot} + *tokenCount,
+                                         std::size_t{*rowSlot} + *rowCount);
+  const std::size_t directoryEnd = rowDirectory + 2 * slotsUsed;
+  std::vector<std::size_t> tokenRows;
+  tokenRows.reserve(*tokenCount);
+  for (std::size_t i = 0; i < *tokenCount; ++i) {
+    const auto offset = block.u16(rowDirectory + 2 * (std::size_t{*tokenSlot} + i));
+    const std::size_t at = dataHeader + (offset ? *offset : 0);
+    if (!offset || at < directoryEnd || at >= block.size()) {
+      SkipBlock(context, place, "token " + std::to_string(i) + " has no place in the block");
+      return;
+    }
+    tokenRows.push_back(at);
+  }
+  CompressedScratch& scratch = Scratch();
+  const ByteView rows(block.span(), ByteOrder::kBig);
+  std::string reason;
+  if (!scratch.symbols.read(rows, std::move(tokenRows), reason)) {
+    SkipBlock(context, place, reason);
+    return;
+  }
+
+  bool delivered = false;
+  for (std::size_t r = 0; r < *rowCount; ++r) {
+    const auto offset = block.u16(rowDirectory + 2 * (std::size_t{*rowSlot} + r));
+    if (!offset) break;
+    const std::size_t row = dataHeader + *offset;
+    if (row < directoryEnd || row >= block.size()) continue;
+    const std::uint8_t flag = *block.u8(row);
+    const bool whole = (flag & piece_flag::kHead) && (flag & piece_flag::kFirst) &&
+                       (flag & piece_flag::kLast);
+    const bool deleted = (flag & piece_flag::kDeleted) != 0;
+    if (context.deletedRows) {
+      if (!whole || !deleted) continue;
+    } else if (!whole || deleted) {
+      CountUntaken(context, flag);
+      continue;
+    }
+    if (!ExpandRow(rows, scratch.symbols, row, scratch.columns)) {
+      if (context.report) {
+        ++(context.deletedRows ? context.report->overwrittenDeleted
+                               : context.report->brokenPieces);
+      }
+      continue;
+    }
+    if (DeliverRow(context, scratch, objectNo)) delivered = true;
+  }
+  scratch.row.dropUndelivered();
+  if (delivered && context.report) ++context.report->blocksWithRows;
+}
+
+}  // namespace kestrel
