@@ -48,7 +48,7 @@ std::optional<std::int32_t> CategoryOfType(const std::string& type) {
 
 constexpr const char* kObjectsUsage =
     "usage: kestrel-cli objects --system FILE [--user FILE ...] [--full-scan] "
-    "[--skip-free-blocks] USER [--type table|procedure|function|trigger] [--dropped]";
+    "[--skip-free-blocks] USER [--type table|procedure|function|trigger] [--dropped] [--partitions]";
 constexpr const char* kRowsUsage =
     "usage: kestrel-cli rows --system FILE [--user FILE ...] [--full-scan] [--skip-free-blocks] "
     "[--salvage] [--deleted] USER.TABLE|--obj N [--dropped] [--page N | --all [--jobs N]] "
@@ -95,7 +95,7 @@ std::vector<std::string> ColumnNames(const TableToRead& table) {
 
 // Every row of the table, read by the engine straight from its block list
 // into text: no grid, no pages, the same rows in the same order.
-int WriteAllRows(OpenedDatabase& opened, const Args& args, const TableToRead& table,
+int WriteAllRows(OpenedDatabase& opened, const Args& args, TableToRead& table,
                  RowFormat format, int jobs) {
   ReadReport report;
   std::vector<std::int64_t> blocks;
@@ -115,7 +115,7 @@ int WriteAllRows(OpenedDatabase& opened, const Args& args, const TableToRead& ta
 // Page `page` of the table as the window pages it: the blocks are read a page
 // at a time, and only the asked page's rows are written, each with exactly
 // the table's columns.
-int WritePage(OpenedDatabase& opened, const Args& args, const TableToRead& table, RowFormat format,
+int WritePage(OpenedDatabase& opened, const Args& args, TableToRead& table, RowFormat format,
               long long page) {
   ReadReport report;
   std::vector<std::int64_t> blocks;
@@ -158,7 +158,9 @@ int WritePage(OpenedDatabase& opened, const Args& args, const TableToRead& table
 }  // namespace
 
 ArgSyntax UsersArgSyntax() { return DatabaseArgSyntax(); }
-ArgSyntax ObjectsArgSyntax() { return WithDatabaseOptions({"--type"}, {"--dropped"}); }
+ArgSyntax ObjectsArgSyntax() {
+  return WithDatabaseOptions({"--type"}, {"--dropped", "--partitions"});
+}
 ArgSyntax RowsArgSyntax() {
   return WithDatabaseOptions({"--page", "--format", "--obj", "--report", "--jobs"},
                              {"--all", "--dropped", "--deleted"});
@@ -198,6 +200,15 @@ int RunObjects(const Args& args) {
   for (NodeId id : tree.Node(*category).children) {
     const TreeNode& node = tree.Node(id);
     std::printf("%s\t%d\n", TerminalText(node.text).c_str(), node.data);
+    if (!args.flag("--partitions") || *type != kCategoryTable) continue;
+    // Each partition (PARTITION.SUBPARTITION of a composite table) as
+    // TABLE:PARTITION, the name rows takes, with its own object number.
+    const auto table = FindTableToRead(opened.db.dictionary, node.data);
+    if (!table) continue;
+    for (const TableSegment& segment : table->segments) {
+      std::printf("%s:%s\t%d\n", TerminalText(node.text).c_str(),
+                  TerminalText(segment.name).c_str(), segment.objectNo);
+    }
   }
   return kExitOk;
 }
@@ -229,7 +240,7 @@ int RunRows(const Args& args) {
   OpenedDatabase opened;
   opened.deletedRows = args.flag("--deleted");
   if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
-  const auto table = FindTargetTable(opened, *target, args.flag("--dropped"));
+  auto table = FindTargetTable(opened, *target, args.flag("--dropped"));
   if (!table) return kExitFailed;
   if (all) return WriteAllRows(opened, args, *table, format, *jobs);
   return WritePage(opened, args, *table, format, page);

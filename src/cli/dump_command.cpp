@@ -55,7 +55,7 @@ int RunDump(const Args& args) {
   const std::vector<std::string> charsetTable = CharsetTableOrWarn(opened);
   if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
   std::string caption;
-  const auto table = FindTargetTable(opened, *target, args.flag("--dropped"), &caption);
+  auto table = FindTargetTable(opened, *target, args.flag("--dropped"), &caption);
   if (!table) return kExitFailed;
   const std::string path = *dir + "/" + DumpFileNameFor(caption);
   const DumpResult result = DumpTable(opened, *table, caption, path, *jobs, charsetTable);

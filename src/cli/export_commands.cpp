@@ -111,7 +111,7 @@ std::optional<TreeNode> FindObject(const Dictionary& dictionary, const Target& t
 // with the reason printed when SOURCE$ is not in the dictionary or a line
 // number is not a number.
 std::optional<std::vector<DecodedRow>> SourceLinesOf(OpenedDatabase& opened, std::int32_t objNo) {
-  const std::optional<TableToRead> source =
+  std::optional<TableToRead> source =
       FindTableToRead(opened.db.dictionary, kSourceTableObjNo);
   if (!source || source->columns.size() < 3) {
     const std::string what = !source ? "no TAB$ record" : "fewer than 3 COL$ columns";

@@ -83,7 +83,7 @@ int RunLoad(const Args& args) {
   OpenedDatabase opened;
   if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
   std::string caption;
-  const auto table = FindTargetTable(opened, request->target, args.flag("--dropped"), &caption);
+  auto table = FindTargetTable(opened, request->target, args.flag("--dropped"), &caption);
   if (!table) return kExitFailed;
   const std::optional<RowFilter> filter = FilterFromArgs(args);
   if (!filter) return kExitFailed;

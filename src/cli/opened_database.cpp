@@ -96,12 +96,22 @@ std::optional<TableToRead> FindTargetTable(const OpenedDatabase& opened, const T
   const auto node = FindTargetNode(opened, target, showDropped, tree);
   if (!node) return std::nullopt;
   if (caption) *caption = tree.Node(*node).text;
-  auto table = FindTableToRead(opened.db.dictionary, tree.Node(*node).data);
+  const std::int32_t objNo = tree.Node(*node).data;
+  if (target.partition) {
+    auto partition = FindPartitionToRead(opened.db.dictionary, objNo, *target.partition);
+    if (!partition) {
+      PrintError(tree.Node(*node).text + " has no partition " + *target.partition);
+    } else if (caption) {
+      *caption += ":" + *target.partition;
+    }
+    return partition;
+  }
+  auto table = FindTableToRead(opened.db.dictionary, objNo);
   if (!table) PrintError("no TAB$ entry for " + tree.Node(*node).text);
   return table;
 }
 
-bool ListBlocksOf(const OpenedDatabase& opened, const TableToRead& table, ReadReport& report,
+bool ListBlocksOf(const OpenedDatabase& opened, TableToRead& table, ReadReport& report,
                   std::vector<std::int64_t>& blocks) {
   report.table = table.name;
   report.dataObject = table.dataObjectNo;

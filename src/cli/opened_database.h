@@ -61,7 +61,7 @@ std::optional<TableToRead> FindTargetTable(const OpenedDatabase& opened, const T
 // The table's block list, its report begun (name, data object, blocks
 // listed); false with the program's message printed when the segment
 // header's extent map cannot be read.
-bool ListBlocksOf(const OpenedDatabase& opened, const TableToRead& table, ReadReport& report,
+bool ListBlocksOf(const OpenedDatabase& opened, TableToRead& table, ReadReport& report,
                   std::vector<std::int64_t>& blocks);
 
 }  // namespace kestrel::cli

@@ -142,7 +142,7 @@ LoadSettings LoadSettingsFromArgs(const Args& args, const RowFilter& filter, int
   return settings;
 }
 
-LoadResult LoadTable(OpenedDatabase& opened, DatabaseSession& session, const TableToRead& table,
+LoadResult LoadTable(OpenedDatabase& opened, DatabaseSession& session, TableToRead& table,
                      const std::string& caption, const LoadSettings& settings) {
   LoadResult result;
   ReadReport report;
@@ -198,7 +198,7 @@ std::vector<std::string> CharsetTableOrWarn(const OpenedDatabase& opened) {
   return table;
 }
 
-DumpResult DumpTable(OpenedDatabase& opened, const TableToRead& table, const std::string& caption,
+DumpResult DumpTable(OpenedDatabase& opened, TableToRead& table, const std::string& caption,
                      const std::string& path, int jobs,
                      const std::vector<std::string>& charsetTable) {
   DumpResult result;

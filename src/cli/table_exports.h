@@ -51,7 +51,7 @@ struct LoadResult {
 // is logged, an existing table keeps its rows), then inserts the rows as the
 // engine reads them, a batch of kPageRows rows per commit. The read's report
 // is added to opened.reports.
-LoadResult LoadTable(OpenedDatabase& opened, DatabaseSession& session, const TableToRead& table,
+LoadResult LoadTable(OpenedDatabase& opened, DatabaseSession& session, TableToRead& table,
                      const std::string& caption, const LoadSettings& settings);
 
 // The character-set table the dump header's IDs come from; without it the
@@ -70,7 +70,7 @@ struct DumpResult {
 // rows read by the engine with jobs threads, trailer. The read's report is
 // added to opened.reports; a file that could not be written is reported in
 // the result (and logged), never as success.
-DumpResult DumpTable(OpenedDatabase& opened, const TableToRead& table, const std::string& caption,
+DumpResult DumpTable(OpenedDatabase& opened, TableToRead& table, const std::string& caption,
                      const std::string& path, int jobs,
                      const std::vector<std::string>& charsetTable);
 

@@ -39,7 +39,16 @@ std::optional<TableTarget> TableTargetFromArgs(const Args& args, std::string& wh
     return std::nullopt;
   }
   if (positionals.size() == 1) {
-    const std::string& qualified = positionals.front();
+    std::string qualified = positionals.front();
+    const auto colon = qualified.rfind(':');
+    if (colon != std::string::npos) {
+      if (colon + 1 == qualified.size()) {
+        why = "name the partition as USER.TABLE:PARTITION";
+        return std::nullopt;
+      }
+      target.partition = qualified.substr(colon + 1);
+      qualified.resize(colon);
+    }
     const auto dot = qualified.find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == qualified.size()) {
       why = "name the table as USER.TABLE";

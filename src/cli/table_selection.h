@@ -16,6 +16,9 @@ namespace kestrel::cli {
 struct TableTarget {
   std::optional<std::string> qualified;  // "USER.TABLE"
   std::optional<std::int32_t> objNo;     // --obj N
+  // "USER.TABLE:PARTITION": one partition (or subpartition) of a
+  // partitioned table.
+  std::optional<std::string> partition;
 };
 
 // The table the arguments name: at most one positional USER.TABLE (with a

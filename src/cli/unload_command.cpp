@@ -270,7 +270,7 @@ TableOutcome UnloadTable(const OpenedDatabase& opened, const TableEntry& entry,
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return outcome;
   };
-  const auto table = FindTableToRead(opened.db.dictionary, entry.objNo);
+  auto table = FindTableToRead(opened.db.dictionary, entry.objNo);
   if (!table) return finish("no TAB$ entry");
   outcome.report.table = table->name;
   outcome.report.dataObject = table->dataObjectNo;

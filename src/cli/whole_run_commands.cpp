@@ -102,7 +102,7 @@ int RunLoadAll(const Args& args) {
   if (!request) return exitStatus;
   OpenedDatabase opened;
   if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
-  const auto run = TablesFromTarget(opened, request->target, args.flag("--dropped"));
+  auto run = TablesFromTarget(opened, request->target, args.flag("--dropped"));
   if (!run) return kExitFailed;
   const std::optional<RowFilter> filter = FilterFromArgs(args);
   if (!filter) return kExitFailed;
@@ -112,7 +112,7 @@ int RunLoadAll(const Args& args) {
 
   const LoadSettings settings = LoadSettingsFromArgs(args, *filter, DefaultJobs());
   std::vector<std::string> problems;
-  for (const RunTable& entry : *run) {
+  for (RunTable& entry : *run) {
     const LoadResult result = LoadTable(opened, *session, entry.table, entry.caption, settings);
     if (!result.listed) {
       problems.push_back(entry.caption + ": its blocks could not be listed (see the log)");
@@ -166,14 +166,14 @@ int RunDumpAll(const Args& args) {
   OpenedDatabase opened;
   const std::vector<std::string> charsetTable = CharsetTableOrWarn(opened);
   if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
-  const auto run = TablesFromTarget(opened, *target, args.flag("--dropped"));
+  auto run = TablesFromTarget(opened, *target, args.flag("--dropped"));
   if (!run) return kExitFailed;
 
   std::vector<std::string> written;   // the dump files, in order
   std::vector<std::string> renamed;   // tables whose file name an earlier table took
   std::set<std::string> takenNames;   // file names this run has used
   std::vector<std::string> problems;  // what went wrong with single tables
-  for (const RunTable& entry : *run) {
+  for (RunTable& entry : *run) {
     const std::string fileName = UniqueDumpFileName(entry.caption, takenNames);
     const std::string path = *dir + "/" + fileName;
     const DumpResult result =

@@ -125,11 +125,13 @@ void StoreDictionaryRow(Dictionary& d, std::int32_t objNo, const DecodedRow& val
       d.sysColumns.push_back(ColumnFromRow(v));
       break;
     case kObjTab:
-      d.sysTables.push_back({v.number(0), v.number(1), v.number(3), v.number(4), v.number(6)});
+      d.sysTables.push_back(
+          {v.number(0), v.number(1), v.number(3), v.number(4), v.number(6), v.number(29)});
       break;
     case kObjObj:
       d.sysObjects.push_back(
-          {v.number(0), v.number(1), v.number(2), v.shortString(3), v.number(6), v.number(13)});
+          {v.number(0), v.number(1), v.number(2), v.shortString(3), v.number(6), v.number(13),
+           v.text(5) == kNullText ? std::string() : v.shortString(5)});
       break;
     case kObjUser:
       d.sysUsers.push_back({v.number(0), v.shortString(1)});
@@ -140,7 +142,7 @@ void StoreDictionaryRow(Dictionary& d, std::int32_t objNo, const DecodedRow& val
           {v.number(1), v.number(2), v.number(0), v.number(4), v.number(5), v.number(12)});
       break;
     case kObjFile:
-      d.sysFiles.push_back({v.number(0), v.number(3)});
+      d.sysFiles.push_back({v.number(0), v.number(3), v.number(4)});
       break;
     case kObjTs:
       d.sysTablespaces.push_back({v.number(0), v.trimmed(1), v.number(22)});

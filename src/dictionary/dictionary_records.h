@@ -50,6 +50,7 @@ struct TrdTAB {
   std::int32_t headerFile = 0;
   std::int32_t headerBlock = 0;
   std::int32_t clusterTableNo = 0;
+  std::int32_t property = 0;  // bit 0x20: partitioned (the segments are the partitions')
 };
 
 struct Trdsysobjects {
@@ -59,6 +60,7 @@ struct Trdsysobjects {
   std::string name;
   std::int32_t typeNo = 0;  // 2 table, 7 procedure, 8 function, 12 trigger
   std::int32_t flags = 0;   // 128 = dropped into the recycle bin
+  std::string subname;      // a partition's or subpartition's own name
 };
 
 struct Trduser {
@@ -78,6 +80,21 @@ struct Trdindex {
 struct Trdfile {
   std::int32_t fileNo = 0;
   std::int32_t tsNo = 0;
+  std::int32_t relFileNo = 0;  // the file's number within its tablespace
+};
+
+// A row of TABPART$ (a table partition), TABSUBPART$ (a subpartition; its
+// parent is a TABCOMPART$ row) or TABCOMPART$ (a composite partition, whose
+// segments are its subpartitions'). Filled by column name from COL$.
+struct TrdPartition {
+  std::int32_t objNo = 0;
+  std::int32_t dataObjNo = 0;
+  std::int32_t parentObjNo = 0;  // BO# (the table), or POBJ# for a subpartition
+  std::int32_t partNo = 0;       // PART#, or SUBPART#
+  std::int32_t tsNo = 0;
+  std::int32_t relFileNo = 0;    // segment header: tablespace-relative file number
+  std::int32_t headerBlock = 0;
+  std::int32_t flags = 0;        // 0x10000: no segment yet (deferred creation)
 };
 
 struct Trdtablespace {
@@ -111,6 +128,9 @@ struct Dictionary {
   std::vector<Trdfile> sysFiles;
   std::vector<Trdtablespace> sysTablespaces;
   std::vector<Trdprop> sysProps;
+  std::vector<TrdPartition> tabParts;     // TABPART$
+  std::vector<TrdPartition> tabSubParts;  // TABSUBPART$
+  std::vector<TrdPartition> tabComParts;  // TABCOMPART$
   std::int32_t propsObject = 0;  // object number of PROPS$, 0 until found
   // The character set the dictionary's names are stored in, once the load
   // has settled it (0 before: COL$ is then read by its built-in definition).

@@ -2,6 +2,7 @@
 
 #include "common/progress.h"
 #include "engine/dictionary_text.h"
+#include "engine/partition_dictionary.h"
 #include "engine/table_blocks.h"
 #include "engine/table_rows.h"
 
@@ -82,7 +83,8 @@ std::optional<std::string> ReadDictionaryTable(Database& db, const DictionaryTab
                                                const DictionaryLoadSettings& settings,
                                                const EventLog& log, const MessageList& messages,
                                                const DictionaryLoadEvents& events,
-                                               std::vector<ReadReport>& reports) {
+                                               std::vector<ReadReport>& reports,
+                                               std::vector<TrdPartition>* partitionRows = nullptr) {
   const std::string failure = MessageText(messages, Msg::kGetTableId) +
                               std::to_string(entry.dataObjNo) +
                               MessageText(messages, Msg::kDataError);
@@ -93,7 +95,11 @@ std::optional<std::string> ReadDictionaryTable(Database& db, const DictionaryTab
   table.objectNo = entry.objNo;
   table.dataObjectNo = entry.dataObjNo;
   table.tableIndex = entry.tableNo;
-  EmptyTarget(db.dictionary, entry.objNo);
+  if (partitionRows != nullptr) {
+    partitionRows->clear();
+  } else {
+    EmptyTarget(db.dictionary, entry.objNo);
+  }
   table.columns = LoadColumnDefinitions(db.dictionary, entry.objNo);
   // Names are stored in the database character set, which PROPS$ names last.
   KeepStoredBytes(table.columns);
@@ -135,7 +141,11 @@ std::optional<std::string> ReadDictionaryTable(Database& db, const DictionaryTab
   read.progress = [&progress](std::int64_t done, std::int64_t total) {
     progress.update(done, total);
   };
-  DictionaryRowSink sink(db.dictionary, entry.objNo);
+  DictionaryRowSink dictionarySink(db.dictionary, entry.objNo);
+  std::optional<PartitionRowSink> partitionSink;
+  if (partitionRows != nullptr) partitionSink.emplace(table.columns, *partitionRows);
+  RowBatchSink& sink =
+      partitionSink ? static_cast<RowBatchSink&>(*partitionSink) : dictionarySink;
   ReadTableRows(db.files, table, blocks, read, log, messages, report, sink);
   report.finished = true;
   log.write("read report " + report.summary());
@@ -187,6 +197,28 @@ std::optional<std::string> LoadDictionaryTables(Database& db,
   for (const DictionaryTable& table : kDictionaryTables) {
     if (auto failure = ReadDictionaryTable(db, table, settings, log, messages, events, reports)) {
       return failure;
+    }
+  }
+
+  // The partition tables have no fixed object numbers either. A dictionary
+  // without them (or whose copies cannot be read) has tables of one segment.
+  for (const PartitionTable& partitionTable : PartitionTables()) {
+    std::vector<TrdPartition>& rows = db.dictionary.*partitionTable.rows;
+    rows.clear();
+    const std::int32_t objNo = SysTableObject(db.dictionary, partitionTable.name);
+    if (objNo == 0) {
+      log.write(std::string("OBJ$ has no ") + partitionTable.name);
+      continue;
+    }
+    std::int32_t dataObjNo = objNo;
+    for (const Trdsysobjects& object : db.dictionary.sysObjects) {
+      if (object.objNo == objNo) dataObjNo = object.dataObjNo;
+    }
+    const DictionaryTable entry{objNo, dataObjNo, 0, false, partitionTable.name};
+    if (auto failure =
+            ReadDictionaryTable(db, entry, settings, log, messages, events, reports, &rows)) {
+      log.write(*failure + " (" + partitionTable.name + "): partitioned tables read as empty");
+      rows.clear();
     }
   }
 

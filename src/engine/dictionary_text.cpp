@@ -49,7 +49,10 @@ void DecodeDictionaryText(Dictionary& dictionary, std::int32_t charsetId,
     Decode(column.spare4, charsetId, charsets);
     Decode(column.spare5, charsetId, charsets);
   }
-  for (Trdsysobjects& object : dictionary.sysObjects) Decode(object.name, charsetId, charsets);
+  for (Trdsysobjects& object : dictionary.sysObjects) {
+    Decode(object.name, charsetId, charsets);
+    Decode(object.subname, charsetId, charsets);
+  }
   for (Trduser& user : dictionary.sysUsers) Decode(user.name, charsetId, charsets);
   for (Trdtablespace& tablespace : dictionary.sysTablespaces) {
     Decode(tablespace.name, charsetId, charsets);

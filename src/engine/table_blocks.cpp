@@ -122,12 +122,62 @@ void CountBlocksMissingFromMaps(const DatafileSet& files, const TableToRead& tab
   CountMissingBlocks(table, log, report, BlockListFromExtents(files, extents).missing);
 }
 
+bool ListSegmentBlocks(const DatafileSet& files, const TableToRead& table,
+                       const BlockSelection& selection, const EventLog& log, ReadReport& report,
+                       std::vector<std::int64_t>& blocks) {
+  blocks.clear();
+  if (selection.fromSegmentHeaders) {
+    return BlocksFromSegmentHeader(files, table, log, report, blocks);
+  }
+  BlocksFromBlockMaps(files, table, selection, blocks);
+  if (!selection.systemFileOnly) CountBlocksMissingFromMaps(files, table, log, report);
+  return true;
+}
+
+// A partitioned table's blocks: each segment's in turn, each found through
+// its own segment header or its own data object number. A segment whose
+// extent map cannot be read loses its header block and the read goes on
+// with the next; a deferred segment has nothing to give and loses nothing.
+void ListPartitionBlocks(const DatafileSet& files, TableToRead& table,
+                         const BlockSelection& selection, const EventLog& log, ReadReport& report,
+                         std::vector<std::int64_t>& blocks) {
+  report.segments.clear();
+  for (TableSegment& segment : table.segments) {
+    segment.firstBlock = blocks.size();
+    SegmentBlocks listed{segment.name, segment.dataObjectNo, 0, 0, segment.deferred};
+    if (segment.deferred) {
+      report.segments.push_back(listed);
+      continue;
+    }
+    TableToRead part = table;
+    part.segments.clear();
+    part.name = table.name + ":" + segment.name;
+    part.dataObjectNo = segment.dataObjectNo;
+    part.headerFile = segment.headerFile;
+    part.headerBlock = segment.headerBlock;
+    const std::int64_t missingBefore = report.missing;
+    std::vector<std::int64_t> own;
+    if (!ListSegmentBlocks(files, part, selection, log, report, own)) {
+      ++report.missing;
+      log.write(report.table + ": the extent map of partition " + segment.name + " at " +
+                HeaderText(part) + " cannot be read; its blocks are missing");
+    }
+    listed.missing = report.missing - missingBefore;
+    listed.blocksListed = static_cast<std::int64_t>(own.size()) + listed.missing;
+    report.segments.push_back(listed);
+    blocks.insert(blocks.end(), own.begin(), own.end());
+  }
+}
+
 }  // namespace
 
-bool ListTableBlocks(const DatafileSet& files, const TableToRead& table,
-                     const BlockSelection& selection, const EventLog& log, ReadReport& report,
-                     std::vector<std::int64_t>& blocks) {
+bool ListTableBlocks(const DatafileSet& files, TableToRead& table, const BlockSelection& selection,
+                     const EventLog& log, ReadReport& report, std::vector<std::int64_t>& blocks) {
   blocks.clear();
+  if (table.partitioned) {
+    ListPartitionBlocks(files, table, selection, log, report, blocks);
+    return true;
+  }
   if (selection.fromSegmentHeaders) {
     return BlocksFromSegmentHeader(files, table, log, report, blocks);
   }

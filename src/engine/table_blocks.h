@@ -28,8 +28,10 @@ struct BlockSelection {
 // report the blocks that are missing, named twice, or lost with a damaged
 // map; notes go to log, prefixed with report.table. Returns false when the
 // segment header's extent map cannot be read (segment-header mode only).
-bool ListTableBlocks(const DatafileSet& files, const TableToRead& table,
-                     const BlockSelection& selection, const EventLog& log, ReadReport& report,
-                     std::vector<std::int64_t>& blocks);
+// A partitioned table lists its segments' blocks one segment after another,
+// sets each segment's firstBlock and records each segment's blocks in
+// report.segments; a partition whose map cannot be read counts as missing.
+bool ListTableBlocks(const DatafileSet& files, TableToRead& table, const BlockSelection& selection,
+                     const EventLog& log, ReadReport& report, std::vector<std::int64_t>& blocks);
 
 }  // namespace kestrel

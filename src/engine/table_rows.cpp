@@ -104,10 +104,12 @@ class RunReader {
     context_.readAhead = &ahead;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
       if (!ahead.holds(blocks[i])) ahead = ReadBlocksAhead(*context_.files, blocks, i, readBuffer());
+      // A partitioned table's blocks carry their own segment's data object.
+      const std::int32_t dataObjectNo = table_.dataObjectAt(first + i);
       const std::int32_t result =
-          table_.indexOrganized ? ReadIotBlockRows(context_, table_.objectNo, table_.dataObjectNo,
+          table_.indexOrganized ? ReadIotBlockRows(context_, table_.objectNo, dataObjectNo,
                                                    blocks[i], table_.tableIndex)
-                                : ReadTableBlockRows(context_, table_.objectNo, table_.dataObjectNo,
+                                : ReadTableBlockRows(context_, table_.objectNo, dataObjectNo,
                                                      blocks[i], table_.tableIndex);
       if (result != 0) {
         log_.write(MessageText(messages_, Msg::kDataPage) + std::to_string(first + i) +

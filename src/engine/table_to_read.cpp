@@ -1,10 +1,87 @@
 #include "engine/table_to_read.h"
 
+#include <algorithm>
+
 namespace kestrel {
 namespace {
 
 // IND$ type bit of the index that holds an index-organized table's rows.
 constexpr std::int32_t kIotIndexTypeBit = 4;
+// TAB$ property bit of a partitioned table.
+constexpr std::int32_t kPartitionedProperty = 0x20;
+// TABPART$/TABSUBPART$ flags bit: segment creation deferred, no segment yet.
+constexpr std::int32_t kDeferredSegmentFlag = 0x10000;
+
+std::string SubName(const Dictionary& dictionary, std::int32_t objNo) {
+  for (const Trdsysobjects& object : dictionary.sysObjects) {
+    if (object.objNo == objNo) return object.subname;
+  }
+  return "object " + std::to_string(objNo);
+}
+
+// FILE# in the partition tables is relative to the tablespace: FILE$ maps
+// (TS#, RELFILE#) to the absolute number, as Oracle's segment views join
+// them. Without a FILE$ row the number is taken as it is.
+std::int32_t AbsoluteFile(const Dictionary& dictionary, std::int32_t tsNo,
+                          std::int32_t relFileNo) {
+  for (const Trdfile& file : dictionary.sysFiles) {
+    if (file.tsNo == tsNo && file.relFileNo == relFileNo) return file.fileNo;
+  }
+  return relFileNo;
+}
+
+TableSegment SegmentOf(const Dictionary& dictionary, const TrdPartition& row,
+                       const std::string& name) {
+  TableSegment segment;
+  segment.name = name;
+  segment.objectNo = row.objNo;
+  segment.dataObjectNo = row.dataObjNo;
+  segment.deferred = (row.flags != kMissingNumber && (row.flags & kDeferredSegmentFlag) != 0) ||
+                     row.headerBlock <= 0;
+  if (!segment.deferred) {
+    segment.headerFile = AbsoluteFile(dictionary, row.tsNo, row.relFileNo);
+    segment.headerBlock = row.headerBlock;
+  }
+  return segment;
+}
+
+// The rows of rows whose parent is parentObjNo, by PART#/SUBPART#.
+std::vector<const TrdPartition*> ChildrenOf(const std::vector<TrdPartition>& rows,
+                                            std::int32_t parentObjNo) {
+  std::vector<const TrdPartition*> children;
+  for (const TrdPartition& row : rows) {
+    if (row.parentObjNo == parentObjNo) children.push_back(&row);
+  }
+  std::stable_sort(children.begin(), children.end(),
+                   [](const TrdPartition* a, const TrdPartition* b) { return a->partNo < b->partNo; });
+  return children;
+}
+
+// Every segment of the table, in partition order; a composite partition's
+// subpartitions are named PARTITION.SUBPARTITION.
+std::vector<TableSegment> SegmentsOf(const Dictionary& dictionary, std::int32_t objNo) {
+  std::vector<const TrdPartition*> partitions = ChildrenOf(dictionary.tabParts, objNo);
+  for (const TrdPartition* composite : ChildrenOf(dictionary.tabComParts, objNo)) {
+    partitions.push_back(composite);
+  }
+  std::stable_sort(partitions.begin(), partitions.end(),
+                   [](const TrdPartition* a, const TrdPartition* b) { return a->partNo < b->partNo; });
+  std::vector<TableSegment> segments;
+  for (const TrdPartition* partition : partitions) {
+    const std::string name = SubName(dictionary, partition->objNo);
+    const bool composite =
+        partition >= dictionary.tabComParts.data() &&
+        partition < dictionary.tabComParts.data() + dictionary.tabComParts.size();
+    if (!composite) {
+      segments.push_back(SegmentOf(dictionary, *partition, name));
+      continue;
+    }
+    for (const TrdPartition* sub : ChildrenOf(dictionary.tabSubParts, partition->objNo)) {
+      segments.push_back(SegmentOf(dictionary, *sub, name + "." + SubName(dictionary, sub->objNo)));
+    }
+  }
+  return segments;
+}
 
 }  // namespace
 
@@ -29,7 +106,15 @@ std::optional<TableToRead> FindTableToRead(const Dictionary& dictionary, std::in
     read.tableIndex = table.clusterTableNo == kMissingNumber ? 0 : table.clusterTableNo;
     read.headerFile = table.headerFile;
     read.headerBlock = table.headerBlock;
-    read.indexOrganized = table.dataObjNo == kMissingNumber;
+    read.partitioned = table.property != kMissingNumber &&
+                       (table.property & kPartitionedProperty) != 0;
+    if (read.partitioned) {
+      // No segment of its own: the rows live in the partitions' segments.
+      read.segments = SegmentsOf(dictionary, objNo);
+      read.headerFile = 0;
+      read.headerBlock = 0;
+    }
+    read.indexOrganized = !read.partitioned && table.dataObjNo == kMissingNumber;
     if (read.indexOrganized) {
       // No segment of its own: the rows live in the primary-key index.
       for (const Trdindex& index : dictionary.sysIndexes) {
@@ -44,6 +129,47 @@ std::optional<TableToRead> FindTableToRead(const Dictionary& dictionary, std::in
     return read;
   }
   return std::nullopt;
+}
+
+std::optional<TableToRead> FindPartitionToRead(const Dictionary& dictionary, std::int32_t objNo,
+                                               const std::string& partition) {
+  std::optional<TableToRead> table = FindTableToRead(dictionary, objNo);
+  if (!table || !table->partitioned) return std::nullopt;
+  std::vector<TableSegment> chosen;
+  for (const TableSegment& segment : table->segments) {
+    const std::size_t dot = segment.name.find('.');
+    const std::string sub = dot == std::string::npos ? "" : segment.name.substr(dot + 1);
+    if (segment.name == partition || segment.name.substr(0, dot) == partition ||
+        (!sub.empty() && sub == partition)) {
+      chosen.push_back(segment);
+    }
+  }
+  if (chosen.empty()) return std::nullopt;
+  table->name += ":" + partition;
+  table->segments = std::move(chosen);
+  return table;
+}
+
+std::vector<std::string> PartitionNames(const Dictionary& dictionary, std::int32_t objNo) {
+  std::vector<std::string> names;
+  for (const TableSegment& segment : SegmentsOf(dictionary, objNo)) {
+    names.push_back(segment.name);
+  }
+  return names;
+}
+
+std::int32_t TableToRead::dataObjectAt(std::size_t index) const {
+  if (segments.empty()) return dataObjectNo;
+  // The last segment starting at or before index that has blocks (a
+  // deferred segment starts where the next one does and holds none).
+  auto after = std::upper_bound(
+      segments.begin(), segments.end(), index,
+      [](std::size_t position, const TableSegment& segment) { return position < segment.firstBlock; });
+  while (after != segments.begin()) {
+    --after;
+    if (!after->deferred) return after->dataObjectNo;
+  }
+  return dataObjectNo;
 }
 
 }  // namespace kestrel

@@ -11,6 +11,19 @@
 
 namespace kestrel {
 
+// One segment of a partitioned table: a partition's, or a subpartition's
+// of a composite table.
+struct TableSegment {
+  std::string name;  // PARTITION, or PARTITION.SUBPARTITION
+  std::int32_t objectNo = 0;
+  std::int32_t dataObjectNo = 0;
+  std::int32_t headerFile = 0;  // absolute file number of its segment header
+  std::int32_t headerBlock = 0;
+  bool deferred = false;  // no segment yet: contributes no blocks, loses none
+  // Set by ListTableBlocks: where its blocks start in the table's block list.
+  std::size_t firstBlock = 0;
+};
+
 struct TableToRead {
   std::string name;  // OWNER.TABLE, for reports and the log
   std::int32_t objectNo = 0;
@@ -20,6 +33,16 @@ struct TableToRead {
   std::int32_t headerBlock = 0;
   bool indexOrganized = false;
   std::vector<Trdsyscolumns> columns;  // in stored order
+  // A partitioned table's segments in partition order (for a composite
+  // table each partition's subpartitions in subpartition order); empty for
+  // a table of one segment. Each block is read with its own segment's data
+  // object number.
+  std::vector<TableSegment> segments;
+  bool partitioned = false;
+
+  // The data object number the block at position index of the block list
+  // must carry.
+  std::int32_t dataObjectAt(std::size_t index) const;
 };
 
 // OWNER.NAME of an object as OBJ$ and USER$ know it (NAME alone without an
@@ -29,5 +52,15 @@ std::optional<std::string> QualifiedObjectName(const Dictionary& dictionary, std
 // The table objNo as TAB$ (and, for an index-organized table, IND$) place
 // it; nullopt when TAB$ has no entry for it.
 std::optional<TableToRead> FindTableToRead(const Dictionary& dictionary, std::int32_t objNo);
+
+// One partition of the partitioned table objNo, by its name (a composite
+// partition with all its subpartitions), or one subpartition by its own
+// name; nullopt when the table has no such partition.
+std::optional<TableToRead> FindPartitionToRead(const Dictionary& dictionary, std::int32_t objNo,
+                                               const std::string& partition);
+
+// The segment names of table objNo in partition order: PARTITION, or
+// PARTITION.SUBPARTITION for a composite table; empty when not partitioned.
+std::vector<std::string> PartitionNames(const Dictionary& dictionary, std::int32_t objNo);
 
 }  // namespace kestrel

@@ -100,6 +100,16 @@ std::string ReadReport::summary() const {
                    {"undecodable values", undecodableValues},
                    {"LOBs out of row", lobsOutOfRow}});
   if (!pieces.empty()) text += "; " + pieces;
+  for (const SegmentBlocks& segment : segments) {
+    text += "\n  partition " + segment.name;
+    if (segment.deferred) {
+      text += ": no segment (creation deferred)";
+      continue;
+    }
+    text += " (data object " + std::to_string(segment.dataObject) +
+            "): " + Counted(segment.blocksListed, "block") + " listed";
+    if (segment.missing > 0) text += ", " + std::to_string(segment.missing) + " missing";
+  }
   return text;
 }
 

@@ -5,10 +5,20 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "datafile/block_verdict.h"
 
 namespace kestrel {
+
+// The blocks one segment of a partitioned table gave the block list.
+struct SegmentBlocks {
+  std::string name;  // the partition (PARTITION.SUBPARTITION for a subpartition)
+  std::int32_t dataObject = 0;
+  std::int64_t blocksListed = 0;  // missing ones included
+  std::int64_t missing = 0;
+  bool deferred = false;  // no segment yet: nothing to list, nothing lost
+};
 
 struct ReadReport {
   std::string table;  // OWNER.TABLE or the caption the read was started with
@@ -53,6 +63,9 @@ struct ReadReport {
   std::int64_t undecodableValues = 0;   // values shown as "<bad value: ...>"
   std::int64_t lobsOutOfRow = 0;        // LOB values shown as "<LOB out of row>" (data not read)
 
+  // A partitioned table's segments in read order; empty otherwise.
+  std::vector<SegmentBlocks> segments;
+
   // Blocks whose rows are lost: missing, unreadable, wrong address or type,
   // bad checksum where it is required; a damaged extent map counts as its
   // header block, whose map can no longer say what the segment held.
@@ -70,6 +83,8 @@ struct ReadReport {
   void addWalkCounts(const ReadReport& part);
 
   // One line: "HR.BIG_ROWS: 48 blocks listed, 40 with rows, 12000 rows; ..."
+  // and for a partitioned table a line per segment after it:
+  // "  partition P1 (data object 70010): 16 blocks listed".
   std::string summary() const;
   // The same as one JSON object (no line end).
   std::string json() const;

@@ -122,6 +122,8 @@ TableToRead TableBeingRead(const Workspace& ws, std::int32_t objectNo, std::int3
   table.headerBlock = ws.segHeaderBlock;
   table.indexOrganized = ws.iotMode;
   table.columns = ws.columns;
+  table.partitioned = ws.partitioned;
+  table.segments = ws.tableSegments;
   return table;
 }
 
@@ -250,12 +252,13 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
   ws.readReport.table = ReportedName(ws, form, objectNo);
   ws.readReport.dataObject = dataObjectNo;
   ws.readReport.dictionaryTable = ws.dictionaryMode;
-  const TableToRead table = TableBeingRead(ws, objectNo, dataObjectNo, tableIndex);
+  TableToRead table = TableBeingRead(ws, objectNo, dataObjectNo, tableIndex);
   BlockSelection selection;
   selection.fromSegmentHeaders = ws.fromSegmentHeaders;
   selection.skipFreeBlocks = form.CheckBox4;
   selection.systemFileOnly = ws.dictionaryMode;
   if (!ListTableBlocks(ws.files, table, selection, ws.log, ws.readReport, ws.blockList)) return 1;
+  ws.tableSegments = table.segments;  // with where each starts in the list
   if (ws.dumpMode) WriteDumpHeader(ws, form);
 
   const auto length = static_cast<std::int64_t>(ws.blockList.size());

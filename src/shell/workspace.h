@@ -9,6 +9,7 @@
 
 #include "db/server_session.h"
 #include "engine/database.h"
+#include "engine/table_to_read.h"
 #include "export/dump_file.h"
 #include "i18n/message_table.h"
 #include "log/event_log.h"
@@ -62,6 +63,10 @@ struct Workspace : Database {
   std::int32_t viewState = kViewIdle;
   std::int32_t fetchKind = 0;               // 1 once the data command ran outside an export
   bool iotMode = false;                     // the table being read is index-organized
+  // The table being read is partitioned: its segments (all, or the one
+  // partition chosen), with where each starts in blockList once listed.
+  bool partitioned = false;
+  std::vector<TableSegment> tableSegments;
   std::vector<std::int64_t> blockList;      // global block indexes of the table being read
   ReadReport readReport;                    // the completeness report of the read going on
   std::vector<ReadReport> finishedReports;  // every read that reached its list's end, in order

@@ -35,7 +35,7 @@ class EngineReadTest : public test_util::SampleExportTest,
   }
 
   std::vector<DecodedRow> engineRows(std::int32_t objNo, int jobs, ReadReport& report) {
-    const std::optional<TableToRead> table = FindTableToRead(ws_.dictionary, objNo);
+    std::optional<TableToRead> table = FindTableToRead(ws_.dictionary, objNo);
     EXPECT_TRUE(table);
     if (!table) return {};
     report.table = table->name;
@@ -53,7 +53,7 @@ class EngineReadTest : public test_util::SampleExportTest,
 
   // The table read a page at a time by the engine; the size of each page.
   std::vector<DecodedRow> enginePages(std::int32_t objNo, std::vector<std::size_t>& pageSizes) {
-    const std::optional<TableToRead> table = FindTableToRead(ws_.dictionary, objNo);
+    std::optional<TableToRead> table = FindTableToRead(ws_.dictionary, objNo);
     if (!table) return {};
     ReadReport report;
     BlockSelection selection;

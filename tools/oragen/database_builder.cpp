@@ -54,6 +54,20 @@ struct TableModel {
   std::function<RowValues(std::uint64_t)> row;
   std::function<std::vector<std::vector<RowLayout>>(std::uint32_t, std::uint32_t)> placedBlocks;
   std::vector<CompressedBlockLayout> compressedBlocks;
+  bool partitioned = false;     // TAB$ PROPERTY 0x20, no segment of its own
+  std::int32_t partitionOf = 0;  // a partition's or subpartition's segment: the table
+  std::string subname;           // its partition (PARTITION.SUBPARTITION) name
+};
+
+// A row of TABPART$ (kind 0), TABCOMPART$ (1) or TABSUBPART$ (2).
+struct PartitionRow {
+  int kind = 0;
+  std::int32_t objNo = 0;
+  std::int32_t parentObjNo = 0;  // BO#, or POBJ#
+  std::int32_t partNo = 0;
+  std::int32_t tsNo = 0;
+  bool deferred = false;
+  std::int64_t subpartCount = 0;
 };
 
 struct ObjectEntry {
@@ -63,6 +77,7 @@ struct ObjectEntry {
   std::string name;
   std::int32_t typeNo = 0;
   std::int32_t flags = 0;
+  std::string subname{};
 };
 
 struct ClusterModel {
@@ -102,6 +117,7 @@ struct BuildState {
   std::vector<ClusterModel> clusters;
   std::vector<ObjectEntry> objects;
   std::vector<SourceLine> source;
+  std::vector<PartitionRow> partitionRows;  // empty: no partition tables are written
   std::map<std::int32_t, Placement> placements;  // by object number; empty while measuring
   std::vector<std::uint32_t> fileBlocks;         // by datafile index; empty while measuring
   std::vector<std::pair<std::uint32_t, std::int32_t>> files;  // file number, tablespace number
@@ -171,7 +187,7 @@ RowValues TabRow(const BuildState& s, const TableModel& t) {
   v[15] = Num(static_cast<std::int64_t>(t.rowCount));
   v[27] = Num(static_cast<std::int64_t>(t.columns.size()));
   v[28] = Num(static_cast<std::int64_t>(t.columns.size()));
-  v[29] = Num(clustered ? 1024 : (iot ? 64 + 512 : 0));
+  v[29] = Num(clustered ? 1024 : (iot ? 64 + 512 : (t.partitioned ? 0x20 : 0)));
   v[30] = Num(0);
   return v;
 }
@@ -249,6 +265,7 @@ RowValues ObjRow(const BuildState& s, const ObjectEntry& o) {
   v[2] = Num(o.owner);
   v[3] = s.text(o.name);
   v[4] = Num(Namespace(o.typeNo));
+  if (!o.subname.empty()) v[5] = s.text(o.subname);
   v[6] = Num(o.typeNo);
   v[7] = v[8] = v[9] = ObjectTime();
   v[10] = Num(1);
@@ -317,6 +334,27 @@ RowValues FileRow(const BuildState& s, std::size_t index) {
   return v;
 }
 
+// TABPART$, TABCOMPART$, TABSUBPART$ rows in the column order of
+// dict::DictionaryColumns. FILE# is the tablespace-relative number (FILE$
+// RELFILE#, which the builder makes equal to the file number).
+RowValues PartitionDictionaryRow(const BuildState& s, const PartitionRow& p) {
+  constexpr std::int64_t kDeferredSegment = 0x10000;
+  const std::int64_t flags = p.deferred ? kDeferredSegment : 0;
+  const std::int64_t file = p.deferred ? 0 : s.fileOf(p.objNo);
+  const std::int64_t block = p.deferred ? 0 : s.blockOf(p.objNo);
+  switch (p.kind) {
+    case 0:
+      return {Num(p.objNo), Num(p.objNo), Num(p.parentObjNo), Num(p.partNo), Num(0), {},
+              Num(p.tsNo), Num(file), Num(block), Num(10), Num(40), Num(1), Num(255), Num(flags)};
+    case 1:
+      return {Num(p.objNo), {}, Num(p.parentObjNo), Num(p.partNo), Num(0), {},
+              Num(p.subpartCount), Num(0), Num(p.tsNo)};
+    default:
+      return {Num(p.objNo), Num(p.objNo), Num(p.parentObjNo), Num(p.partNo),
+              Num(flags), Num(p.tsNo), Num(file), Num(block)};
+  }
+}
+
 RowValues SourceRow(const BuildState& s, const SourceLine& line) {
   return {Num(line.objNo), Num(line.line), s.text(*line.text)};
 }
@@ -368,6 +406,68 @@ void AddDictionaryTables(BuildState& s) {
     s.objects.push_back(
         {d.objNo, d.clusterObj != 0 ? d.clusterObj : d.objNo, sys, d.name, objtype::kTable, 0});
     s.tables.push_back(std::move(t));
+  }
+  const bool partitions = std::any_of(s.def.tables.begin(), s.def.tables.end(),
+                                      [](const TableDef& t) { return !t.partitions.empty(); });
+  if (!partitions) return;
+  for (const dict::DictionaryTable& d : dict::PartitionDictionaryTables()) {
+    TableModel t;
+    t.ownerName = "SYS";
+    t.name = d.name;
+    t.objNo = d.objNo;
+    t.dictionary = true;
+    t.columns = dict::DictionaryColumns(d.objNo, s.def.charsetId);
+    s.objects.push_back({d.objNo, d.objNo, sys, d.name, objtype::kTable, 0});
+    s.tables.push_back(std::move(t));
+  }
+}
+
+// The segments of a partitioned table: a TableModel per partition (or
+// subpartition), its OBJ$ entry and its partition-table row.
+void AddPartitions(BuildState& s, const TableModel& table, const TableDef& def,
+                   const std::function<std::int32_t()>& number) {
+  auto segment = [&](const PartitionDef& p, const std::string& subname, std::int32_t tsNo) {
+    TableModel t;
+    t.owner = table.owner;
+    t.ownerName = table.ownerName;
+    t.name = table.name;
+    t.subname = subname;
+    t.objNo = number();
+    t.tsNo = tsNo;
+    t.columns = table.columns;
+    t.withSegment = !p.deferred;
+    t.partitionOf = table.objNo;
+    t.rowCount = p.rows.size();
+    const PartitionDef* source = &p;
+    t.row = [source](std::uint64_t i) { return source->rows[i]; };
+    return t;
+  };
+  for (std::size_t i = 0; i < def.partitions.size(); ++i) {
+    const PartitionDef& p = def.partitions[i];
+    const std::int32_t partNo = p.partNo != 0 ? p.partNo : static_cast<std::int32_t>(i + 1);
+    const std::int32_t tsNo = p.tablespace.empty() ? table.tsNo : TablespaceNo(s, p.tablespace);
+    if (p.subpartitions.empty()) {
+      TableModel t = segment(p, p.name, tsNo);
+      s.objects.push_back({t.objNo, t.objNo, t.owner, t.name, objtype::kTablePartition, 0, p.name});
+      s.partitionRows.push_back({0, t.objNo, table.objNo, partNo, tsNo, p.deferred, 0});
+      s.tables.push_back(std::move(t));
+      continue;
+    }
+    const std::int32_t composite = number();
+    s.objects.push_back(
+        {composite, std::nullopt, table.owner, table.name, objtype::kTablePartition, 0, p.name});
+    s.partitionRows.push_back({1, composite, table.objNo, partNo, tsNo, false,
+                               static_cast<std::int64_t>(p.subpartitions.size())});
+    for (std::size_t k = 0; k < p.subpartitions.size(); ++k) {
+      const PartitionDef& sub = p.subpartitions[k];
+      const std::int32_t subNo = sub.partNo != 0 ? sub.partNo : static_cast<std::int32_t>(k + 1);
+      const std::int32_t subTs = sub.tablespace.empty() ? tsNo : TablespaceNo(s, sub.tablespace);
+      TableModel t = segment(sub, p.name + "." + sub.name, subTs);
+      s.objects.push_back(
+          {t.objNo, t.objNo, t.owner, t.name, objtype::kTableSubpartition, 0, sub.name});
+      s.partitionRows.push_back({2, t.objNo, composite, subNo, subTs, sub.deferred, 0});
+      s.tables.push_back(std::move(t));
+    }
   }
 }
 
@@ -422,9 +522,22 @@ void AddUserObjects(BuildState& s) {
       dataObj = cluster.objNo;
     }
     if (def.kind == TableKind::kIndexOrganized) dataObj.reset();
+    if (!def.partitions.empty()) {
+      // No segment of its own: the partitions hold the rows.
+      dataObj.reset();
+      t.partitioned = true;
+      t.withSegment = false;
+      t.rowCount = 0;
+      for (const PartitionDef& p : def.partitions) {
+        t.rowCount += p.rows.size();
+        for (const PartitionDef& sub : p.subpartitions) t.rowCount += sub.rows.size();
+      }
+    }
     s.objects.push_back(
         {t.objNo, dataObj, t.owner, t.name, objtype::kTable, def.dropped ? kObjFlagDropped : 0});
+    const TableModel table = t;
     s.tables.push_back(std::move(t));
+    if (!def.partitions.empty()) AddPartitions(s, table, def, [&] { return number(0); });
   }
   for (TableModel& t : s.tables) {
     if (t.kind != TableKind::kIndexOrganized) continue;
@@ -638,6 +751,7 @@ std::vector<SegmentJob> DictionaryJobs(const std::shared_ptr<BuildState>& state)
   // C_OBJ#: per table (by object number) its TAB$ row, IND$ rows and COL$ rows.
   jobs.push_back(ClusterJob(0, s->clusters[0], [s](ClusterBlockPacker& packer) {
     for (const TableModel& t : s->tables) {
+      if (t.partitionOf != 0) continue;  // partitions are described in the partition tables
       FeedMember(packer, TabRow(*s, t), 1, dict::kTabTableNo);
       if (t.kind == TableKind::kIndexOrganized) {
         FeedMember(packer, IndRow(*s, t), 1, dict::kIndTableNo);
@@ -667,6 +781,18 @@ std::vector<SegmentJob> DictionaryJobs(const std::shared_ptr<BuildState>& state)
   jobs.push_back(HeapJob(
       0, dict::kProps, [s] { return s->def.props.size(); },
       [s](std::uint64_t i) { return PropRow(*s, s->def.props[i]); }));
+  if (!s->partitionRows.empty()) {
+    for (int kind = 0; kind < 3; ++kind) {
+      const std::int32_t objNo = dict::PartitionDictionaryTables()[static_cast<std::size_t>(kind)].objNo;
+      auto rows = std::make_shared<std::vector<const PartitionRow*>>();
+      for (const PartitionRow& row : s->partitionRows) {
+        if (row.kind == kind) rows->push_back(&row);
+      }
+      jobs.push_back(HeapJob(
+          0, objNo, [rows] { return rows->size(); },
+          [s, rows](std::uint64_t i) { return PartitionDictionaryRow(*s, *(*rows)[i]); }));
+    }
+  }
   return jobs;
 }
 
@@ -835,7 +961,7 @@ BuiltDatabase BuildDatabase(DatabaseDef def) {
   for (const TableModel& t : s.tables) {
     BuiltTable b;
     b.owner = t.ownerName;
-    b.name = t.name;
+    b.name = t.subname.empty() ? t.name : t.name + ":" + t.subname;
     b.objNo = t.objNo;
     b.rowCount = t.rowCount;
     std::int32_t segmentObj = t.objNo;

@@ -45,6 +45,8 @@ inline constexpr std::int32_t kCluster = 3;
 inline constexpr std::int32_t kProcedure = 7;
 inline constexpr std::int32_t kFunction = 8;
 inline constexpr std::int32_t kTrigger = 12;
+inline constexpr std::int32_t kTablePartition = 19;
+inline constexpr std::int32_t kTableSubpartition = 34;
 }  // namespace objtype
 
 inline constexpr std::int32_t kObjFlagDropped = 128;
@@ -68,6 +70,18 @@ struct ColumnDef {
 using RowValues = std::vector<ColumnValue>;
 
 enum class TableKind { kHeap, kClustered, kIndexOrganized };
+
+// A partition of a partitioned heap table (docs/format/partitions.md): its own
+// segment and data object, or, with subpartitions, a composite partition
+// whose segments are its subpartitions'.
+struct PartitionDef {
+  std::string name;
+  std::string tablespace{};  // empty: the table's
+  std::vector<RowValues> rows{};
+  bool deferred = false;  // segment creation deferred: no segment, FLAGS 0x10000
+  std::vector<PartitionDef> subpartitions{};  // composite partitions only
+  std::int32_t partNo = 0;  // PART#/SUBPART#; 0: 1, 2, … in list order
+};
 
 struct TableDef {
   std::string owner;
@@ -103,6 +117,9 @@ struct TableDef {
   // rest go to continuation blocks placed right after it.
   std::uint32_t extentBlocks = 0;
   std::uint32_t extentsPerMapBlock = 0;
+  // A partitioned table (TAB$ PROPERTY 0x20, no segment of its own): its
+  // partitions in partition order; the table's own rows are ignored.
+  std::vector<PartitionDef> partitions{};
 };
 
 // A cluster: its member tables name it; the key is the first keyColumns

@@ -104,6 +104,15 @@ const std::vector<DictionaryTable>& DictionaryTables() {
   return tables;
 }
 
+const std::vector<DictionaryTable>& PartitionDictionaryTables() {
+  static const std::vector<DictionaryTable> tables = {
+      {kTabPart, "TABPART$", 0, 0},
+      {kTabComPart, "TABCOMPART$", 0, 0},
+      {kTabSubPart, "TABSUBPART$", 0, 0},
+  };
+  return tables;
+}
+
 std::vector<ColumnDef> DictionaryColumns(std::int32_t objNo, std::int32_t cs) {
   switch (objNo) {
     case kCol:
@@ -174,6 +183,43 @@ std::vector<ColumnDef> DictionaryColumns(std::int32_t objNo, std::int32_t cs) {
       return Columns(cs, {{"NAME", 'S'}, {"VALUE$", 'L'}, {"COMMENT$", 'L'}});
     case kSource:
       return Columns(cs, {{"OBJ#", 'N'}, {"LINE", 'N'}, {"SOURCE", 'L'}});
+    // The leading columns of the partition tables as docs/format/partitions.md
+    // lists them; the statistics columns after them are not written.
+    // HIBOUNDVAL is a LONG in Oracle; the builder writes it as text.
+    case kTabPart:
+      return Columns(cs, {{"OBJ#", 'N'},
+                          {"DATAOBJ#", 'N'},
+                          {"BO#", 'N'},
+                          {"PART#", 'N'},
+                          {"HIBOUNDLEN", 'N'},
+                          {"HIBOUNDVAL", 'L'},
+                          {"TS#", 'N'},
+                          {"FILE#", 'N'},
+                          {"BLOCK#", 'N'},
+                          {"PCTFREE$", 'N'},
+                          {"PCTUSED$", 'N'},
+                          {"INITRANS", 'N'},
+                          {"MAXTRANS", 'N'},
+                          {"FLAGS", 'N'}});
+    case kTabComPart:
+      return Columns(cs, {{"OBJ#", 'N'},
+                          {"DATAOBJ#", 'N'},
+                          {"BO#", 'N'},
+                          {"PART#", 'N'},
+                          {"HIBOUNDLEN", 'N'},
+                          {"HIBOUNDVAL", 'L'},
+                          {"SUBPARTCNT", 'N'},
+                          {"FLAGS", 'N'},
+                          {"DEFTS#", 'N'}});
+    case kTabSubPart:
+      return Columns(cs, {{"OBJ#", 'N'},
+                          {"DATAOBJ#", 'N'},
+                          {"POBJ#", 'N'},
+                          {"SUBPART#", 'N'},
+                          {"FLAGS", 'N'},
+                          {"TS#", 'N'},
+                          {"FILE#", 'N'},
+                          {"BLOCK#", 'N'}});
     default:
       throw std::invalid_argument("oragen: no dictionary table " + std::to_string(objNo));
   }

@@ -24,6 +24,10 @@ inline constexpr std::int32_t kCol = 21;
 inline constexpr std::int32_t kUser = 22;
 inline constexpr std::int32_t kSource = 72;
 inline constexpr std::int32_t kProps = 98;
+// The partition tables, written only into a database with partitioned tables.
+inline constexpr std::int32_t kTabPart = 576;
+inline constexpr std::int32_t kTabComPart = 578;
+inline constexpr std::int32_t kTabSubPart = 580;
 
 // Table numbers inside the clusters (table 0 holds the key rows) and how
 // many tables each cluster block lists.
@@ -45,6 +49,8 @@ struct DictionaryTable {
 
 // Every dictionary table the builder writes, in the order of their segments.
 const std::vector<DictionaryTable>& DictionaryTables();
+// TABPART$, TABCOMPART$ and TABSUBPART$ (heap tables), in segment order.
+const std::vector<DictionaryTable>& PartitionDictionaryTables();
 
 // The columns of dictionary table objNo (COL# order, SEGCOL# set); character
 // columns in charsetId. COL$ gets its 24 columns with SPARE6 stored 14th and
