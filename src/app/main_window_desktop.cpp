@@ -189,8 +189,8 @@ void TForm1::TreeView1Activate() {
   const QModelIndex current = TreeView1->currentIndex();
   const auto node = ObjectTreeModel::nodeOfIndex(current);
   if (!node || !form_.TreeView1.Valid(*node)) return;
-  if (form_.TreeView1.Level(*node) == 3) {
-    // Read the table again, as its selection did.
+  if (kestrel::ChosenTableNode(form_.TreeView1, *node)) {
+    // Read the table (or partition) again, as its selection did.
     const NodeId id = *node;
     runLongCommand([this, id] {
       GaugeInteraction ui(*ui_, form_);

@@ -2,6 +2,10 @@
 // user's four categories and a category's objects on their first click.
 #include "dictionary/object_tree_fill.h"
 
+#include <unordered_set>
+
+#include "dictionary/partition_order.h"
+
 namespace kestrel {
 namespace {
 
@@ -21,6 +25,19 @@ constexpr Category kCategories[] = {
     {"FUNCTION", kCategoryFunction, 3},
     {"TRIGGER", kCategoryTrigger, 4},
 };
+
+// A partitioned table's partitions under its node in partition order, and a
+// composite partition's subpartitions under the partition's.
+void AddPartitions(const Dictionary& dictionary, ObjectTree& tree, NodeId table) {
+  for (const OrderedPartition& partition : PartitionsInOrder(dictionary, tree.Node(table).data)) {
+    const NodeId node = tree.AddChild(table, PartitionName(dictionary, partition.row->objNo),
+                                      partition.row->objNo, kObjectImage);
+    if (!partition.composite) continue;
+    for (const TrdPartition* sub : SubpartitionsInOrder(dictionary, partition.row->objNo)) {
+      tree.AddChild(node, PartitionName(dictionary, sub->objNo), sub->objNo, kObjectImage);
+    }
+  }
+}
 
 }  // namespace
 
@@ -47,9 +64,16 @@ void TreeView1Click(const Dictionary& dictionary, ObjectTree& tree, NodeId node,
     const std::int32_t owner = tree.Node(tree.Node(node).parent).data;
     const std::int32_t kind = tree.Node(node).data;
     const std::int32_t wanted = showDropped ? kDroppedFlags : 0;
+    std::unordered_set<std::int32_t> partitioned;
+    if (kind == kCategoryTable) {
+      for (const TrdTAB& table : dictionary.sysTables) {
+        if (IsPartitionedTable(table)) partitioned.insert(table.objNo);
+      }
+    }
     for (const Trdsysobjects& object : dictionary.sysObjects) {
       if (object.ownerNo == owner && object.typeNo == kind && object.flags == wanted) {
-        tree.AddChild(node, object.name, object.objNo, kObjectImage);
+        const NodeId added = tree.AddChild(node, object.name, object.objNo, kObjectImage);
+        if (partitioned.count(object.objNo) != 0) AddPartitions(dictionary, tree, added);
       }
     }
     tree.Expand(node);

@@ -2,22 +2,13 @@
 
 #include <algorithm>
 
+#include "dictionary/partition_order.h"
+
 namespace kestrel {
 namespace {
 
 // IND$ type bit of the index that holds an index-organized table's rows.
 constexpr std::int32_t kIotIndexTypeBit = 4;
-// TAB$ property bit of a partitioned table.
-constexpr std::int32_t kPartitionedProperty = 0x20;
-// TABPART$/TABSUBPART$ flags bit: segment creation deferred, no segment yet.
-constexpr std::int32_t kDeferredSegmentFlag = 0x10000;
-
-std::string SubName(const Dictionary& dictionary, std::int32_t objNo) {
-  for (const Trdsysobjects& object : dictionary.sysObjects) {
-    if (object.objNo == objNo) return object.subname;
-  }
-  return "object " + std::to_string(objNo);
-}
 
 // FILE# in the partition tables is relative to the tablespace: FILE$ maps
 // (TS#, RELFILE#) to the absolute number, as Oracle's segment views join
@@ -45,39 +36,19 @@ TableSegment SegmentOf(const Dictionary& dictionary, const TrdPartition& row,
   return segment;
 }
 
-// The rows of rows whose parent is parentObjNo, by PART#/SUBPART#.
-std::vector<const TrdPartition*> ChildrenOf(const std::vector<TrdPartition>& rows,
-                                            std::int32_t parentObjNo) {
-  std::vector<const TrdPartition*> children;
-  for (const TrdPartition& row : rows) {
-    if (row.parentObjNo == parentObjNo) children.push_back(&row);
-  }
-  std::stable_sort(children.begin(), children.end(),
-                   [](const TrdPartition* a, const TrdPartition* b) { return a->partNo < b->partNo; });
-  return children;
-}
-
 // Every segment of the table, in partition order; a composite partition's
 // subpartitions are named PARTITION.SUBPARTITION.
 std::vector<TableSegment> SegmentsOf(const Dictionary& dictionary, std::int32_t objNo) {
-  std::vector<const TrdPartition*> partitions = ChildrenOf(dictionary.tabParts, objNo);
-  for (const TrdPartition* composite : ChildrenOf(dictionary.tabComParts, objNo)) {
-    partitions.push_back(composite);
-  }
-  std::stable_sort(partitions.begin(), partitions.end(),
-                   [](const TrdPartition* a, const TrdPartition* b) { return a->partNo < b->partNo; });
   std::vector<TableSegment> segments;
-  for (const TrdPartition* partition : partitions) {
-    const std::string name = SubName(dictionary, partition->objNo);
-    const bool composite =
-        partition >= dictionary.tabComParts.data() &&
-        partition < dictionary.tabComParts.data() + dictionary.tabComParts.size();
-    if (!composite) {
-      segments.push_back(SegmentOf(dictionary, *partition, name));
+  for (const OrderedPartition& partition : PartitionsInOrder(dictionary, objNo)) {
+    const std::string name = PartitionName(dictionary, partition.row->objNo);
+    if (!partition.composite) {
+      segments.push_back(SegmentOf(dictionary, *partition.row, name));
       continue;
     }
-    for (const TrdPartition* sub : ChildrenOf(dictionary.tabSubParts, partition->objNo)) {
-      segments.push_back(SegmentOf(dictionary, *sub, name + "." + SubName(dictionary, sub->objNo)));
+    for (const TrdPartition* sub : SubpartitionsInOrder(dictionary, partition.row->objNo)) {
+      segments.push_back(
+          SegmentOf(dictionary, *sub, name + "." + PartitionName(dictionary, sub->objNo)));
     }
   }
   return segments;
@@ -106,8 +77,7 @@ std::optional<TableToRead> FindTableToRead(const Dictionary& dictionary, std::in
     read.tableIndex = table.clusterTableNo == kMissingNumber ? 0 : table.clusterTableNo;
     read.headerFile = table.headerFile;
     read.headerBlock = table.headerBlock;
-    read.partitioned = table.property != kMissingNumber &&
-                       (table.property & kPartitionedProperty) != 0;
+    read.partitioned = IsPartitionedTable(table);
     if (read.partitioned) {
       // No segment of its own: the rows live in the partitions' segments.
       read.segments = SegmentsOf(dictionary, objNo);

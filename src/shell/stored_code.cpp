@@ -120,6 +120,9 @@ void N1Click(Workspace& ws, MainFormModel& form, Interaction& ui) {
   // the source table's in either case.
   ws.columns = std::move(columns);
   ws.iotMode = false;
+  ws.partitioned = false;
+  ws.tableSegments.clear();
+  ws.partitionName.clear();
 
   {
     // The panel's "chosen data object" and "start at block" options would make

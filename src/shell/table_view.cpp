@@ -210,7 +210,9 @@ std::string ReportedName(const Workspace& ws, const MainFormModel& form, std::in
       if (number == objectNo) return std::string("SYS.") + name;
     }
   }
-  if (auto name = QualifiedObjectName(ws.dictionary, objectNo)) return *name;
+  if (auto name = QualifiedObjectName(ws.dictionary, objectNo)) {
+    return ws.partitionName.empty() ? *name : *name + ":" + ws.partitionName;
+  }
   return form.Label8.empty() ? "object " + std::to_string(objectNo) : form.Label8;
 }
 
@@ -330,37 +332,50 @@ void AddGridRow(Workspace& ws, MainFormModel& form, const DecodedRow& row) {
   ++ws.gridRowNumber;
 }
 
+std::optional<TableNodeChoice> ChosenTableNode(const ObjectTree& tree, NodeId node) {
+  if (!tree.Valid(node)) return std::nullopt;
+  const int level = tree.Level(node);
+  if (level < 3 || level > 5) return std::nullopt;
+  // Up to the table, the partition's name gathered on the way.
+  TableNodeChoice choice{node, ""};
+  for (int k = level; k > 3; --k) {
+    const std::string& text = tree.Node(choice.table).text;
+    choice.partition = choice.partition.empty() ? text : text + "." + choice.partition;
+    choice.table = tree.Node(choice.table).parent;
+  }
+  if (tree.Node(tree.Node(choice.table).parent).data != kCategoryTable) return std::nullopt;
+  return choice;
+}
+
 void TreeView1Change(Workspace& ws, MainFormModel& form, Interaction& ui, NodeId node) {
   PrepareGrid(ws, form);
   form.StringGrid1.SetColCount(1);
   const ObjectTree& tree = form.TreeView1;
-  if (!tree.Valid(node) || tree.Level(node) != 3) return;
-  if (tree.Node(tree.Node(node).parent).data != kCategoryTable) return;
+  const std::optional<TableNodeChoice> choice = ChosenTableNode(tree, node);
+  if (!choice) return;
   if (!form.Button2Enabled) return;
   form.CheckBox3 = false;
 
-  const std::int32_t objNo = tree.Node(node).data;
-  form.Label8 = tree.Node(node).text;
-  for (const TrdTAB& table : ws.dictionary.sysTables) {
-    if (table.objNo != objNo) continue;
-    form.Edit3 = std::to_string(table.objNo);
-    form.Edit4 = std::to_string(table.dataObjNo);
-    form.Edit16 = std::to_string(table.clusterTableNo);
-    ws.segHeaderFile = table.headerFile;
-    ws.segHeaderBlock = table.headerBlock;
-    if (form.Edit16 == "-10") form.Edit16 = "0";
-    break;
-  }
-  ws.iotMode = form.Edit4 == "-10";
-  if (ws.iotMode) {
-    // No segment of its own: the rows live in the primary-key index.
-    for (const Trdindex& index : ws.dictionary.sysIndexes) {
-      if (index.baseObjNo != objNo || (index.typeNo & 4) == 0) continue;
-      form.Edit4 = std::to_string(index.dataObjNo);
-      ws.segHeaderFile = index.headerFile;
-      ws.segHeaderBlock = index.headerBlock;
-      break;
-    }
+  const std::int32_t objNo = tree.Node(choice->table).data;
+  form.Label8 = tree.Node(choice->table).text;
+  if (!choice->partition.empty()) form.Label8 += ":" + choice->partition;
+  ws.partitionName = choice->partition;
+  const std::optional<TableToRead> table =
+      choice->partition.empty() ? FindTableToRead(ws.dictionary, objNo)
+                                : FindPartitionToRead(ws.dictionary, objNo, choice->partition);
+  if (table) {
+    form.Edit3 = std::to_string(objNo);
+    form.Edit4 = std::to_string(table->dataObjectNo);
+    form.Edit16 = std::to_string(table->tableIndex);
+    ws.segHeaderFile = table->headerFile;
+    ws.segHeaderBlock = table->headerBlock;
+    ws.iotMode = table->indexOrganized;
+    ws.partitioned = table->partitioned;
+    ws.tableSegments = table->segments;
+  } else {
+    ws.iotMode = form.Edit4 == "-10";
+    ws.partitioned = false;
+    ws.tableSegments.clear();
   }
   Button2Click(ws, form, ui);
 }

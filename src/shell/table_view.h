@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "dictionary/object_tree.h"
 #include "engine/table_rows.h"
@@ -38,7 +40,18 @@ void PrepareGrid(Workspace& ws, MainFormModel& form);
 // Appends a decoded row to the target grid.
 void AddGridRow(Workspace& ws, MainFormModel& form, const DecodedRow& row);
 
-// A node of the tree was selected: a table under "TABLE" starts the view.
+// The table node under "TABLE" that node is or lies under (a partition at
+// level 4, a subpartition at level 5), with the partition's name as a read
+// takes it ("P1", "Q1.S2"; empty for the table itself); nullopt for any
+// other node.
+struct TableNodeChoice {
+  NodeId table;
+  std::string partition;
+};
+std::optional<TableNodeChoice> ChosenTableNode(const ObjectTree& tree, NodeId node);
+
+// A node of the tree was selected: a table under "TABLE", or one of its
+// partitions, starts the view.
 void TreeView1Change(Workspace& ws, MainFormModel& form, Interaction& ui, NodeId node);
 // The data command: reads the object named by Edit3/Edit4/Edit16 (Edit4
 // replaced by edit5 when CheckBox2 is ticked; edit5 that is not a number is

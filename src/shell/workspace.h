@@ -67,6 +67,7 @@ struct Workspace : Database {
   // partition chosen), with where each starts in blockList once listed.
   bool partitioned = false;
   std::vector<TableSegment> tableSegments;
+  std::string partitionName;  // the partition read alone ("P1", "Q1.S2"); empty: all
   std::vector<std::int64_t> blockList;      // global block indexes of the table being read
   ReadReport readReport;                    // the completeness report of the read going on
   std::vector<ReadReport> finishedReports;  // every read that reached its list's end, in order

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "command_runner.h"
+#include "sqlite_rows.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 using kestrel::cli_test::CommandRun;
 using kestrel::cli_test::Quote;
 using kestrel::cli_test::RunCommand;
+using kestrel::cli_test::SqliteTableText;
 
 // The row count of each table in an SQLite file (-1: no such table).
 std::map<std::string, long long> CountRows(const fs::path& file,
@@ -46,28 +48,6 @@ std::map<std::string, long long> CountRows(const fs::path& file,
   }
   sqlite3_close(db);
   return counts;
-}
-
-// Every row of a table in an SQLite file, tab-separated, in rowid order.
-std::string TableText(const fs::path& file, const std::string& table) {
-  std::string text;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* statement = nullptr;
-    const std::string sql = "select * from \"" + table + "\" order by rowid";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int k = 0; k < sqlite3_column_count(statement); ++k) {
-          const auto* value = sqlite3_column_text(statement, k);
-          text += (k ? "\t" : "") + std::string(value ? reinterpret_cast<const char*>(value) : "");
-        }
-        text += "\n";
-      }
-    }
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(db);
-  return text;
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -150,7 +130,7 @@ TEST_F(CliLoad, LoadWithSeveralJobsGivesTheSameRowsInTheSameOrder) {
         Run("load", "HR.BIG_ROWS --db " + Sqlite(file) + " --jobs " + std::string(jobs));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "HR.BIG_ROWS: 12000 rows inserted, 0 failed, 0 left out by the filter\n");
-    const std::string text = TableText(work_ / file, "BIG_ROWS");
+    const std::string text = SqliteTableText(work_ / file, "BIG_ROWS");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 12000);
     if (first.empty()) first = text;
     EXPECT_EQ(text, first);

@@ -1,22 +1,30 @@
-// kestrel-cli rows on partitioned tables: a range-partitioned table with a
-// partition in another tablespace and a partition whose segment creation was
-// deferred, a hash-partitioned one and a composite one, read whole and a
-// partition (or subpartition) at a time, in both ways of listing blocks. The
+// kestrel-cli on partitioned tables: a range-partitioned table with a
+// partition in another tablespace, a partition whose segment creation was
+// deferred and a hidden fragment, a hash-partitioned one and a composite one,
+// read whole and a partition (or subpartition) at a time, in both ways of
+// listing blocks, and dumped, unloaded and loaded whole. The
 // dictionary rows (TABPART$, TABCOMPART$, TABSUBPART$, OBJ$ types 19 and 34,
 // TAB$ PROPERTY 0x20) are laid out by the builder as docs/format/partitions.md
 // gives them from Oracle's dictionary scripts [ORA S-dpart, S-dcore, S-catspace].
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/command_runner.h"
+#include "cli/sqlite_rows.h"
+#include "export/dump_reader.h"
 #include "oragen/database_builder.h"
 #include "oragen/values.h"
 
 namespace kestrel::cli_test {
 namespace {
+
+using dump_test::ParseDump;
 
 namespace fs = std::filesystem;
 
@@ -53,14 +61,18 @@ class CliPartitions : public ::testing::Test {
     range.columns = {id, name};
     oragen::PartitionDef deferred = Part("P3", {});
     deferred.deferred = true;
+    // A hidden fragment's segment holds a row that is no part of the table.
+    oragen::PartitionDef hidden = Part("P5", {Row(6, "hidden")});
+    hidden.hidden = true;
     range.partitions = {Part("P1", {Row(1, "one"), Row(2, "two")}),
                         Part("P2", {Row(3, "three")}, "PART_B"), deferred,
-                        Part("P4", {Row(4, "four"), Row(5, "five")})};
+                        Part("P4", {Row(4, "four"), Row(5, "five")}), hidden};
     // PART# with holes, listed out of order: the read goes by PART#.
     range.partitions[0].partNo = 10;
     range.partitions[1].partNo = 20;
     range.partitions[2].partNo = 30;
     range.partitions[3].partNo = 40;
+    range.partitions[4].partNo = 35;
 
     oragen::TableDef hashed{"KIT", "HASHED", "PART_B"};
     hashed.columns = {id, name};
@@ -136,7 +148,39 @@ TEST_F(CliPartitions, ReportListsBlocksPerPartitionAndADeferredOneLosesNothing) 
                              "partition P3: no segment", "partition P4 (data object"}) {
       EXPECT_NE(run.err.find(line), std::string::npos) << line << "\n" << run.err;
     }
+    EXPECT_EQ(run.err.find("partition P5"), std::string::npos) << run.err;
   }
+}
+
+// dump, unload and load take a partitioned table's rows from all its
+// partitions, in partition order, and nothing of a hidden fragment.
+TEST_F(CliPartitions, DumpUnloadAndLoadReadEveryPartition) {
+  const fs::path out = dir_ / "exports";
+  fs::create_directories(out);
+
+  const CommandRun dump = cli("dump " + files_ + " KIT.COMPO --dir " + Quote(out.string()));
+  ASSERT_EQ(dump.exitCode, 0) << dump.err;
+  std::string error;
+  const std::vector<std::uint8_t> bytes = dump_test::ReadWholeFile((out / "COMPO.dmp").string());
+  const std::optional<dump_test::ParsedDump> parsed = dump_test::ParseDump(bytes, error);
+  ASSERT_TRUE(parsed) << error;
+  ASSERT_EQ(parsed->rows.size(), 3u);
+  const std::string names[] = {"ten", "eleven", "twelve"};
+  for (std::size_t k = 0; k < 3; ++k) {
+    ASSERT_TRUE(parsed->rows[k].at(1));
+    EXPECT_EQ(std::string(parsed->rows[k][1]->begin(), parsed->rows[k][1]->end()), names[k]);
+  }
+
+  const CommandRun unload = cli("unload " + files_ + " KIT --format tsv --dir " + Quote(out.string()));
+  ASSERT_EQ(unload.exitCode, 0) << unload.err;
+  std::ifstream tsv(out / "KIT_SALES.tsv");
+  const std::string unloaded{std::istreambuf_iterator<char>(tsv), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(unloaded, "ID\tNAME\n1\tone\n2\ttwo\n3\tthree\n4\tfour\n5\tfive\n");
+
+  const fs::path target = out / "kit.sqlite";
+  const CommandRun load = cli("load " + files_ + " KIT.HASHED --db sqlite:" + Quote(target.string()));
+  ASSERT_EQ(load.exitCode, 0) << load.err;
+  EXPECT_EQ(SqliteTableText(target, "HASHED"), "7\tseven\n8\teight\n9\tnine\n");
 }
 
 TEST_F(CliPartitions, UnknownPartitionFails) {
@@ -144,6 +188,7 @@ TEST_F(CliPartitions, UnknownPartitionFails) {
   EXPECT_NE(run.exitCode, 0);
   EXPECT_NE(run.err.find("no partition NONE"), std::string::npos) << run.err;
   EXPECT_NE(cli("rows " + files_ + " KIT.PLAIN:P1 --all").exitCode, 0);
+  EXPECT_NE(cli("rows " + files_ + " KIT.SALES:P5 --all").exitCode, 0);  // hidden
 }
 
 }  // namespace

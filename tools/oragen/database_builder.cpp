@@ -68,6 +68,7 @@ struct PartitionRow {
   std::int32_t tsNo = 0;
   bool deferred = false;
   std::int64_t subpartCount = 0;
+  bool hidden = false;
 };
 
 struct ObjectEntry {
@@ -339,7 +340,8 @@ RowValues FileRow(const BuildState& s, std::size_t index) {
 // RELFILE#, which the builder makes equal to the file number).
 RowValues PartitionDictionaryRow(const BuildState& s, const PartitionRow& p) {
   constexpr std::int64_t kDeferredSegment = 0x10000;
-  const std::int64_t flags = p.deferred ? kDeferredSegment : 0;
+  constexpr std::int64_t kHiddenFragment = 0x800000;
+  const std::int64_t flags = (p.deferred ? kDeferredSegment : 0) | (p.hidden ? kHiddenFragment : 0);
   const std::int64_t file = p.deferred ? 0 : s.fileOf(p.objNo);
   const std::int64_t block = p.deferred ? 0 : s.blockOf(p.objNo);
   switch (p.kind) {
@@ -449,7 +451,7 @@ void AddPartitions(BuildState& s, const TableModel& table, const TableDef& def,
     if (p.subpartitions.empty()) {
       TableModel t = segment(p, p.name, tsNo);
       s.objects.push_back({t.objNo, t.objNo, t.owner, t.name, objtype::kTablePartition, 0, p.name});
-      s.partitionRows.push_back({0, t.objNo, table.objNo, partNo, tsNo, p.deferred, 0});
+      s.partitionRows.push_back({0, t.objNo, table.objNo, partNo, tsNo, p.deferred, 0, p.hidden});
       s.tables.push_back(std::move(t));
       continue;
     }
@@ -465,7 +467,7 @@ void AddPartitions(BuildState& s, const TableModel& table, const TableDef& def,
       TableModel t = segment(sub, p.name + "." + sub.name, subTs);
       s.objects.push_back(
           {t.objNo, t.objNo, t.owner, t.name, objtype::kTableSubpartition, 0, sub.name});
-      s.partitionRows.push_back({2, t.objNo, composite, subNo, subTs, sub.deferred, 0});
+      s.partitionRows.push_back({2, t.objNo, composite, subNo, subTs, sub.deferred, 0, sub.hidden});
       s.tables.push_back(std::move(t));
     }
   }

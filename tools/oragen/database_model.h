@@ -79,6 +79,9 @@ struct PartitionDef {
   std::string tablespace{};  // empty: the table's
   std::vector<RowValues> rows{};
   bool deferred = false;  // segment creation deferred: no segment, FLAGS 0x10000
+  // A hidden fragment (FLAGS 0x800000): its segment holds rows, but they are
+  // no part of the table (Oracle's partition views leave such rows out).
+  bool hidden = false;
   std::vector<PartitionDef> subpartitions{};  // composite partitions only
   std::int32_t partNo = 0;  // PART#/SUBPART#; 0: 1, 2, … in list order
 };
