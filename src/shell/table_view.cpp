@@ -357,8 +357,9 @@ void TreeView1Change(Workspace& ws, MainFormModel& form, Interaction& ui, NodeId
   form.CheckBox3 = false;
 
   const std::int32_t objNo = tree.Node(choice->table).data;
+  // The caption names the table even for a partition: exports take it as the
+  // table's name. The read's report names the partition.
   form.Label8 = tree.Node(choice->table).text;
-  if (!choice->partition.empty()) form.Label8 += ":" + choice->partition;
   ws.partitionName = choice->partition;
   const std::optional<TableToRead> table =
       choice->partition.empty() ? FindTableToRead(ws.dictionary, objNo)

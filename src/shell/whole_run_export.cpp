@@ -2,6 +2,7 @@
 // dump files (and the import tool) or into the database.
 #include "shell/whole_run_export.h"
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,13 +22,16 @@ namespace {
 // is selected or the selection has no parent.
 std::vector<NodeId> NodesFromSelection(const ObjectTree& tree) {
   if (!tree.selected || !tree.Valid(*tree.selected)) return {};
-  const NodeId parent = tree.Node(*tree.selected).parent;
+  // From a partition, the run starts at its table.
+  const std::optional<TableNodeChoice> table = ChosenTableNode(tree, *tree.selected);
+  const NodeId start = table ? table->table : *tree.selected;
+  const NodeId parent = tree.Node(start).parent;
   if (!tree.Valid(parent)) return {};
   const std::vector<NodeId>& children = tree.Node(parent).children;
   std::vector<NodeId> run;
   bool reached = false;
   for (NodeId child : children) {
-    reached = reached || child == *tree.selected;
+    reached = reached || child == start;
     if (reached) run.push_back(child);
   }
   return run;

@@ -11,8 +11,8 @@ namespace kestrel {
 
 // The command behind Button11Click. Asks "be sure begin from table …" and the
 // destination (Yes: dump files in a folder chosen with "SAVE DIR"; No: the
-// database), then walks the selected node and its later siblings with
-// batchExport set. Dump file names are made safe as for one table; a table
+// database), then walks the selected node (a partition's table when a
+// partition is selected) and its later siblings with batchExport set. Dump file names are made safe as for one table; a table
 // whose safe name an earlier table of the run took gets NAME_2.dmp (then _3,
 // …), and the closing message names each such file. A dump file
 // that cannot be created, or a write error, ends the run with a message naming

@@ -18,6 +18,7 @@
 #include "shell/load_dictionary.h"
 #include "shell/main_form_actions.h"
 #include "shell/table_view.h"
+#include "shell/whole_run_export.h"
 
 namespace kestrel {
 namespace {
@@ -131,7 +132,7 @@ TEST_F(PartitionTreeTest, SelectingATablePartitionOrSubpartitionReadsItsRows) {
   struct Case {
     std::vector<std::string> path;
     const char* ids;
-    const char* caption;
+    const char* read;  // the report's name, after the owner
   };
   const Case cases[] = {
       {{"KIT", "TABLE", "SALES"}, "1 2 3 ", "SALES"},
@@ -142,17 +143,37 @@ TEST_F(PartitionTreeTest, SelectingATablePartitionOrSubpartitionReadsItsRows) {
       {{"KIT", "TABLE", "SALES"}, "1 2 3 ", "SALES"},  // after a partition: the whole again
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.caption);
+    SCOPED_TRACE(c.read);
     const NodeId node = nodeAt(c.path);
     form_.TreeView1.selected = node;
     TreeView1Change(ws_, form_, ui_, node);
     EXPECT_EQ(gridIds(), c.ids);
-    EXPECT_EQ(form_.Label8, c.caption);
-    EXPECT_EQ(ws_.readReport.table, "KIT." + std::string(c.caption));
+    // The caption stays the table's: exports name their table by it.
+    EXPECT_EQ(form_.Label8, c.path.at(2));
+    EXPECT_EQ(ws_.readReport.table, "KIT." + std::string(c.read));
     EXPECT_TRUE(ws_.readReport.finished);
     EXPECT_EQ(ws_.readReport.lostBlocks(), 0);
   }
   EXPECT_TRUE(ui_.messages.empty());
+}
+
+// "import all" started on a partition runs from its table: the files are
+// named by table, never by partition.
+TEST_F(PartitionTreeTest, ExportRunFromAPartitionStartsAtItsTable) {
+  const NodeId p2 = nodeAt({"KIT", "TABLE", "SALES", "P2"});
+  form_.TreeView1.selected = p2;
+  TreeView1Change(ws_, form_, ui_, p2);
+  const fs::path out = *dir_ / "run";
+  fs::create_directories(out);
+  ui_.yesNoAnswers = {true, true};  // begin from this table; dump files
+  ui_.folderAnswers = {out.string()};
+  Button11Click(ws_, form_, ui_);
+  std::vector<std::string> written;
+  for (const auto& entry : fs::directory_iterator(out)) {
+    written.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(written, std::vector<std::string>{"SALES.dmp"});
+  EXPECT_EQ(ws_.readReport.table, "KIT.SALES");
 }
 
 }  // namespace
