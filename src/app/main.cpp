@@ -1,5 +1,6 @@
 // kestrel: the desktop program. Starts the language chooser as the main window
-// and runs the event loop; `--screenshot DIR [DATAFILES]` saves pictures of the windows.
+// and runs the event loop; `--screenshot DIR [--node A/B/C] [DATAFILES]` saves
+// pictures of the windows.
 #include <QApplication>
 #include <QStyleFactory>
 
@@ -14,7 +15,13 @@ int main(int argc, char* argv[]) {
 
   const QStringList arguments = QApplication::arguments();
   if (arguments.size() >= 3 && arguments[1] == QStringLiteral("--screenshot")) {
-    return kestrel::app::RunScreenshotTour(workspace, {}, arguments[2], arguments.mid(3));
+    QStringList rest = arguments.mid(3);
+    QString node = QStringLiteral("SCOTT/TABLE/EMP");
+    if (rest.size() >= 2 && rest[0] == QStringLiteral("--node")) {
+      node = rest[1];
+      rest = rest.mid(2);
+    }
+    return kestrel::app::RunScreenshotTour(workspace, {}, arguments[2], rest, node.split('/'));
   }
 
   kestrel::app::Tfrmlanguage chooser(workspace);

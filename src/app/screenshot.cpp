@@ -48,8 +48,9 @@ std::optional<NodeId> ChildNamed(const ObjectTree& tree, NodeId parent, const st
   return children.front();
 }
 
-// Loads the datafiles ("2 tables") and opens SCOTT > TABLE > EMP in the tree.
-bool ShowTable(TForm1* form, const QStringList& datafiles, const QString& path) {
+// Loads the datafiles ("2 tables") and opens the node at nodePath in the tree.
+bool ShowTable(TForm1* form, const QStringList& datafiles, const QStringList& nodePath,
+               const QString& path) {
   MainFormModel& model = form->model();
   model.Edit1 = ToStdString(datafiles.front());
   model.ListBox1.clear();
@@ -64,22 +65,20 @@ bool ShowTable(TForm1* form, const QStringList& datafiles, const QString& path) 
   closer.start(1000);
   form->Button1Click();
   const ObjectTree& tree = model.TreeView1;
-  const auto user = ChildNamed(tree, tree.Root(), "SCOTT");
-  if (!user) return false;
-  form->openTreeNode(*user);
-  const auto tables = ChildNamed(tree, *user, "TABLE");
-  if (!tables) return false;
-  form->openTreeNode(*tables);
-  const auto table = ChildNamed(tree, *tables, "EMP");
-  if (!table) return false;
-  form->openTreeNode(*table);
+  NodeId node = tree.Root();
+  for (const QString& step : nodePath) {
+    const auto child = ChildNamed(tree, node, ToStdString(step));
+    if (!child) return false;
+    node = *child;
+    form->openTreeNode(node);
+  }
   return Save(form, path);
 }
 
 }  // namespace
 
 int RunScreenshotTour(Workspace& ws, ChooserSetup setup, const QString& dir,
-                      const QStringList& datafiles) {
+                      const QStringList& datafiles, const QStringList& nodePath) {
   QDir().mkpath(dir);
   bool ok = true;
   Tfrmlanguage chooser(ws, setup);
@@ -132,7 +131,7 @@ int RunScreenshotTour(Workspace& ws, ChooserSetup setup, const QString& dir,
   connectWindow.close();
 
   if (!datafiles.isEmpty()) {
-    ok &= ShowTable(form, datafiles, dir + "/main_table.png");
+    ok &= ShowTable(form, datafiles, nodePath, dir + "/main_table.png");
     SaveScreen(dir + "/screen_table.png");
   }
   return ok ? 0 : 1;
