@@ -10,6 +10,7 @@
 #include "oragen/bench_database.h"
 #include "oragen/sample_database.h"
 #include "oragen/sample_sets.h"
+#include "oragen/shapes_database.h"
 
 namespace oragen {
 namespace {
@@ -30,6 +31,9 @@ constexpr const char* kUsage =
     "  oragen sample DIR [--block-size N] [--big-endian] [--assm-system]\n"
     "      the sample database: DIR/system01.dbf with its dictionary, DIR/users01.dbf\n"
     "      (tablespace USERS, ASSM), DIR/users02.dbf (tablespace EXAMPLE, MSSM)\n"
+    "  oragen shapes DIR [--block-size N]\n"
+    "      user SHAPES's partitioned tables: DIR/system01.dbf with its dictionary,\n"
+    "      DIR/shapes01.dbf (tablespace SHAPES_A, ASSM), DIR/shapes02.dbf (SHAPES_B, MSSM)\n"
     "  oragen dictionary DIR --objects N --columns M [--block-size N]\n"
     "      DIR/system01.dbf alone, describing N tables with M columns in total\n";
 
@@ -151,6 +155,14 @@ int SampleCommand(const std::vector<std::string>& args, std::ostream& out) {
   return 0;
 }
 
+int ShapesCommand(const std::vector<std::string>& args, std::ostream& out) {
+  const Options options = Parse(args, {}, {"--block-size"});
+  const WrittenDatabase written =
+      WriteShapesDatabase(options.positional, BlockSizeOption(options, 8192));
+  PrintDatabase(written, out);
+  return 0;
+}
+
 int BenchCommand(const std::vector<std::string>& args, std::ostream& out) {
   const Options options = Parse(args, {}, {"--size-mib"});
   const auto sizeMiB = Number(options, "--size-mib");
@@ -187,6 +199,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (args[0] == "set") return SetCommand(args, out);
     if (args[0] == "bench") return BenchCommand(args, out);
     if (args[0] == "sample") return SampleCommand(args, out);
+    if (args[0] == "shapes") return ShapesCommand(args, out);
     if (args[0] == "dictionary") return DictionaryCommand(args, out);
     throw UsageError{"unknown command " + args[0]};
   } catch (const UsageError& usage) {
