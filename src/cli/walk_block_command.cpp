@@ -146,7 +146,9 @@ int RunWalkBlock(const Args& args) {
   // File numbers, so the addresses of chained pieces find their files.
   std::vector<std::uint8_t> probe(static_cast<std::size_t>(*blockSize));
   for (std::size_t i = 0; i < files.dataFiles.size(); ++i) {
-    files.dataFiles[i].fileNo = ProbeFileNumber(files, i, probe).fileNo();
+    const FileNumberVote vote = ProbeFileNumber(files, i, probe);
+    files.dataFiles[i].fileNo = vote.fileNo();
+    files.dataFiles[i].bigfile = vote.bigfile();
   }
   const Trddatafile& file = files.dataFiles[0];
   if (*blockNo >= file.blockCount) {

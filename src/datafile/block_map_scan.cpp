@@ -113,6 +113,7 @@ DatafileNotes ScanBlockMap(DatafileSet& set, std::size_t fileIndex, bool isSyste
     }
   }
   file.fileNo = fileNumber.fileNo();
+  file.bigfile = fileNumber.bigfile();
   if (auto note = fileNumber.note(file.stream.path())) notes.push_back(std::move(*note));
   return notes;
 }

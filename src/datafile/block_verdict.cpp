@@ -30,7 +30,7 @@ bool IsSpaceManagementType(std::uint8_t type) {
 }  // namespace
 
 BlockVerdict CheckListedBlock(Bytes image, ByteOrder order, std::int32_t fileNo,
-                              std::int64_t blockNo, std::uint32_t dataObject) {
+                              std::int64_t blockNo, std::uint32_t dataObject, bool bigfile) {
   const ByteView view(image, order);
   const auto type = view.u8(block::kTypeOffset);
   // Only a block without a type can be blank; a typed block is never scanned whole.
@@ -43,7 +43,7 @@ BlockVerdict CheckListedBlock(Bytes image, ByteOrder order, std::int32_t fileNo,
   if (*type != block::kTypeData) {
     return IsSpaceManagementType(*type) ? BlockVerdict::kSpaceBlock : BlockVerdict::kWrongType;
   }
-  if (RdbaBlockOf(*rdba) != blockNo || (fileNo != 0 && RdbaFileOf(*rdba) != fileNo)) {
+  if (!RdbaNamesBlock(*rdba, fileNo, blockNo, bigfile)) {
     return BlockVerdict::kWrongAddress;
   }
   if (*object != dataObject) return BlockVerdict::kOtherObject;

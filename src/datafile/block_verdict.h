@@ -23,10 +23,13 @@ enum class BlockVerdict {
 
 // Classifies a whole block image read from block blockNo of the file whose
 // Oracle file number is fileNo (0 when unknown: only the block number is
-// compared), expected to belong to data object dataObject. Never reads
-// outside image; an image shorter than a block header is kWrongType.
+// compared), expected to belong to data object dataObject; bigfile: the file
+// of a bigfile tablespace, whose blocks carry their block number as the whole
+// address. Never reads outside image; an image shorter than a block header is
+// kWrongType.
 BlockVerdict CheckListedBlock(Bytes image, ByteOrder order, std::int32_t fileNo,
-                              std::int64_t blockNo, std::uint32_t dataObject);
+                              std::int64_t blockNo, std::uint32_t dataObject,
+                              bool bigfile = false);
 
 // "another object's", "never formatted", ... as the completeness report words it.
 std::string_view BlockVerdictName(BlockVerdict verdict);

@@ -96,7 +96,9 @@ void FileNumberVote::blockOne(std::optional<std::uint32_t> rdba) {
     return;
   }
   blockOneRdba_ = *rdba;
-  if (RdbaFileOf(*rdba) == 0) {
+  if (*rdba == 1) {
+    blockOne_ = BlockOne::kBigfile;
+  } else if (RdbaFileOf(*rdba) == 0) {
     blockOne_ = BlockOne::kBlank;
   } else if (RdbaBlockOf(*rdba) != 1) {
     blockOne_ = BlockOne::kNotItsOwn;
@@ -107,14 +109,27 @@ void FileNumberVote::blockOne(std::optional<std::uint32_t> rdba) {
 
 void FileNumberVote::block(std::int64_t blockNo, std::uint32_t rdba) {
   if (blockNo < 2) return;
+  if (std::int64_t{rdba} == blockNo) {
+    ++plainVotes_;
+    ++voters_;
+    return;
+  }
   const std::int32_t fileNo = RdbaFileOf(rdba);
   if (fileNo == 0 || RdbaBlockOf(rdba) != blockNo) return;
   ++votes_[static_cast<std::size_t>(fileNo)];
   ++voters_;
 }
 
+bool FileNumberVote::bigfile() const {
+  if (blockOne_ == BlockOne::kBigfile) return true;
+  if (blockOne_ == BlockOne::kDecides) return false;
+  const std::int64_t most = *std::max_element(votes_.begin(), votes_.end());
+  return plainVotes_ > most;
+}
+
 std::int32_t FileNumberVote::fileNo() const {
   if (blockOne_ == BlockOne::kDecides) return RdbaFileOf(blockOneRdba_);
+  if (bigfile()) return 0;
   // The most votes; of equal counts the lowest file number, so the answer
   // does not depend on the order the blocks were offered in.
   std::int32_t best = 0;
@@ -128,6 +143,7 @@ std::optional<std::string> FileNumberVote::note(const std::string& path) const {
   std::string why;
   switch (blockOne_) {
     case BlockOne::kDecides:
+    case BlockOne::kBigfile:
       return std::nullopt;
     case BlockOne::kUnread:
       why = "block 1 cannot be read in full";
@@ -140,6 +156,12 @@ std::optional<std::string> FileNumberVote::note(const std::string& path) const {
       break;
   }
   const std::int32_t found = fileNo();
+  if (bigfile()) {
+    return path + ": " + why + "; " + std::to_string(plainVotes_) + " of " +
+           std::to_string(voters_) +
+           " blocks carry their block number as their whole address: the file of a bigfile "
+           "tablespace, its file number taken from the dictionary";
+  }
   if (found == 0) {
     return path + ": " + why +
            " and no other block carries its own address; the file number stays unknown (0)";

@@ -35,6 +35,11 @@ struct Trddatafile {
   std::uint8_t assm = 0;        // 1 = automatic segment space management
   std::int64_t blockCount = 0;  // file size / block size, rounded half to even
   std::vector<Trdblockinfo> blockMap;  // one entry per block, filled by a full scan
+  // The one file of a bigfile tablespace: every block address that names a
+  // block of it (its blocks' own RDBAs, extent maps, next-row addresses) is
+  // a plain 32-bit block number with no file part. Its fileNo stays 0 until
+  // the dictionary's FILE$ gives it (AssignBigfileNumbers).
+  bool bigfile = false;
 };
 
 struct BlockLocation {
@@ -83,7 +88,9 @@ using DatafileNotes = std::vector<std::string>;
 // its own), the file number most other blocks carry in a self-consistent
 // address (block part = the block's own position in the file) is taken;
 // file number 0 never counts, and block 0 is not offered (its bytes 4-7 are
-// not an address).
+// not an address). A file whose block 1 carries the address 1 (no file part)
+// is the file of a bigfile tablespace; when block 1 cannot say, so is a file
+// whose blocks mostly carry their own block number as the whole address.
 class FileNumberVote {
  public:
   // Block 1 as read: nullopt when it could not be read in full.
@@ -93,18 +100,23 @@ class FileNumberVote {
 
   // The file number found; 0 when there is none.
   std::int32_t fileNo() const;
+  // True when the addresses are a bigfile tablespace's (fileNo() is then 0).
+  bool bigfile() const;
   // True when block 1 gave the file number and no other block is needed.
-  bool decidedByBlockOne() const { return blockOne_ == BlockOne::kDecides; }
+  bool decidedByBlockOne() const {
+    return blockOne_ == BlockOne::kDecides || blockOne_ == BlockOne::kBigfile;
+  }
   // When block 1 did not decide: a line for the log about how the file
   // number was found (or that none was), naming path. nullopt otherwise.
   std::optional<std::string> note(const std::string& path) const;
 
  private:
-  enum class BlockOne { kUnread, kBlank, kNotItsOwn, kDecides };
+  enum class BlockOne { kUnread, kBlank, kNotItsOwn, kDecides, kBigfile };
   BlockOne blockOne_ = BlockOne::kUnread;
   std::uint32_t blockOneRdba_ = 0;
   std::array<std::int64_t, 1024> votes_{};  // by file number (10 bits)
   std::int64_t voters_ = 0;
+  std::int64_t plainVotes_ = 0;  // blocks whose whole address is their block number
 };
 
 // Outcome of the opening steps; the caller turns it into the user's message.

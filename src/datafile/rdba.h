@@ -32,6 +32,15 @@ inline std::uint32_t MakeRdba(std::uint32_t fileNo, std::uint32_t blockNo) {
   return (fileNo << kRdbaFileShift) | (blockNo & kRdbaBlockMask);
 }
 
+// True when rdba is the address of block blockNo of the file numbered fileNo
+// (0 when unknown: only the block part is compared). In the file of a bigfile
+// tablespace the whole 32 bits are the block number.
+inline bool RdbaNamesBlock(std::uint32_t rdba, std::int32_t fileNo, std::int64_t blockNo,
+                           bool bigfile) {
+  if (bigfile) return std::int64_t{rdba} == blockNo;
+  return RdbaBlockOf(rdba) == blockNo && (fileNo == 0 || RdbaFileOf(rdba) == fileNo);
+}
+
 // Reverses the bytes of a field in place: byte k exchanges with byte n-1-k.
 void SwapBytes(std::span<std::uint8_t> field);
 

@@ -74,6 +74,7 @@ DatafileNotes ProbeFileHeaders(DatafileSet& set, const ProgressCallback& progres
     if (buffer.empty()) continue;
     const FileNumberVote vote = ProbeFileNumber(set, i, buffer);
     file.fileNo = vote.fileNo();
+    file.bigfile = vote.bigfile();
     if (auto note = vote.note(file.stream.path())) notes.push_back(std::move(*note));
     if (i > 0) continue;  // a user datafile's assm comes from the dictionary
 
@@ -146,7 +147,16 @@ std::int32_t ReadSegmentExtents(const DatafileSet& set, std::int32_t fileNo, std
       const auto rdba = view.u32(entry);
       const auto length = view.u32(entry + 4);
       if (!rdba || !length) break;  // the count runs past the block
-      out.push_back({RdbaFileOf(*rdba), RdbaBlockOf(*rdba), *length});
+      if (file.bigfile) {
+        out.push_back({file.fileNo, std::int64_t{*rdba}, *length});
+      } else {
+        out.push_back({RdbaFileOf(*rdba), RdbaBlockOf(*rdba), *length});
+      }
+    }
+    if (file.bigfile) {
+      if (next == 0) return 0;
+      blockNo = next;  // the next map block is in this file too
+      continue;
     }
     if (RdbaFileOf(next) == 0) return 0;
     fileNo = RdbaFileOf(next);

@@ -34,7 +34,7 @@ std::optional<std::int64_t> FindBootstrapSegmentHeader(const DatafileSet& set);
 
 struct Extent {
   std::int32_t fileNo = 0;
-  std::int32_t firstBlock = 0;
+  std::int64_t firstBlock = 0;  // up to 2^32 - 1 in a bigfile tablespace's file
   std::uint32_t length = 0;  // in blocks
 };
 
@@ -51,6 +51,8 @@ std::string ExtentLine(const Extent& extent);
 // The map sits at the offset the block's own type gives: 92 in a type-16
 // segment header, 264 in a type-35 one, whatever the file's assm flag says;
 // any other block (a continuation) is read at the offset of its file's flag.
+// In the file of a bigfile tablespace every map address (extent starts and
+// the next map block) is a plain block number inside that same file.
 // When a segment header's type and its file's flag disagree, a line naming
 // the file and block is appended to notes (when given) for the caller to log.
 std::int32_t ReadSegmentExtents(const DatafileSet& set, std::int32_t fileNo, std::int64_t blockNo,

@@ -126,7 +126,8 @@ void StoreDictionaryRow(Dictionary& d, std::int32_t objNo, const DecodedRow& val
       break;
     case kObjTab:
       d.sysTables.push_back(
-          {v.number(0), v.number(1), v.number(3), v.number(4), v.number(6), v.number(29)});
+          {v.number(0), v.number(1), v.number(3), v.number(4), v.number(6), v.number(29),
+           v.number(2), v.number(5)});
       break;
     case kObjObj:
       d.sysObjects.push_back(
@@ -139,10 +140,11 @@ void StoreDictionaryRow(Dictionary& d, std::int32_t objNo, const DecodedRow& val
     case kObjInd:
       // Value 0, the indexed table, goes to the third field.
       d.sysIndexes.push_back(
-          {v.number(1), v.number(2), v.number(0), v.number(4), v.number(5), v.number(12)});
+          {v.number(1), v.number(2), v.number(0), v.number(4), v.number(5), v.number(12),
+           v.number(3)});
       break;
     case kObjFile:
-      d.sysFiles.push_back({v.number(0), v.number(3), v.number(4)});
+      d.sysFiles.push_back({v.number(0), v.number(3), v.number(4), v.number(2)});
       break;
     case kObjTs:
       d.sysTablespaces.push_back({v.number(0), v.trimmed(1), v.number(22)});

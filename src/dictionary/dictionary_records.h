@@ -51,6 +51,8 @@ struct TrdTAB {
   std::int32_t headerBlock = 0;
   std::int32_t clusterTableNo = 0;
   std::int32_t property = 0;  // bit 0x20: partitioned (the segments are the partitions')
+  std::int32_t tsNo = 0;      // tablespace of the segment; FILE# is relative to it
+  std::int32_t baseObjNo = 0;  // BOBJ#: the cluster, or an overflow segment's table
 };
 
 struct Trdsysobjects {
@@ -75,12 +77,14 @@ struct Trdindex {
   std::int32_t headerFile = 0;
   std::int32_t headerBlock = 0;
   std::int32_t typeNo = 0;  // 4 = holds an index-organized table's rows
+  std::int32_t tsNo = 0;    // tablespace of the segment; FILE# is relative to it
 };
 
 struct Trdfile {
   std::int32_t fileNo = 0;
   std::int32_t tsNo = 0;
   std::int32_t relFileNo = 0;  // the file's number within its tablespace
+  std::int32_t blocks = 0;     // the file's size in blocks
 };
 
 // A row of TABPART$ (a table partition), TABSUBPART$ (a subpartition; its
@@ -100,8 +104,11 @@ struct TrdPartition {
 struct Trdtablespace {
   std::int32_t tsNo = 0;
   std::string name;
-  std::int32_t flags = 0;  // bit 0x20: automatic segment space management
+  std::int32_t flags = 0;  // bit 0x20: automatic segment space management; 0x100: bigfile
 };
+
+// TS$ FLAGS bit of a bigfile tablespace (docs/format/bigfile.md).
+inline constexpr std::int32_t kBigfileTablespaceFlag = 0x100;
 
 struct Trdprop {
   std::string name;

@@ -1,6 +1,7 @@
 #include "engine/dictionary_load.h"
 
 #include "common/progress.h"
+#include "engine/bigfile_numbers.h"
 #include "engine/dictionary_text.h"
 #include "engine/partition_dictionary.h"
 #include "engine/table_blocks.h"
@@ -244,6 +245,7 @@ std::optional<std::string> LoadDictionaryTables(Database& db,
   }
   DecodeDictionaryText(db.dictionary, textCharset, db.charsets);
 
+  AssignBigfileNumbers(db.dictionary, db.files, log);
   for (std::size_t i = 1; i < db.files.dataFiles.size(); ++i) {
     Trddatafile& file = db.files.dataFiles[i];
     file.assm = TablespaceIsAssm(db.dictionary, file.fileNo);

@@ -85,6 +85,7 @@ class RunReader {
     context_.messages = &messages;
     context_.report = &report_;
     context_.salvage = settings.salvage;
+    context_.overflowDataObjectNo = table.overflowDataObjectNo;
     context_.deletedRows = settings.deletedRows;
     context_.dumpMode = settings.dumpRecords;
     context_.dictionaryMode = settings.dictionary != nullptr;

@@ -9,8 +9,11 @@ namespace {
 
 // IND$ type bit of the index that holds an index-organized table's rows.
 constexpr std::int32_t kIotIndexTypeBit = 4;
+// TAB$ PROPERTY bit of an index-organized table's overflow segment.
+constexpr std::int32_t kIotOverflowProperty = 0x200;
 
-// FILE# in the partition tables is relative to the tablespace: FILE$ maps
+// FILE# in TAB$, IND$ and the partition tables is relative to the
+// tablespace (1024 for a bigfile tablespace's one file): FILE$ maps
 // (TS#, RELFILE#) to the absolute number, as Oracle's segment views join
 // them. Without a FILE$ row the number is taken as it is.
 std::int32_t AbsoluteFile(const Dictionary& dictionary, std::int32_t tsNo,
@@ -75,7 +78,7 @@ std::optional<TableToRead> FindTableToRead(const Dictionary& dictionary, std::in
     read.objectNo = objNo;
     read.dataObjectNo = table.dataObjNo;
     read.tableIndex = table.clusterTableNo == kMissingNumber ? 0 : table.clusterTableNo;
-    read.headerFile = table.headerFile;
+    read.headerFile = AbsoluteFile(dictionary, table.tsNo, table.headerFile);
     read.headerBlock = table.headerBlock;
     read.partitioned = IsPartitionedTable(table);
     if (read.partitioned) {
@@ -90,9 +93,15 @@ std::optional<TableToRead> FindTableToRead(const Dictionary& dictionary, std::in
       for (const Trdindex& index : dictionary.sysIndexes) {
         if (index.baseObjNo != objNo || (index.typeNo & kIotIndexTypeBit) == 0) continue;
         read.dataObjectNo = index.dataObjNo;
-        read.headerFile = index.headerFile;
+        read.headerFile = AbsoluteFile(dictionary, index.tsNo, index.headerFile);
         read.headerBlock = index.headerBlock;
         break;
+      }
+      for (const TrdTAB& overflow : dictionary.sysTables) {
+        if (overflow.baseObjNo == objNo && overflow.property != kMissingNumber &&
+            (overflow.property & kIotOverflowProperty) != 0) {
+          read.overflowDataObjectNo = overflow.dataObjNo;
+        }
       }
     }
     read.columns = LoadColumnDefinitions(dictionary, objNo);

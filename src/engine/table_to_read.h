@@ -32,6 +32,9 @@ struct TableToRead {
   std::int32_t headerFile = 0;    // its segment header (the cluster's, the IOT index's)
   std::int32_t headerBlock = 0;
   bool indexOrganized = false;
+  // An index-organized table's overflow segment (TAB$ row with BOBJ# = the
+  // table and PROPERTY 0x200): the data object of its rows' tails; 0: none.
+  std::int32_t overflowDataObjectNo = 0;
   std::vector<Trdsyscolumns> columns;  // in stored order
   // A partitioned table's segments in partition order (for a composite
   // table each partition's subpartitions in subpartition order); empty for

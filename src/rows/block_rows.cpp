@@ -344,13 +344,59 @@ bool DeletedPieceWhole(const ByteView& block, std::size_t row,
   return true;
 }
 
-SlotResult TakeLeafRow(const WalkContext& context, const ByteView& block, std::size_t row,
-                       std::size_t keyCount, std::int32_t objectNo, WalkScratch& scratch) {
+// A leaf row whose piece is a head without L: the columns past the leaf
+// (PCTTHRESHOLD / INCLUDING) lie in the overflow segment, reached by the
+// piece's next-row address (docs/format/iot.md). The leaf's key columns, then
+// every piece's columns, make the stored row; a tail that cannot be read is
+// counted as a broken chain and its columns come back NULL.
+SlotResult TakeOverflowedLeafRow(const WalkContext& context, const ByteView& block,
+                                 const BlockPlace& place, std::size_t slot, std::size_t header,
+                                 std::size_t keyCount, std::int32_t objectNo,
+                                 WalkScratch& scratch) {
+  ChainedRow& chained = scratch.chained;
+  CollectRowPieces(context, block, place, context.overflowDataObjectNo, slot, header, chained);
+  if (ReadReport* report = context.report) {
+    ++report->chainedRows;
+    if (chained.broken) ++report->brokenChains;
+  }
+  if (chained.broken) LogBrokenChain(context, place, slot, "overflow: " + chained.brokenReason);
+
+  scratch.row.begin(context);
+  for (const Trdsyscolumns& column : context.columns) {
+    const std::int64_t stored = std::int64_t{column.segColNo} - 1;
+    if (IsWalkedAsNull(column.typeNo, context.dumpMode) || stored < 0) {
+      scratch.row.addNull();
+      continue;
+    }
+    if (static_cast<std::size_t>(stored) < keyCount) {
+      if (!AddStoredValue(scratch, context, block, column,
+                          scratch.positions[static_cast<std::size_t>(stored)])) {
+        return SlotResult::kGiveUpBlock;
+      }
+      continue;
+    }
+    const std::size_t inPieces = static_cast<std::size_t>(stored) - keyCount;
+    if (inPieces >= chained.columns.size() || !chained.columns[inPieces]) {
+      scratch.row.addNull();
+    } else {
+      scratch.row.addValue(column, *chained.columns[inPieces], context.decode);
+    }
+  }
+  return Deliver(context, scratch, objectNo, true);
+}
+
+SlotResult TakeLeafRow(const WalkContext& context, const ByteView& block, const BlockPlace& place,
+                       std::size_t slot, std::size_t row, std::size_t keyCount,
+                       std::int32_t objectNo, WalkScratch& scratch) {
   if (block.u8(row) != kLeafRowMarker) return SlotResult::kNext;
   const std::size_t header = RecordColumnPositions(
       block, row + 2, std::span<std::size_t>(scratch.positions.data(), keyCount));
   const auto flag = block.u8(header);
   if (!flag) return SlotResult::kNext;
+  if (context.overflowDataObjectNo != 0 && (*flag & kFlagHead) && (*flag & kFlagFirst) &&
+      !(*flag & (kFlagLast | kFlagDeleted))) {
+    return TakeOverflowedLeafRow(context, block, place, slot, header, keyCount, objectNo, scratch);
+  }
   if (!WholeLiveRow(*flag)) {
     CountUntakenPiece(context, *flag);
     return SlotResult::kNext;
@@ -499,7 +545,8 @@ std::int32_t WalkIotBlockImage(const WalkContext& context, Bytes image, const Bl
     if (!offset) break;
     const std::size_t row = *dataHeader + *offset;
     if (!UsableRowOffset(row, firstSlotAt, *slots, block.size())) continue;
-    const SlotResult result = TakeLeafRow(context, block, row, *keyCount, objectNo, scratch);
+    const SlotResult result =
+        TakeLeafRow(context, block, place, r, row, *keyCount, objectNo, scratch);
     if (!GoOnAfter(context, result, r, *slots, delivered)) break;
   }
   scratch.row.dropUndelivered();

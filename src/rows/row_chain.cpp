@@ -1,5 +1,7 @@
 // Chained and migrated rows: the head piece's nrid names the next piece by
-// relative block address and slot; the datafile is found by its file number.
+// relative block address and slot; the datafile is found by its file number,
+// or, in a bigfile tablespace, is the head's own file (the address is a plain
+// block number there).
 // Each block reached is checked as a block of the table's list is (a data
 // block of the same data object at its own address, its checksum unless
 // salvaging) before a piece is taken from it.
@@ -25,23 +27,36 @@ struct HopBlock {
   bool assm = false;
 };
 
-std::string AddressText(const RowPieceAddress& address) {
+// True when the pieces of a row walked in dataFiles[fileIndex] are addressed
+// by plain block numbers inside that file.
+bool InBigfile(const WalkContext& context, std::size_t fileIndex) {
+  return context.files && fileIndex < context.files->dataFiles.size() &&
+         context.files->dataFiles[fileIndex].bigfile;
+}
+
+std::string AddressText(const RowPieceAddress& address, bool bigfile) {
+  if (bigfile) {
+    return "block " + std::to_string(address.rdba) + " slot " + std::to_string(address.slot);
+  }
   return "file " + std::to_string(RdbaFileOf(address.rdba)) + " block " +
          std::to_string(RdbaBlockOf(address.rdba)) + " slot " + std::to_string(address.slot);
 }
 
-// Reads the block address names; nullopt with reason set when it cannot be
-// taken.
-std::optional<HopBlock> ReadHopBlock(const WalkContext& context, std::uint32_t rdba,
-                                     std::int32_t dataObjectNo, std::string& reason) {
+// Reads the block address names (relative to dataFiles[headFile] in a bigfile
+// tablespace); nullopt with reason set when it cannot be taken.
+std::optional<HopBlock> ReadHopBlock(const WalkContext& context, std::size_t headFile,
+                                     std::uint32_t rdba, std::int32_t dataObjectNo,
+                                     std::string& reason) {
   if (!context.files) {
     reason = "no datafiles to follow it into";
     return std::nullopt;
   }
   const DatafileSet& files = *context.files;
-  const std::int32_t fileNo = RdbaFileOf(rdba);
-  const std::int64_t blockNo = RdbaBlockOf(rdba);
-  const auto fileIndex = FindFileByNumber(files, fileNo);
+  const bool bigfile = InBigfile(context, headFile);
+  const std::int32_t fileNo = bigfile ? files.dataFiles[headFile].fileNo : RdbaFileOf(rdba);
+  const std::int64_t blockNo = bigfile ? std::int64_t{rdba} : RdbaBlockOf(rdba);
+  const auto fileIndex =
+      bigfile ? std::optional<std::size_t>(headFile) : FindFileByNumber(files, fileNo);
   if (!fileIndex) {
     reason = "file " + std::to_string(fileNo) + " is not open";
     return std::nullopt;
@@ -59,7 +74,7 @@ std::optional<HopBlock> ReadHopBlock(const WalkContext& context, std::uint32_t r
     return std::nullopt;
   }
   const BlockVerdict verdict = CheckListedBlock(buffer, files.order(), fileNo, blockNo,
-                                                static_cast<std::uint32_t>(dataObjectNo));
+                                                static_cast<std::uint32_t>(dataObjectNo), bigfile);
   if (verdict != BlockVerdict::kSegmentData) {
     reason = std::string(BlockVerdictName(verdict));
     return std::nullopt;
@@ -122,6 +137,10 @@ void CollectRowPieces(const WalkContext& context, const ByteView& block, const B
   auto header = ReadPieceHeader(block, row);
   if (!ownRdba || !header) return breakChain("the head piece does not fit in its block");
 
+  const bool bigfile = InBigfile(context, place.fileIndex);
+  const auto addressText = [bigfile](const RowPieceAddress& address) {
+    return AddressText(address, bigfile);
+  };
   std::set<RowPieceAddress> taken{{*ownRdba, static_cast<std::uint16_t>(headSlot)}};
   ByteView current = block;
   bool joinFirst = false;
@@ -134,7 +153,7 @@ void CollectRowPieces(const WalkContext& context, const ByteView& block, const B
     if (!header->next) return breakChain("a piece without L has no next address");
     const RowPieceAddress next = *header->next;
     if (!taken.insert(next).second)
-      return breakChain("the chain comes back to " + AddressText(next));
+      return breakChain("the chain comes back to " + addressText(next));
     if (out.pieces >= kMaxChainPieces) return breakChain("more than the longest chain taken");
     joinFirst = (header->flag & piece_flag::kContinuesNext) != 0;
 
@@ -143,19 +162,19 @@ void CollectRowPieces(const WalkContext& context, const ByteView& block, const B
     if (next.rdba == *ownRdba) {
       hop = HopBlock{block, place.assm};
     } else {
-      hop = ReadHopBlock(context, next.rdba, dataObjectNo, reason);
+      hop = ReadHopBlock(context, place.fileIndex, next.rdba, dataObjectNo, reason);
     }
-    if (!hop) return breakChain(AddressText(next) + ": " + reason);
+    if (!hop) return breakChain(addressText(next) + ": " + reason);
     const auto directory = ReadRowDirectory(hop->view, hop->assm);
     const auto offset = directory ? PieceOffset(hop->view, *directory, next.slot) : std::nullopt;
-    if (!offset) return breakChain(AddressText(next) + ": no such slot");
+    if (!offset) return breakChain(addressText(next) + ": no such slot");
     header = ReadPieceHeader(hop->view, *offset);
-    if (!header) return breakChain(AddressText(next) + ": the piece does not fit in its block");
+    if (!header) return breakChain(addressText(next) + ": the piece does not fit in its block");
     if (header->flag & (piece_flag::kHead | piece_flag::kClusterKey)) {
-      return breakChain(AddressText(next) + ": the piece there is another row's head");
+      return breakChain(addressText(next) + ": the piece there is another row's head");
     }
     if ((header->flag & piece_flag::kDeleted) && !context.deletedRows) {
-      return breakChain(AddressText(next) + ": the piece there is deleted");
+      return breakChain(addressText(next) + ": the piece there is deleted");
     }
     joinFirst = joinFirst && (header->flag & piece_flag::kContinuesPrevious);
     current = hop->view;

@@ -80,10 +80,10 @@ enum class Admission { kSkip, kWalk, kSalvage };
 Admission AdmitBlock(const WalkContext& context, ReadOutcome& block, std::int32_t dataObjectNo,
                      bool checksumRequired) {
   ReadReport* report = context.report;
-  const std::int32_t fileNo = context.files->dataFiles[block.place.fileIndex].fileNo;
+  const Trddatafile& file = context.files->dataFiles[block.place.fileIndex];
   const BlockVerdict verdict =
-      CheckListedBlock(block.image, block.place.order, fileNo, block.place.blockNo,
-                       static_cast<std::uint32_t>(dataObjectNo));
+      CheckListedBlock(block.image, block.place.order, file.fileNo, block.place.blockNo,
+                       static_cast<std::uint32_t>(dataObjectNo), file.bigfile);
   const bool checksumOk = BlockChecksumOk(block.image);
   block.place.checksumGood = checksumOk;
   if (verdict != BlockVerdict::kSegmentData) {

@@ -67,6 +67,9 @@ struct WalkContext {
   // wholly inside it and decode (they are counted as salvaged). Without it a
   // dump or an index-organized read leaves such a block out as lost.
   bool salvage = false;
+  // An index-organized table with an overflow segment: the data object number
+  // its rows' tails carry there (0: none; leaf rows must then be whole).
+  std::int32_t overflowDataObjectNo = 0;
   // Set for the one block being salvaged: a row that reaches outside the
   // block or does not decode is dropped instead of ending the block.
   bool salvaging = false;

@@ -21,6 +21,7 @@ OpenStage OpenAndMapDatafiles(Workspace& ws, const OpenRequest& request, Interac
   // Nothing of the table read last may steer this run's reads: an IOT's
   // index-block mode would make the dictionary tables' blocks unfindable.
   ws.iotMode = false;
+  ws.iotOverflowDataObjectNo = 0;
   ws.partitioned = false;
   ws.tableSegments.clear();
   ws.partitionName.clear();

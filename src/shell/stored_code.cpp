@@ -120,6 +120,7 @@ void N1Click(Workspace& ws, MainFormModel& form, Interaction& ui) {
   // the source table's in either case.
   ws.columns = std::move(columns);
   ws.iotMode = false;
+  ws.iotOverflowDataObjectNo = 0;
   ws.partitioned = false;
   ws.tableSegments.clear();
   ws.partitionName.clear();

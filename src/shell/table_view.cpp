@@ -121,6 +121,7 @@ TableToRead TableBeingRead(const Workspace& ws, std::int32_t objectNo, std::int3
   table.headerFile = ws.segHeaderFile;
   table.headerBlock = ws.segHeaderBlock;
   table.indexOrganized = ws.iotMode;
+  table.overflowDataObjectNo = ws.iotOverflowDataObjectNo;
   table.columns = ws.columns;
   table.partitioned = ws.partitioned;
   table.segments = ws.tableSegments;
@@ -371,10 +372,12 @@ void TreeView1Change(Workspace& ws, MainFormModel& form, Interaction& ui, NodeId
     ws.segHeaderFile = table->headerFile;
     ws.segHeaderBlock = table->headerBlock;
     ws.iotMode = table->indexOrganized;
+    ws.iotOverflowDataObjectNo = table->overflowDataObjectNo;
     ws.partitioned = table->partitioned;
     ws.tableSegments = table->segments;
   } else {
     ws.iotMode = form.Edit4 == "-10";
+    ws.iotOverflowDataObjectNo = 0;
     ws.partitioned = false;
     ws.tableSegments.clear();
   }

@@ -63,6 +63,7 @@ struct Workspace : Database {
   std::int32_t viewState = kViewIdle;
   std::int32_t fetchKind = 0;               // 1 once the data command ran outside an export
   bool iotMode = false;                     // the table being read is index-organized
+  std::int32_t iotOverflowDataObjectNo = 0;  // ... with this overflow segment (0: none)
   // The table being read is partitioned: its segments (all, or the one
   // partition chosen), with where each starts in blockList once listed.
   bool partitioned = false;

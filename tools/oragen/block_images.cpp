@@ -76,7 +76,9 @@ void WriteExtentMapBlock(BlockWriter& block, const DatafileLayout& design, std::
   for (std::size_t m = 0; m < map.extents.size(); ++m) {
     const Extent& extent = map.extents[m];
     const std::size_t entry = base + layout::kFirstExtent + m * layout::kExtentEntryBytes;
-    block.u32(entry, layout::Rdba(extent.fileNo, extent.firstBlock));
+    block.u32(entry, design.bigfile && extent.fileNo == design.fileNo
+                         ? extent.firstBlock
+                         : layout::Rdba(extent.fileNo, extent.firstBlock));
     block.u32(entry + 4, extent.length);
   }
 }

@@ -33,7 +33,9 @@ constexpr const char* kUsage =
     "      (tablespace USERS, ASSM), DIR/users02.dbf (tablespace EXAMPLE, MSSM)\n"
     "  oragen shapes DIR [--block-size N]\n"
     "      user SHAPES's partitioned tables: DIR/system01.dbf with its dictionary,\n"
-    "      DIR/shapes01.dbf (tablespace SHAPES_A, ASSM), DIR/shapes02.dbf (SHAPES_B, MSSM)\n"
+    "      DIR/shapes01.dbf (tablespace SHAPES_A, ASSM), DIR/shapes02.dbf (SHAPES_B, MSSM),\n"
+    "      DIR/shapes_big.dbf (the bigfile tablespace SHAPES_BIG: BIG_EVENTS); IOT_NOTES is\n"
+    "      index-organized with an overflow segment\n"
     "  oragen dictionary DIR --objects N --columns M [--block-size N]\n"
     "      DIR/system01.dbf alone, describing N tables with M columns in total\n";
 

@@ -27,9 +27,28 @@ constexpr std::int64_t kPlaceholderNumber = 4194303;
 constexpr std::size_t kDictionaryClusters = 3;  // C_OBJ#, C_TS#, C_USER# come first
 constexpr const char* kAudit = "--------------------------------------";
 
+// FILE$ RELFILE# of a bigfile tablespace's one file [ORA D6].
+constexpr std::uint32_t kBigfileRelativeFileNo = 1024;
+// TS$ FLAGS bit of a bigfile tablespace [ORA S-catspace].
+constexpr std::int64_t kBigfileTablespaceFlag = 0x100;
+// TAB$ PROPERTY: an index-organized table's overflow segment; an
+// index-organized table with row overflow [ORA S-dcore].
+constexpr std::int64_t kIotOverflowSegment = 0x200;
+constexpr std::int64_t kIotWithOverflow = 0x80;
+
+// Where an index-organized table's overflow rows go, known once the overflow
+// segment is placed: row i lies in block firstBlock + i / perBlock, slot
+// i % perBlock.
+struct OverflowPlace {
+  std::uint32_t addressFileNo = 0;  // 0 in a bigfile tablespace
+  std::uint32_t firstBlock = 0;
+  std::uint32_t perBlock = 1;
+};
+
 struct Placement {
   std::uint32_t fileNo = 0;
   std::uint32_t headerBlock = 0;
+  std::uint32_t relFileNo = 0;  // within its tablespace, as TAB$ and IND$ give it
 };
 
 // A table as the builder handles it: user tables and dictionary tables alike.
@@ -44,6 +63,9 @@ struct TableModel {
   std::size_t tableNo = 0;      // kClustered
   std::uint8_t keyColumns = 1;  // kClustered (the cluster's) and kIndexOrganized
   std::int32_t indexObj = 0;    // kIndexOrganized
+  std::uint32_t leafColumns = 0;  // kIndexOrganized: stored columns kept in the leaf; 0 = all
+  std::int32_t overflowObj = 0;   // kIndexOrganized with leafColumns: its overflow table
+  std::int32_t overflowOf = 0;    // an overflow table: its index-organized table
   std::vector<ColumnDef> columns;
   bool dropped = false;
   bool withSegment = true;
@@ -106,6 +128,8 @@ struct SegmentJob {
   std::uint32_t extentBlocks = 0;        // 0: ExtentBlocksFor
   std::uint32_t extentsPerMapBlock = 0;  // 0: as many as a block holds
   std::uint32_t reserved = 0;
+  // Called once every segment has its place, before any is written.
+  std::function<void(const DatafileLayout&, const PlacedSegment&)> onPlaced{};
   PlacedSegment placed;
   std::size_t fileIndex = 0;
 };
@@ -123,10 +147,17 @@ struct BuildState {
   std::vector<std::uint32_t> fileBlocks;         // by datafile index; empty while measuring
   std::vector<std::pair<std::uint32_t, std::int32_t>> files;  // file number, tablespace number
 
+  // The tablespace-relative file number of objNo's segment header.
   std::int64_t fileOf(std::int32_t objNo) const {
     if (placements.empty()) return kPlaceholderNumber;
     auto it = placements.find(objNo);
-    return it == placements.end() ? 0 : it->second.fileNo;
+    return it == placements.end() ? 0 : it->second.relFileNo;
+  }
+  bool bigfile(std::int32_t tsNo) const {
+    for (const auto& [name, tablespace] : tablespaces) {
+      if (tablespace.tsNo == tsNo) return tablespace.bigfile;
+    }
+    return false;
   }
   std::int64_t blockOf(std::int32_t objNo) const {
     if (placements.empty()) return kPlaceholderNumber;
@@ -173,6 +204,7 @@ RowValues TabRow(const BuildState& s, const TableModel& t) {
   v[2] = Num(t.tsNo);
   v[3] = Num(placed ? s.fileOf(segmentObj) : 0);
   v[4] = Num(placed ? s.blockOf(segmentObj) : 0);
+  if (t.overflowOf != 0) v[5] = Num(t.overflowOf);
   if (clustered) {
     v[5] = Num(t.clusterObj);
     v[6] = Num(static_cast<std::int64_t>(t.tableNo));
@@ -188,7 +220,9 @@ RowValues TabRow(const BuildState& s, const TableModel& t) {
   v[15] = Num(static_cast<std::int64_t>(t.rowCount));
   v[27] = Num(static_cast<std::int64_t>(t.columns.size()));
   v[28] = Num(static_cast<std::int64_t>(t.columns.size()));
-  v[29] = Num(clustered ? 1024 : (iot ? 64 + 512 : (t.partitioned ? 0x20 : 0)));
+  v[29] = Num(clustered ? 1024
+                        : (iot ? 64 + 512 + (t.overflowObj != 0 ? kIotWithOverflow : 0)
+                               : (t.partitioned ? 0x20 : (t.overflowOf != 0 ? kIotOverflowSegment : 0))));
   v[30] = Num(0);
   return v;
 }
@@ -318,7 +352,7 @@ RowValues TsRow(const BuildState& s, const TablespaceDef& t) {
   v[20] = Num(0);
   v[21] = Num(1);
   // Bit 0x20: automatic segment space management; 0x09 locally managed, logging.
-  v[22] = Num(t.assm ? 0x29 : 0x09);
+  v[22] = Num((t.assm ? 0x29 : 0x09) | (t.bigfile ? kBigfileTablespaceFlag : 0));
   return v;
 }
 
@@ -329,7 +363,7 @@ RowValues FileRow(const BuildState& s, std::size_t index) {
   v[1] = Num(2);
   v[2] = Num(s.fileBlocks.empty() ? kPlaceholderNumber : s.fileBlocks[index]);
   v[3] = Num(tsNo);
-  v[4] = Num(fileNo);
+  v[4] = Num(s.bigfile(tsNo) ? kBigfileRelativeFileNo : fileNo);
   v[5] = Num(0);
   v[6] = Num(0);
   return v;
@@ -337,7 +371,8 @@ RowValues FileRow(const BuildState& s, std::size_t index) {
 
 // TABPART$, TABCOMPART$, TABSUBPART$ rows in the column order of
 // dict::DictionaryColumns. FILE# is the tablespace-relative number (FILE$
-// RELFILE#, which the builder makes equal to the file number).
+// RELFILE#, which the builder makes equal to the file number, 1024 in a
+// bigfile tablespace).
 RowValues PartitionDictionaryRow(const BuildState& s, const PartitionRow& p) {
   constexpr std::int64_t kDeferredSegment = 0x10000;
   constexpr std::int64_t kHiddenFragment = 0x800000;
@@ -493,6 +528,7 @@ void AddUserObjects(BuildState& s) {
     t.tsNo = TablespaceNo(s, def.tablespace);
     t.kind = def.kind;
     t.keyColumns = def.keyColumns;
+    t.leafColumns = def.kind == TableKind::kIndexOrganized ? def.leafColumns : 0;
     t.columns = def.columns;
     t.dropped = def.dropped;
     t.withSegment = def.withSegment;
@@ -541,12 +577,29 @@ void AddUserObjects(BuildState& s) {
     s.tables.push_back(std::move(t));
     if (!def.partitions.empty()) AddPartitions(s, table, def, [&] { return number(0); });
   }
+  std::vector<TableModel> overflows;
   for (TableModel& t : s.tables) {
     if (t.kind != TableKind::kIndexOrganized) continue;
     t.indexObj = next++;
     s.objects.push_back({t.indexObj, t.indexObj, t.owner, "SYS_IOT_TOP_" + std::to_string(t.objNo),
                          objtype::kIndex, 0});
+    if (t.leafColumns == 0 || t.leafColumns >= t.columns.size()) continue;
+    // The overflow segment is a table of its own: OBJ$ type 2, TAB$ BOBJ# the
+    // index-organized table, PROPERTY 0x200.
+    TableModel overflow;
+    overflow.owner = t.owner;
+    overflow.ownerName = t.ownerName;
+    overflow.name = "SYS_IOT_OVER_" + std::to_string(t.objNo);
+    overflow.objNo = t.overflowObj = next++;
+    overflow.tsNo = t.tsNo;
+    overflow.columns.assign(t.columns.begin() + t.leafColumns, t.columns.end());
+    overflow.overflowOf = t.objNo;
+    overflow.rowCount = t.rowCount;
+    s.objects.push_back(
+        {overflow.objNo, overflow.objNo, t.owner, overflow.name, objtype::kTable, 0});
+    overflows.push_back(std::move(overflow));
   }
+  for (TableModel& overflow : overflows) s.tables.push_back(std::move(overflow));
   for (const StoredCodeDef& code : s.def.code) {
     s.objects.push_back({next++, std::nullopt, UserNo(s, code.owner), code.name, code.typeNo, 0});
   }
@@ -593,6 +646,15 @@ void Normalize(BuildState& s) {
   s.files.push_back({def.systemFileNo, 0});
   for (const DatafileDef& f : def.datafiles)
     s.files.push_back({f.fileNo, TablespaceNo(s, f.tablespace)});
+  for (const TablespaceDef& t : def.tablespaces) {
+    if (!t.bigfile) continue;
+    const auto files = std::count_if(s.files.begin(), s.files.end(),
+                                     [&t](const auto& file) { return file.second == t.tsNo; });
+    if (files != 1 || t.tsNo == 0) {
+      throw std::invalid_argument("oragen: bigfile tablespace " + t.name +
+                                  " must be a user tablespace with exactly one datafile");
+    }
+  }
 }
 
 // ---- segments ----
@@ -652,12 +714,12 @@ SegmentJob PlacedHeapJob(
   job.dataObject = objNo;
   job.objects = {objNo};
   job.measure = [placed, count = compressed.size()](const DatafileLayout& design) {
-    const std::size_t plain = placed ? placed(design.fileNo, 0).size() : 0;
+    const std::size_t plain = placed ? placed(design.bigfile ? 0 : design.fileNo, 0).size() : 0;
     return static_cast<std::uint32_t>(plain + count);
   };
   job.write = [objNo, placed, compressed](DatafileImage& image, std::uint32_t first) {
     std::vector<std::vector<RowLayout>> blocks;
-    if (placed) blocks = placed(image.design().fileNo, first);
+    if (placed) blocks = placed(image.design().bigfile ? 0 : image.design().fileNo, first);
     for (std::size_t i = 0; i < blocks.size(); ++i) {
       HeapBlockLayout heap;
       heap.dataObject = static_cast<std::uint32_t>(objNo);
@@ -706,7 +768,61 @@ void FeedMember(ClusterBlockPacker& packer, const RowValues& row, std::size_t ke
   packer.add(Slice(row, 0, keyColumns), tableNo, From(row, keyColumns));
 }
 
-SegmentJob IotJob(const TableModel& t) {
+// A table's rows in primary-key order, as its leaf blocks hold them.
+std::vector<RowValues> SortedIotRows(const TableModel& t) {
+  std::vector<RowValues> sorted;
+  for (std::uint64_t i = 0; i < t.rowCount; ++i) sorted.push_back(t.row(i));
+  const std::size_t keys = t.keyColumns;
+  std::stable_sort(sorted.begin(), sorted.end(), [keys](const RowValues& a, const RowValues& b) {
+    return Slice(a, 0, keys) < Slice(b, 0, keys);
+  });
+  return sorted;
+}
+
+// The overflow segment of an index-organized table: each row's columns past
+// the leaf's, in key order, as a last piece (flag L, no head address) that
+// the leaf row's next-row address names. Rows are put perBlock to a block.
+SegmentJob OverflowJob(const TableModel& t, std::shared_ptr<OverflowPlace> place) {
+  SegmentJob job;
+  job.tsNo = t.tsNo;
+  job.dataObject = t.overflowObj;
+  job.objects = {t.overflowObj};
+  const auto dataObject = static_cast<std::uint32_t>(t.overflowObj);
+  auto pieces = std::make_shared<std::vector<RowLayout>>();
+  std::size_t longest = 0;
+  for (const RowValues& row : SortedIotRows(t)) {
+    pieces->push_back(ChainedPiece(false, true, {}, From(row, t.leafColumns)));
+    std::size_t bytes = 0;
+    for (const ColumnValue& value : pieces->back().columns) bytes += 3 + (value ? value->size() : 0);
+    longest = std::max(longest, bytes);
+  }
+  job.measure = [pieces, place, longest](const DatafileLayout& design) {
+    // Room for the block's headers, ITLs and tail; each row also takes its
+    // 3-byte header and a 2-byte directory entry.
+    const std::size_t room = design.blockSize - 200;
+    place->perBlock = static_cast<std::uint32_t>(std::max<std::size_t>(1, room / (longest + 8)));
+    return static_cast<std::uint32_t>((pieces->size() + place->perBlock - 1) / place->perBlock);
+  };
+  job.onPlaced = [place](const DatafileLayout& design, const PlacedSegment& placed) {
+    place->addressFileNo = design.bigfile ? 0 : design.fileNo;
+    place->firstBlock = placed.firstDataBlock;
+  };
+  job.write = [pieces, place, dataObject](DatafileImage& image, std::uint32_t first) {
+    std::uint32_t blocks = 0;
+    for (std::size_t i = 0; i < pieces->size(); i += place->perBlock) {
+      HeapBlockLayout heap;
+      heap.dataObject = dataObject;
+      const std::size_t end = std::min(pieces->size(), i + place->perBlock);
+      heap.tables = {std::vector<RowLayout>(pieces->begin() + static_cast<std::ptrdiff_t>(i),
+                                            pieces->begin() + static_cast<std::ptrdiff_t>(end))};
+      PutHeapBlock(image, first + blocks++, heap);
+    }
+    return blocks;
+  };
+  return job;
+}
+
+SegmentJob IotJob(const TableModel& t, std::shared_ptr<const OverflowPlace> overflow = nullptr) {
   SegmentJob job;
   job.tsNo = t.tsNo;
   job.dataObject = t.indexObj;
@@ -714,18 +830,25 @@ SegmentJob IotJob(const TableModel& t) {
   job.objects = {t.indexObj};
   const auto keys = t.keyColumns;
   const auto dataObject = static_cast<std::uint32_t>(t.indexObj);
-  auto rows = t.row;
-  const auto count = t.rowCount;
-  auto feed = [rows, count, keys](LeafBlockPacker& packer) {
-    std::vector<RowValues> sorted;
-    for (std::uint64_t i = 0; i < count; ++i) sorted.push_back(rows(i));
-    std::stable_sort(sorted.begin(), sorted.end(), [keys](const RowValues& a, const RowValues& b) {
-      return Slice(a, 0, keys) < Slice(b, 0, keys);
-    });
-    for (const RowValues& row : sorted) {
+  const TableModel* table = &t;
+  const std::size_t leafColumns = overflow ? t.leafColumns : 0;
+  auto feed = [table, keys, leafColumns, overflow](LeafBlockPacker& packer) {
+    const std::vector<RowValues> sorted = SortedIotRows(*table);
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+      const RowValues& row = sorted[i];
       IotRowLayout leaf;
       leaf.keys = Slice(row, 0, keys);
-      leaf.piece = WholeRow(From(row, keys));
+      if (overflow) {
+        // Head and first piece without L: the rest is the overflow's row i.
+        const std::uint32_t perBlock = std::max<std::uint32_t>(1, overflow->perBlock);
+        const RowAddress tail{
+            layout::Rdba(overflow->addressFileNo,
+                         overflow->firstBlock + static_cast<std::uint32_t>(i / perBlock)),
+            static_cast<std::uint16_t>(i % perBlock)};
+        leaf.piece = ChainedPiece(true, false, tail, Slice(row, keys, leafColumns));
+      } else {
+        leaf.piece = WholeRow(From(row, keys));
+      }
       packer.add(std::move(leaf));
     }
   };
@@ -827,12 +950,16 @@ std::vector<SegmentJob> UserJobs(const BuildState& s) {
     jobs.push_back(std::move(job));
   }
   for (const TableModel& t : s.tables) {
-    if (t.dictionary || !t.withSegment) continue;
+    if (t.dictionary || !t.withSegment || t.overflowOf != 0) continue;
     SegmentJob job;
     if (t.kind == TableKind::kHeap && (t.placedBlocks || !t.compressedBlocks.empty())) {
       job = PlacedHeapJob(t.tsNo, t.objNo, t.placedBlocks, t.compressedBlocks);
     } else if (t.kind == TableKind::kHeap) {
       job = FixedHeapJob(t.tsNo, t.objNo, t.rowCount, t.row);
+    } else if (t.kind == TableKind::kIndexOrganized && t.overflowObj != 0) {
+      auto place = std::make_shared<OverflowPlace>();
+      jobs.push_back(OverflowJob(t, place));
+      job = IotJob(t, place);
     } else if (t.kind == TableKind::kIndexOrganized) {
       job = IotJob(t);
     } else {
@@ -922,7 +1049,7 @@ BuiltDatabase BuildDatabase(DatabaseDef def) {
   for (SegmentJob& job : jobs) {
     job.fileIndex = FileIndexFor(s, job.tsNo);
     DatafileLayout design{s.def.blockSize, s.def.bigEndian, s.files[job.fileIndex].first, 0x3FFFFF,
-                          TablespaceAssm(s, job.tsNo)};
+                          TablespaceAssm(s, job.tsNo), s.bigfile(job.tsNo)};
     job.reserved = std::max<std::uint32_t>(1, job.measure(design));
     fileBlocks[job.fileIndex] += SegmentBlocks(design, PlanFor(job, design));
   }
@@ -937,7 +1064,8 @@ BuiltDatabase BuildDatabase(DatabaseDef def) {
     if (given == 0) blocks += start - kDataAreaStart;
     const bool assm = TablespaceAssm(s, s.files[i].second);
     const std::string name = i == 0 ? s.def.systemFileName : s.def.datafiles[i - 1].fileName;
-    built.files.addFile(name, s.files[i].first, static_cast<std::uint32_t>(blocks), assm, start);
+    built.files.addFile(name, s.files[i].first, static_cast<std::uint32_t>(blocks), assm, start,
+                        s.bigfile(s.files[i].second));
     s.fileBlocks.push_back(static_cast<std::uint32_t>(blocks));
   }
 
@@ -946,9 +1074,14 @@ BuiltDatabase BuildDatabase(DatabaseDef def) {
   for (SegmentJob& job : jobs) {
     TablespaceFile& file = built.files.file(job.fileIndex);
     job.placed = file.addSegment(PlanFor(job, file.design()));
+    const std::uint32_t relFileNo =
+        file.design().bigfile ? kBigfileRelativeFileNo : file.design().fileNo;
     for (std::int32_t objNo : job.objects) {
-      s.placements[objNo] = {file.design().fileNo, job.placed.headerBlock};
+      s.placements[objNo] = {file.design().fileNo, job.placed.headerBlock, relFileNo};
     }
+  }
+  for (SegmentJob& job : jobs) {
+    if (job.onPlaced) job.onPlaced(built.files.file(job.fileIndex).design(), job.placed);
   }
   for (SegmentJob& job : jobs) {
     DatafileImage& image = built.files.file(job.fileIndex).image();

@@ -93,6 +93,11 @@ struct TableDef {
   TableKind kind = TableKind::kHeap;
   std::string cluster{};        // kClustered: the cluster's name (same owner)
   std::uint8_t keyColumns = 1;  // kIndexOrganized: leading primary-key columns
+  // kIndexOrganized with an overflow segment (docs/format/iot.md): the stored
+  // columns, keys included, each leaf row keeps (as PCTTHRESHOLD / INCLUDING
+  // decide); the rest of every row lies in the overflow segment, the table
+  // SYS_IOT_OVER_<object number>. 0: no overflow segment.
+  std::uint32_t leafColumns = 0;
   std::vector<ColumnDef> columns{};
   std::vector<RowValues> rows{};    // rows as given...
   std::uint64_t generatedRows = 0;  // ...or this many from makeRow (heap tables)
@@ -101,7 +106,9 @@ struct TableDef {
   // packer does not make (chained, migrated and deleted rows, built as
   // docs/format/row-pieces.md describes): called with the file number and the
   // block number of the segment's first data block (the pieces' addresses
-  // depend on them), it returns each data block's rows in slot order.
+  // depend on them; the file number is 0 in a bigfile tablespace, whose
+  // addresses are plain block numbers), it returns each data block's rows in
+  // slot order.
   // placedRows is the number of rows the table holds (TAB$.ROWCNT).
   std::function<std::vector<std::vector<RowLayout>>(std::uint32_t fileNo, std::uint32_t firstBlock)>
       placedBlocks{};
@@ -151,6 +158,9 @@ struct TablespaceDef {
   std::string name;
   std::int32_t tsNo = 0;
   bool assm = false;
+  // A bigfile tablespace (TS$ FLAGS 0x100): exactly one datafile, RELFILE#
+  // 1024, block addresses that are plain block numbers.
+  bool bigfile = false;
 };
 
 struct DatafileDef {

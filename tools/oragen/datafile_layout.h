@@ -19,10 +19,15 @@ struct DatafileLayout {
   std::uint32_t fileNo = 1;       // Oracle file number (1..1023)
   std::uint32_t blockCount = 64;  // blocks in the file, block 0 included
   bool assm = false;              // automatic segment space management
+  // The one file of a bigfile tablespace: its block addresses are plain
+  // block numbers, with no file part (docs/format/bigfile.md).
+  bool bigfile = false;
 
   Endian endian() const { return bigEndian ? Endian::kBig : Endian::kLittle; }
   std::size_t extentMapBase() const { return layout::ExtentMapBase(assm); }
-  std::uint32_t rdba(std::uint32_t blockNo) const { return layout::Rdba(fileNo, blockNo); }
+  std::uint32_t rdba(std::uint32_t blockNo) const {
+    return bigfile ? blockNo : layout::Rdba(fileNo, blockNo);
+  }
   std::uint64_t fileBytes() const { return std::uint64_t{blockCount} * blockSize; }
 };
 

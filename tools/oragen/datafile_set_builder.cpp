@@ -10,8 +10,8 @@ DatafileSetBuilder::DatafileSetBuilder(std::uint32_t blockSize, bool bigEndian)
 
 TablespaceFile& DatafileSetBuilder::addFile(const std::string& fileName, std::uint32_t fileNo,
                                             std::uint32_t blockCount, bool assm,
-                                            std::uint32_t dataAreaStart) {
-  DatafileLayout design{blockSize_, bigEndian_, fileNo, blockCount, assm};
+                                            std::uint32_t dataAreaStart, bool bigfile) {
+  DatafileLayout design{blockSize_, bigEndian_, fileNo, blockCount, assm, bigfile};
   files_.push_back({fileName, std::make_unique<TablespaceFile>(design, dataAreaStart)});
   return *files_.back().file;
 }

@@ -17,9 +17,10 @@ class DatafileSetBuilder {
   DatafileSetBuilder(std::uint32_t blockSize, bool bigEndian);
 
   // The first file added is the SYSTEM datafile. fileName is relative to the
-  // folder given to writeTo.
+  // folder given to writeTo. bigfile: the file of a bigfile tablespace.
   TablespaceFile& addFile(const std::string& fileName, std::uint32_t fileNo,
-                          std::uint32_t blockCount, bool assm, std::uint32_t dataAreaStart = 8);
+                          std::uint32_t blockCount, bool assm, std::uint32_t dataAreaStart = 8,
+                          bool bigfile = false);
 
   std::size_t fileCount() const { return files_.size(); }
   TablespaceFile& file(std::size_t index) { return *files_.at(index).file; }

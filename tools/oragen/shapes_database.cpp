@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "oragen/block_layout.h"
 #include "oragen/values.h"
 
 namespace oragen {
@@ -71,14 +72,93 @@ TableDef CompositeOrders() {
 
 }  // namespace
 
+std::string BigEventKind(int id) { return id % 3 == 0 ? "login" : id % 3 == 1 ? "读取" : "write"; }
+
+std::string BigEventNote(int id) {
+  if (id != kBigEventChainedId) return "event " + std::to_string(id);
+  std::string note;
+  for (int i = 0; note.size() < 900; ++i) note += "chained piece " + std::to_string(i) + "; ";
+  return note;
+}
+
+// BIG_EVENTS in the bigfile tablespace: 8-block extents over several dozen
+// blocks (so its extent map lists many extents), a migrated row whose body
+// lies in the segment's last block and a row chained over three blocks; every
+// address inside it is a plain block number.
+TableDef BigEvents() {
+  TableDef table{"SHAPES", "BIG_EVENTS", "SHAPES_BIG"};
+  table.columns = {ColumnDef{"ID"}, Text("KIND", 20), Text("NOTE", 1000)};
+  table.extentBlocks = 8;
+  table.placedRows = kBigEventRows;
+  table.placedBlocks = [](std::uint32_t fileNo, std::uint32_t first) {
+    constexpr int kBlocks = 30;
+    constexpr int kPerBlock = (kBigEventRows - 2) / kBlocks;
+    static_assert(kPerBlock * kBlocks + 2 == kBigEventRows);
+    const auto at = [&](int block, int slot) {
+      return RowAddress{layout::Rdba(fileNo, first + static_cast<std::uint32_t>(block)),
+                        static_cast<std::uint16_t>(slot)};
+    };
+    const auto row = [](int id) -> std::vector<ColumnValue> {
+      return {EncodeNumber(std::to_string(id)), EncodeCharacters(BigEventKind(id), kAl32Utf8),
+              EncodeCharacters(BigEventNote(id), kAl32Utf8)};
+    };
+    std::vector<std::vector<RowLayout>> blocks(kBlocks);
+    int id = 1;
+    for (auto& block : blocks) {
+      for (int k = 0; k < kPerBlock; ++k) block.push_back(WholeRow(row(id++)));
+    }
+    // Slot kPerBlock: the migrated row's head in block 0 and its body in the
+    // last block; the chained row's three pieces in blocks 1, 2 and 3.
+    const int migrated = id++;
+    blocks[0].push_back(MigratedHead(at(kBlocks - 1, kPerBlock)));
+    blocks[kBlocks - 1].push_back(MovedPiece(at(0, kPerBlock), row(migrated)));
+    std::vector<RowLayout> chained = SplitRow(row(kBigEventChainedId), 400);
+    LinkPieces(chained, {at(1, kPerBlock), at(2, kPerBlock), at(3, kPerBlock)});
+    for (int p = 0; p < 3; ++p) blocks[static_cast<std::size_t>(1 + p)].push_back(chained[static_cast<std::size_t>(p)]);
+    return blocks;
+  };
+  return table;
+}
+
+std::string IotNoteTitle(int id) { return "note " + std::to_string(id); }
+
+std::string IotNoteBody(int id) {
+  std::string body;
+  while (body.size() < static_cast<std::size_t>(40 + (id * 97) % 700)) {
+    body += "line " + std::to_string(body.size()) + " of note " + std::to_string(id) + ". ";
+  }
+  return body;
+}
+
+std::string IotNoteTags(int id) { return id % 2 ? "odd,草稿" : "even"; }
+
+// IOT_NOTES, index-organized on ID: each leaf row keeps ID and TITLE, BODY
+// and TAGS lie in the overflow segment SYS_IOT_OVER_<its object number>.
+TableDef IotNotes() {
+  TableDef table{"SHAPES", "IOT_NOTES", "SHAPES_A"};
+  table.kind = TableKind::kIndexOrganized;
+  table.keyColumns = 1;
+  table.leafColumns = 2;
+  table.columns = {ColumnDef{"ID"}, Text("TITLE", 40), Text("BODY", 2000), Text("TAGS", 100)};
+  for (int id = kIotNoteRows; id >= 1; --id) {  // given out of key order
+    table.rows.push_back({EncodeNumber(std::to_string(id)),
+                          EncodeCharacters(IotNoteTitle(id), kAl32Utf8),
+                          EncodeCharacters(IotNoteBody(id), kAl32Utf8),
+                          EncodeCharacters(IotNoteTags(id), kAl32Utf8)});
+  }
+  return table;
+}
+
 DatabaseDef ShapesDatabase(std::uint32_t blockSize) {
   DatabaseDef db;
   db.blockSize = blockSize;
   db.users = {{"SHAPES", 100}};
-  db.tablespaces = {{"SHAPES_A", 4, true}, {"SHAPES_B", 5, false}};
-  db.datafiles = {{"shapes01.dbf", 4, "SHAPES_A"}, {"shapes02.dbf", 5, "SHAPES_B"}};
+  db.tablespaces = {{"SHAPES_A", 4, true}, {"SHAPES_B", 5, false}, {"SHAPES_BIG", 6, true, true}};
+  db.datafiles = {{"shapes01.dbf", 4, "SHAPES_A"},
+                  {"shapes02.dbf", 5, "SHAPES_B"},
+                  {"shapes_big.dbf", 6, "SHAPES_BIG"}};
   db.props = {{"NLS_CHARACTERSET", "AL32UTF8"}, {"NLS_NCHAR_CHARACTERSET", "AL16UTF16"}};
-  db.tables = {RangeSales(), CompositeOrders()};
+  db.tables = {RangeSales(), CompositeOrders(), BigEvents(), IotNotes()};
   return db;
 }
 

@@ -1,0 +1,166 @@
+// kestrel-cli on the oragen shapes database's tables beyond plain heap and
+// partitioned ones: SHAPES.BIG_EVENTS in a bigfile tablespace (addresses
+// that are plain block numbers, docs/format/bigfile.md), read completely and
+// exactly in both ways of listing blocks, unloaded and loaded into SQLite; and
+// SHAPES.IOT_NOTES, whose leaf rows continue in an overflow segment
+// (docs/format/iot.md), also with an overflow block damaged.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/command_runner.h"
+#include "cli/sqlite_rows.h"
+#include "oragen/file_surgery.h"
+#include "oragen/shapes_database.h"
+
+namespace kestrel::cli_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Lines of text ordered by the number that starts each.
+std::vector<std::string> ByLeadingNumber(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+    return std::stol(a) < std::stol(b);
+  });
+  return lines;
+}
+
+std::vector<std::string> IotNoteLines() {
+  std::vector<std::string> lines;
+  for (int id = 1; id <= oragen::kIotNoteRows; ++id) {
+    lines.push_back(std::to_string(id) + "\t" + oragen::IotNoteTitle(id) + "\t" +
+                    oragen::IotNoteBody(id) + "\t" + oragen::IotNoteTags(id));
+  }
+  return lines;
+}
+
+std::vector<std::string> BigEventLines() {
+  std::vector<std::string> lines;
+  for (int id = 1; id <= oragen::kBigEventRows; ++id) {
+    lines.push_back(std::to_string(id) + "\t" + oragen::BigEventKind(id) + "\t" +
+                    oragen::BigEventNote(id));
+  }
+  return lines;
+}
+
+class CliShapes : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern = (fs::temp_directory_path() / "kestrel-shapes-cli-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    const std::vector<std::string> paths =
+        oragen::WriteShapesDatabase((dir_ / "db").string(), 4096).paths;
+    files_ = "--system " + Quote(paths.at(0));
+    for (std::size_t i = 1; i < paths.size(); ++i) files_ += " --user " + Quote(paths[i]);
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+
+  static CommandRun cli(const std::string& arguments) {
+    return RunCommand(std::string(KESTREL_CLI_PATH) + " " + arguments, dir_ / "stderr.txt");
+  }
+
+  static fs::path dir_;
+  static std::string files_;
+};
+
+fs::path CliShapes::dir_;
+std::string CliShapes::files_;
+
+TEST_F(CliShapes, EveryRowExactlyOnceInBothModes) {
+  struct Case {
+    const char* table;
+    const char* header;
+    std::vector<std::string> lines;
+    const char* chains;  // the report's count of rows joined from pieces
+  };
+  const Case cases[] = {
+      {"SHAPES.BIG_EVENTS", "ID\tKIND\tNOTE", BigEventLines(), "2 chained rows"},
+      {"SHAPES.IOT_NOTES", "ID\tTITLE\tBODY\tTAGS", IotNoteLines(),
+       "40 chained rows"},
+  };
+  for (const Case& c : cases) {
+    for (const char* mode : {"", " --full-scan"}) {
+      SCOPED_TRACE(std::string(c.table) + (mode[0] ? " full scan" : " segment headers"));
+      const CommandRun run = cli("rows " + files_ + mode + " " + c.table + " --all");
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      const std::size_t body = run.out.find('\n');
+      ASSERT_NE(body, std::string::npos) << run.out;
+      EXPECT_EQ(run.out.substr(0, body), c.header);
+      EXPECT_EQ(ByLeadingNumber(run.out.substr(body + 1)), c.lines);
+      EXPECT_NE(run.err.find("lost: none"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(c.chains), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find("broken"), std::string::npos) << run.err;
+    }
+  }
+}
+
+TEST_F(CliShapes, UnloadAndLoadGiveTheRowsOfRows) {
+  const fs::path out = dir_ / "exports";
+  fs::create_directories(out);
+  const CommandRun unload = cli("unload " + files_ + " SHAPES --format tsv --dir " + Quote(out.string()));
+  ASSERT_EQ(unload.exitCode, 0) << unload.err;
+  for (const char* table : {"BIG_EVENTS", "IOT_NOTES"}) {
+    SCOPED_TRACE(table);
+    const CommandRun rows = cli("rows " + files_ + " SHAPES." + table + " --all");
+    ASSERT_EQ(rows.exitCode, 0) << rows.err;
+    std::ifstream tsv(out / ("SHAPES_" + std::string(table) + ".tsv"));
+    const std::string unloaded{std::istreambuf_iterator<char>(tsv),
+                               std::istreambuf_iterator<char>()};
+    EXPECT_EQ(unloaded, rows.out);
+
+    const fs::path target = out / (std::string(table) + ".sqlite");
+    const CommandRun load =
+        cli("load " + files_ + " SHAPES." + table + " --db sqlite:" + Quote(target.string()));
+    ASSERT_EQ(load.exitCode, 0) << load.err;
+    EXPECT_EQ(SqliteTableText(target, table), rows.out.substr(rows.out.find('\n') + 1));
+  }
+}
+
+// A bad checksum on the overflow segment's first data block: every row whose
+// tail lies there still comes back, with its key and leaf columns, its
+// overflow columns NULL, and counted as a broken chain; no row is lost.
+TEST_F(CliShapes, DamagedOverflowBlockIsCountedNotLost) {
+  const oragen::WrittenDatabase written =
+      oragen::WriteShapesDatabase((dir_ / "damaged").string(), 4096);
+  const oragen::BuiltTable* overflow = nullptr;
+  for (const oragen::BuiltTable& table : written.database.tables) {
+    if (table.name.rfind("SYS_IOT_OVER_", 0) == 0) overflow = &table;
+  }
+  ASSERT_NE(overflow, nullptr);
+  ASSERT_EQ(overflow->headerFile, 4u);  // shapes01.dbf, automatic space management
+  // The segment's data blocks follow its header.
+  oragen::BreakFileBlockChecksum(written.paths.at(1), 4096, overflow->headerBlock + 1);
+  std::string files = "--system " + Quote(written.paths.at(0));
+  for (std::size_t i = 1; i < written.paths.size(); ++i) files += " --user " + Quote(written.paths[i]);
+
+  for (const char* mode : {"", " --full-scan"}) {
+    SCOPED_TRACE(mode[0] ? "full scan" : "segment headers");
+    const CommandRun run = cli("rows " + files + mode + " SHAPES.IOT_NOTES --all");
+    const std::vector<std::string> lines = ByLeadingNumber(run.out.substr(run.out.find('\n') + 1));
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(oragen::kIotNoteRows)) << run.out;
+    const std::vector<std::string> whole = IotNoteLines();
+    std::size_t cut = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const int id = static_cast<int>(k + 1);
+      if (lines[k] == whole[k]) continue;
+      ++cut;
+      EXPECT_EQ(lines[k], std::to_string(id) + "\t" + oragen::IotNoteTitle(id) + "\t<NULL>\t<NULL>");
+    }
+    EXPECT_GT(cut, 0u);
+    EXPECT_NE(run.err.find(std::to_string(cut) + " broken chains"), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace kestrel::cli_test
