@@ -104,7 +104,12 @@ std::size_t AddGuessedGroups(Database& db, const EventLog& log) {
   Dictionary& dictionary = db.dictionary;
   const std::int32_t owner = OwnerFor(dictionary);
   std::set<std::int32_t> taken;
+  // Every object number any dictionary row still carries: a table whose
+  // OBJ$ row is lost may keep its TAB$ and COL$ rows, which must not become
+  // the group's.
   for (const Trdsysobjects& object : dictionary.sysObjects) taken.insert(object.objNo);
+  for (const TrdTAB& table : dictionary.sysTables) taken.insert(table.objNo);
+  for (const Trdsyscolumns& column : dictionary.sysColumns) taken.insert(column.objNo);
   std::int32_t nextFree = taken.empty() ? 1 : *taken.rbegin() + 1;
   for (const GuessedGroup& group : groups) nextFree = std::max(nextFree, group.dataObjectNo + 1);
 
