@@ -14,6 +14,7 @@
 #include "cli/table_selection.h"
 #include "cli/terminal_text.h"
 #include "dictionary/object_tree_fill.h"
+#include "engine/guessed_dictionary.h"
 #include "engine/table_rows.h"
 
 namespace kestrel::cli {
@@ -167,7 +168,7 @@ ArgSyntax RowsArgSyntax() {
 }
 
 int RunUsers(const Args& args) {
-  if (!args.value("--system") || !args.positionals().empty()) {
+  if (!NamesDatafiles(args) || !args.positionals().empty()) {
     return Usage(
         "usage: kestrel-cli users --system FILE [--user FILE ...] [--full-scan] "
         "[--skip-free-blocks]");
@@ -184,7 +185,7 @@ int RunUsers(const Args& args) {
 
 int RunObjects(const Args& args) {
   const auto type = CategoryOfType(args.value("--type").value_or("table"));
-  if (!args.value("--system") || args.positionals().size() != 1 || !type) {
+  if (!NamesDatafiles(args) || args.positionals().size() != 1 || !type) {
     return Usage(kObjectsUsage);
   }
   OpenedDatabase opened;
@@ -199,6 +200,13 @@ int RunObjects(const Args& args) {
   if (!category) return Failed("no category for user " + name);
   for (NodeId id : tree.Node(*category).children) {
     const TreeNode& node = tree.Node(id);
+    if (const GuessedGroup* group = GuessedGroupOf(opened.db, node.data)) {
+      // A guessed table: its data object, rows, and each column's guess.
+      std::printf("%s\t%d\tdata object %d\t%lld rows\t%s\n", TerminalText(node.text).c_str(),
+                  node.data, group->dataObjectNo, static_cast<long long>(group->rows),
+                  GuessedColumnsText(*group).c_str());
+      continue;
+    }
     std::printf("%s\t%d\n", TerminalText(node.text).c_str(), node.data);
     if (!args.flag("--partitions") || *type != kCategoryTable) continue;
     // Each partition (PARTITION.SUBPARTITION of a composite table) as
@@ -230,7 +238,7 @@ int RunRows(const Args& args) {
   if (formatName != "tsv" && formatName != "csv") return Usage("--format takes tsv or csv");
   const RowFormat format = formatName == "csv" ? RowFormat::kCsv : RowFormat::kTsv;
   const bool all = args.flag("--all");
-  if (!args.value("--system") || (all && args.value("--page"))) {
+  if (!NamesDatafiles(args) || (all && args.value("--page"))) {
     return Usage(kRowsUsage);
   }
   const std::optional<int> jobs = JobsFromArgs(args);

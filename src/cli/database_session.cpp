@@ -8,8 +8,8 @@
 namespace kestrel::cli {
 
 ArgSyntax DatabaseArgSyntax() {
-  return {{"--system", "--user", "--file-assm"},
-          {"--full-scan", "--skip-free-blocks", "--salvage"}};
+  return {{"--system", "--user", "--file-assm", "--columns"},
+          {"--full-scan", "--skip-free-blocks", "--salvage", "--no-system"}};
 }
 
 std::optional<int> JobsFromArgs(const Args& args) {
@@ -30,7 +30,13 @@ OpenRequest OpenRequestFromArgs(const Args& args) {
   request.userPaths = args.values("--user");
   request.fromSegmentHeaders = !args.flag("--full-scan");
   request.skipFreeBlocks = args.flag("--skip-free-blocks");
+  request.withoutSystemFile = args.flag("--no-system");
   return request;
+}
+
+bool NamesDatafiles(const Args& args) {
+  if (args.flag("--no-system")) return !args.value("--system") && !args.values("--user").empty();
+  return args.value("--system").has_value();
 }
 
 }  // namespace kestrel::cli

@@ -25,6 +25,10 @@ inline constexpr const char* kJobsUsage = "--jobs takes a number of threads from
 // Prints "kestrel-cli: TEXT" on stderr.
 void PrintError(const std::string& text);
 
+// True when the options name the datafiles: --system FILE, or --no-system
+// with at least one --user FILE (and no --system).
+bool NamesDatafiles(const Args& args);
+
 // The datafiles and reading mode named by the options.
 OpenRequest OpenRequestFromArgs(const Args& args);
 

@@ -33,7 +33,7 @@ bool ApplyAssmOverrides(DatafileSet& files, const Args& args) {
 }  // namespace
 
 int RunInfo(const Args& args) {
-  if (!args.value("--system") || !args.positionals().empty()) {
+  if (!NamesDatafiles(args) || !args.positionals().empty()) {
     UsageError("usage: kestrel-cli info --system FILE [--user FILE ...] [--full-scan]");
     return kExitUsage;
   }
@@ -73,7 +73,7 @@ int RunExtents(const Args& args) {
     fileNo = ParseInteger(positionals[0]);
     blockNo = ParseInteger(positionals[1]);
   }
-  if (!args.value("--system") || !fileNo || !blockNo || *blockNo < 0) {
+  if (!NamesDatafiles(args) || !fileNo || !blockNo || *blockNo < 0) {
     UsageError(
         "usage: kestrel-cli extents --system FILE [--user FILE ...] [--full-scan] "
         "[--file-assm FILE#=0|1] FILE# BLOCK#");

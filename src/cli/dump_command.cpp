@@ -34,7 +34,7 @@ int RunDump(const Args& args) {
   const auto dir = args.value("--dir");
   std::string why;
   const auto target = TableTargetFromArgs(args, why);
-  if (!target || !args.value("--system") || !dir) {
+  if (!target || !NamesDatafiles(args) || !dir) {
     if (!target) PrintError(why);
     PrintError(kDumpUsage);
     return kExitUsage;

@@ -34,7 +34,7 @@ struct Target {
 
 // USER.NAME and --obj N; nullopt on misuse.
 std::optional<Target> ParseTarget(const Args& args) {
-  if (!args.value("--system") || args.positionals().size() != 1) return std::nullopt;
+  if (!NamesDatafiles(args) || args.positionals().size() != 1) return std::nullopt;
   const std::string& qualified = args.positionals().front();
   const auto dot = qualified.find('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == qualified.size()) return std::nullopt;

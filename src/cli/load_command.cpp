@@ -51,7 +51,7 @@ ArgSyntax LoadAllArgSyntax() {
 std::optional<LoadRequest> ReadLoadRequest(const Args& args, const char* usage, int& exitStatus) {
   std::string why;
   const auto target = TableTargetFromArgs(args, why);
-  if (!target || !args.value("--system") || !args.value("--db")) {
+  if (!target || !NamesDatafiles(args) || !args.value("--db")) {
     if (!target) PrintError(why);
     std::fprintf(stderr, "%s%s", usage, kConnectionUsage);
     exitStatus = kExitUsage;

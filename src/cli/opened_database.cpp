@@ -5,9 +5,11 @@
 #include "cli/database_session.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_text.h"
+#include "cli/walk_block_command.h"
 #include "common/locale_decimal_point.h"
 #include "dictionary/object_tree_fill.h"
 #include "engine/dictionary_load.h"
+#include "engine/guessed_dictionary.h"
 #include "engine/open_database.h"
 
 namespace kestrel::cli {
@@ -42,6 +44,14 @@ bool OpenDatafilesFromArgs(const Args& args, OpenedDatabase& opened) {
   const OpenRequest request = OpenRequestFromArgs(args);
   opened.salvage = args.flag("--salvage");
   opened.skipFreeBlocks = request.skipFreeBlocks;
+  if (const auto text = args.value("--columns")) {
+    std::string error;
+    opened.columns = ParseColumnList(*text, error);
+    if (!opened.columns) {
+      PrintError(error);
+      return false;
+    }
+  }
   TerminalProgress progress;
   OpenEvents events;
   // Any message means the command cannot do its whole job.
@@ -58,6 +68,12 @@ bool OpenDatafilesFromArgs(const Args& args, OpenedDatabase& opened) {
 }
 
 bool LoadDictionaryOf(OpenedDatabase& opened) {
+  if (opened.db.withoutSystemFile) {
+    if (LoadGuessedDictionary(opened.db, opened.log) == 0) {
+      PrintError("warning: no table blocks found in the datafiles");
+    }
+    return true;
+  }
   TerminalProgress progress;
   DictionaryLoadSettings settings;
   settings.read = opened.readSettings(1);
@@ -107,7 +123,11 @@ std::optional<TableToRead> FindTargetTable(const OpenedDatabase& opened, const T
     return partition;
   }
   auto table = FindTableToRead(opened.db.dictionary, objNo);
-  if (!table) PrintError("no TAB$ entry for " + tree.Node(*node).text);
+  if (!table) {
+    PrintError("no TAB$ entry for " + tree.Node(*node).text);
+  } else if (opened.columns) {
+    table->columns = OverrideColumns(table->columns, *opened.columns);
+  }
   return table;
 }
 

@@ -27,6 +27,8 @@ struct OpenedDatabase {
   bool salvage = false;             // --salvage
   bool deletedRows = false;         // --deleted (rows, dump): table reads only
   bool skipFreeBlocks = false;      // --skip-free-blocks
+  // --columns: the column list a table is read with instead of its own.
+  std::optional<std::vector<Trdsyscolumns>> columns;
 
   const std::string& text(Msg k) const { return MessageText(messages, k); }
   BlockSelection blockSelection() const;
@@ -39,7 +41,8 @@ struct OpenedDatabase {
 // is printed on stderr. False when not every file is open.
 bool OpenDatafilesFromArgs(const Args& args, OpenedDatabase& opened);
 
-// Loads the dictionary of the open files. A failure is printed on stderr,
+// Loads the dictionary of the open files (without a SYSTEM datafile: the
+// guessed tables alone, with a warning when there are none). A failure is printed on stderr,
 // and so is a warning for each dictionary table that lost blocks; false when
 // the dictionary is not loaded.
 bool LoadDictionaryOf(OpenedDatabase& opened);
@@ -53,7 +56,7 @@ std::optional<NodeId> FindTargetNode(const OpenedDatabase& opened, const TableTa
                                      bool showDropped, ObjectTree& tree);
 
 // The table target names, as the object tree finds it (showDropped: in the
-// recycle bin), and its caption in the tree (the table's name) in *caption
+// recycle bin), with the columns of --columns when given, and its caption in the tree (the table's name) in *caption
 // when given; nullopt with the reason printed on stderr.
 std::optional<TableToRead> FindTargetTable(const OpenedDatabase& opened, const TableTarget& target,
                                            bool showDropped, std::string* caption = nullptr);

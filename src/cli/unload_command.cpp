@@ -368,7 +368,7 @@ ArgSyntax UnloadArgSyntax() {
 
 int RunUnload(const Args& args) {
   const auto dir = args.value("--dir");
-  if (!args.value("--system") || !dir || dir->empty()) {
+  if (!NamesDatafiles(args) || !dir || dir->empty()) {
     PrintError(kUnloadUsage);
     return kExitUsage;
   }

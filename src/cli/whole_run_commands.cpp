@@ -138,7 +138,7 @@ int RunDumpAll(const Args& args) {
   std::string why;
   const auto target = TableTargetFromArgs(args, why);
   const auto dir = args.value("--dir");
-  if (!target || !args.value("--system") || !dir ||
+  if (!target || !NamesDatafiles(args) || !dir ||
       (args.value("--imp") && args.value("--imp-file"))) {
     if (!target) PrintError(why);
     std::fputs(kDumpAllUsage, stderr);

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "datafile/datafile_set.h"
 #include "dictionary/dictionary_records.h"
+#include "engine/guessed_groups.h"
 #include "rows/charset_converter.h"
 
 namespace kestrel {
@@ -22,6 +24,11 @@ struct Database {
   bool fromSegmentHeaders = false;
   // Segment header of the bootstrap cluster in the SYSTEM datafile, when found.
   std::optional<std::int64_t> bootstrapSegmentHeader;
+  // Opened from user datafiles alone: no dictionary, every table a guessed group.
+  bool withoutSystemFile = false;
+  // Table blocks no dictionary row names, with their guessed columns; each
+  // is a table of the pseudo user UNKNOWN in the dictionary.
+  std::vector<GuessedGroup> guessedGroups;
 
   Dictionary dictionary;
   // Converts character data to UTF-8 by CHARSETID (move-only).

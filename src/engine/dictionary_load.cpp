@@ -3,6 +3,7 @@
 #include "common/progress.h"
 #include "engine/bigfile_numbers.h"
 #include "engine/dictionary_text.h"
+#include "engine/guessed_dictionary.h"
 #include "engine/partition_dictionary.h"
 #include "engine/table_blocks.h"
 #include "engine/table_rows.h"
@@ -250,6 +251,9 @@ std::optional<std::string> LoadDictionaryTables(Database& db,
     Trddatafile& file = db.files.dataFiles[i];
     file.assm = TablespaceIsAssm(db.dictionary, file.fileNo);
   }
+  // Table blocks in the user datafiles that no dictionary row names (their
+  // rows lost with damaged dictionary blocks) become guessed tables.
+  AddGuessedGroups(db, log);
   return std::nullopt;
 }
 

@@ -38,7 +38,9 @@ struct DictionaryLoadEvents {
 // automatic-segment-space-managed or not. Each table's completeness report is
 // added to reports. Returns nullopt when the dictionary is loaded; else the
 // program's message saying which table could not be found (logged too), and
-// the tables read until then stay in db.dictionary.
+// the tables read until then stay in db.dictionary. After a full scan, the
+// table blocks of the user datafiles that the dictionary does not name are
+// added as guessed tables of UNKNOWN (engine/guessed_dictionary.h).
 std::optional<std::string> LoadDictionaryTables(Database& db,
                                                 const DictionaryLoadSettings& settings,
                                                 const EventLog& log, const MessageList& messages,

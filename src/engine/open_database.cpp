@@ -1,5 +1,6 @@
 #include "engine/open_database.h"
 
+#include "datafile/block_format.h"
 #include "datafile/block_map_scan.h"
 #include "datafile/segment_header.h"
 
@@ -8,6 +9,20 @@ namespace {
 
 void LogNotes(const EventLog& log, const DatafileNotes& notes) {
   for (const std::string& note : notes) log.write(note);
+}
+
+// Without the dictionary's TS$ a file's space management is read off its
+// own blocks: first-level bitmaps or an ASSM segment header exist only in
+// automatically managed tablespaces.
+void JudgeSpaceManagement(Trddatafile& file) {
+  file.assm = 0;
+  for (const Trdblockinfo& entry : file.blockMap) {
+    if (entry.blockType == block::kTypeFirstLevelBitmap ||
+        entry.blockType == block::kTypeAssmSegmentHeader) {
+      file.assm = 1;
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -19,10 +34,20 @@ OpenStage OpenDatabaseFiles(Database& db, const OpenRequest& request, const Even
     log.write(text);
     if (events.refused) events.refused(text);
   };
-  db.fromSegmentHeaders = request.fromSegmentHeaders;
+  db.fromSegmentHeaders = request.fromSegmentHeaders && !request.withoutSystemFile;
+  db.withoutSystemFile = request.withoutSystemFile;
   db.bootstrapSegmentHeader.reset();
+  db.guessedGroups.clear();
 
-  const OpenResult system = OpenSystemFile(db.files, request.systemPath);
+  // Without a SYSTEM datafile the first user datafile fixes block size and
+  // byte order and sits where the SYSTEM datafile would.
+  std::vector<std::string> userPaths = request.userPaths;
+  std::string firstPath = request.systemPath;
+  if (request.withoutSystemFile) {
+    firstPath = userPaths.empty() ? std::string() : userPaths.front();
+    if (!userPaths.empty()) userPaths.erase(userPaths.begin());
+  }
+  const OpenResult system = OpenSystemFile(db.files, firstPath);
   LogNotes(log, system.warnings);
   if (system.outcome == OpenOutcome::kOpenFailed) {
     refuse(MessageText(messages, Msg::kFileOpenError), system);
@@ -41,7 +66,7 @@ OpenStage OpenDatabaseFiles(Database& db, const OpenRequest& request, const Even
   const ScanOptions scan{request.skipFreeBlocks};
   if (!db.fromSegmentHeaders) LogNotes(log, ScanBlockMap(db.files, 0, true, scan, scanEvents));
 
-  const OpenResult users = OpenUserFiles(db.files, request.userPaths);
+  const OpenResult users = OpenUserFiles(db.files, userPaths);
   LogNotes(log, users.warnings);
   if (users.outcome != OpenOutcome::kOk) {
     refuse(MessageText(messages, Msg::kFileOpenError), users);
@@ -60,6 +85,9 @@ OpenStage OpenDatabaseFiles(Database& db, const OpenRequest& request, const Even
     return OpenStage::kBlockSizeKnown;
   }
   if (db.fromSegmentHeaders) db.bootstrapSegmentHeader = FindBootstrapSegmentHeader(db.files);
+  if (db.withoutSystemFile) {
+    for (Trddatafile& file : db.files.dataFiles) JudgeSpaceManagement(file);
+  }
   return OpenStage::kComplete;
 }
 

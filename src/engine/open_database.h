@@ -20,6 +20,10 @@ struct OpenRequest {
   bool fromSegmentHeaders = true;
   // Full scan: leave out the blocks the space bitmaps mark free.
   bool skipFreeBlocks = false;
+  // No SYSTEM datafile: userPaths are all there is (systemPath unused), read
+  // by a full scan whatever fromSegmentHeaders says; the first of them gives
+  // block size and byte order.
+  bool withoutSystemFile = false;
 };
 
 // How far the opening got.
@@ -38,6 +42,8 @@ struct OpenEvents {
 };
 
 // Opens and maps the files of request into db (its dictionary untouched);
+// without a SYSTEM datafile the first user datafile takes its place in the
+// set, and each file's space management is judged from its own blocks;
 // warnings and notes of the datafile layer go to log. Two files with one
 // file number are refused: addresses naming it could mean either.
 OpenStage OpenDatabaseFiles(Database& db, const OpenRequest& request, const EventLog& log,

@@ -1,0 +1,211 @@
+#include "engine/guessed_dictionary.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/table_to_read.h"
+
+namespace kestrel {
+namespace {
+
+constexpr std::int32_t kTableObjectType = 2;
+constexpr std::int32_t kImplicitCharsetForm = 1;
+// A user number far from the ones Oracle hands out, when none is free below.
+constexpr std::int32_t kFirstGuessedOwnerNo = 1000;
+
+std::int32_t OwnerFor(Dictionary& dictionary) {
+  std::int32_t highest = kFirstGuessedOwnerNo - 1;
+  for (const Trduser& user : dictionary.sysUsers) {
+    if (user.name == kGuessedOwner) return user.userNo;
+    highest = std::max(highest, user.userNo);
+  }
+  dictionary.sysUsers.push_back({highest + 1, kGuessedOwner});
+  return highest + 1;
+}
+
+Trdsyscolumns ColumnDefinition(std::int32_t objNo, std::size_t position,
+                               const GuessedColumn& guess) {
+  Trdsyscolumns column;
+  column.objNo = objNo;
+  column.colNo = static_cast<std::int32_t>(position + 1);
+  column.segColNo = column.colNo;
+  column.intColNo = column.colNo;
+  column.name = "COL" + std::to_string(position + 1);
+  column.typeNo = guess.typeNo;
+  column.length = guess.length;
+  column.precisionNo = kMissingNumber;
+  column.scale = kMissingNumber;
+  column.nullFlag = 0;
+  switch (guess.typeNo) {
+    case guessed_type::kNumber:
+      column.length = 22;
+      break;
+    case guessed_type::kDate:
+      column.length = 7;
+      break;
+    case guessed_type::kTimestamp:
+      column.length = 11;
+      column.scale = guess.scale;
+      break;
+    case guessed_type::kVarchar2:
+      column.charsetId = guess.charsetId;
+      column.charsetForm = kImplicitCharsetForm;
+      column.spare3 = guess.length;
+      break;
+    default:
+      break;
+  }
+  return column;
+}
+
+// The usual length of a type whose values were not seen at this length.
+std::int32_t UsualLength(std::int32_t typeNo) {
+  switch (typeNo) {
+    case guessed_type::kNumber:
+      return 22;
+    case guessed_type::kDate:
+      return 7;
+    case guessed_type::kTimestamp:
+      return 11;
+    default:
+      return 4000;
+  }
+}
+
+}  // namespace
+
+std::set<std::int32_t> NamedDataObjects(const Dictionary& dictionary) {
+  std::set<std::int32_t> placed;
+  for (const TrdTAB& table : dictionary.sysTables) placed.insert(table.dataObjNo);
+  for (const Trdindex& index : dictionary.sysIndexes) placed.insert(index.dataObjNo);
+  for (const auto* rows : {&dictionary.tabParts, &dictionary.tabSubParts}) {
+    for (const TrdPartition& row : *rows) placed.insert(row.dataObjNo);
+  }
+  std::set<std::int32_t> named;
+  for (const Trdsysobjects& object : dictionary.sysObjects) {
+    if (placed.count(object.dataObjNo) != 0) named.insert(object.dataObjNo);
+  }
+  return named;
+}
+
+std::size_t AddGuessedGroups(Database& db, const EventLog& log) {
+  db.guessedGroups.clear();
+  if (db.fromSegmentHeaders) return 0;
+  GuessSettings settings;
+  settings.firstFile = db.withoutSystemFile ? 0 : 1;
+  if (!db.withoutSystemFile) settings.named = NamedDataObjects(db.dictionary);
+  settings.utf8CharsetId = db.charsets.idOf("AL32UTF8");
+  settings.singleByteCharsetId = db.charsets.idOf("WE8MSWIN1252");
+  if (!db.nlsCharacterSet.empty()) settings.textCharsetId = db.charsets.idOf(db.nlsCharacterSet);
+  if (settings.textCharsetId < 0) settings.textCharsetId = 0;
+  std::vector<GuessedGroup> groups = FindGuessedGroups(db.files, settings);
+  if (groups.empty()) return 0;
+
+  Dictionary& dictionary = db.dictionary;
+  const std::int32_t owner = OwnerFor(dictionary);
+  std::set<std::int32_t> taken;
+  // Every object number any dictionary row still carries: a table whose
+  // OBJ$ row is lost may keep its TAB$ and COL$ rows, which must not become
+  // the group's.
+  for (const Trdsysobjects& object : dictionary.sysObjects) taken.insert(object.objNo);
+  for (const TrdTAB& table : dictionary.sysTables) taken.insert(table.objNo);
+  for (const Trdsyscolumns& column : dictionary.sysColumns) taken.insert(column.objNo);
+  std::int32_t nextFree = taken.empty() ? 1 : *taken.rbegin() + 1;
+  for (const GuessedGroup& group : groups) nextFree = std::max(nextFree, group.dataObjectNo + 1);
+
+  for (GuessedGroup& group : groups) {
+    group.name = "OBJ_" + std::to_string(group.dataObjectNo);
+    if (group.tableIndex > 0) group.name += "_" + std::to_string(group.tableIndex);
+    // The object number is the data object number, as for a table never
+    // truncated, unless another object already carries it.
+    group.objectNo = taken.count(group.dataObjectNo) == 0 ? group.dataObjectNo : nextFree++;
+    taken.insert(group.objectNo);
+
+    Trdsysobjects object;
+    object.objNo = group.objectNo;
+    object.dataObjNo = group.dataObjectNo;
+    object.ownerNo = owner;
+    object.name = group.name;
+    object.typeNo = kTableObjectType;
+    dictionary.sysObjects.push_back(object);
+    TrdTAB table;
+    table.objNo = group.objectNo;
+    table.dataObjNo = group.dataObjectNo;
+    table.clusterTableNo = group.tableIndex;
+    dictionary.sysTables.push_back(table);
+    for (std::size_t i = 0; i < group.columns.size(); ++i) {
+      dictionary.sysColumns.push_back(ColumnDefinition(group.objectNo, i, group.columns[i]));
+    }
+    log.write("guessed table " + std::string(kGuessedOwner) + "." + group.name + " (data object " +
+              std::to_string(group.dataObjectNo) + "): " + std::to_string(group.blocks) +
+              " blocks, " + std::to_string(group.rows) + " rows; " + GuessedColumnsText(group));
+  }
+  db.guessedGroups = std::move(groups);
+  return db.guessedGroups.size();
+}
+
+std::size_t LoadGuessedDictionary(Database& db, const EventLog& log) {
+  db.dictionary = Dictionary{};
+  db.nlsCharacterSet.clear();
+  db.nlsNcharCharacterSet.clear();
+  db.nlsRdbmsVersion.clear();
+  log.write("opened " + std::to_string(db.files.dataFiles.size()) +
+            " datafiles without the SYSTEM datafile, block size " +
+            std::to_string(db.files.blockSize) +
+            (db.files.byteSwap ? ", big-endian" : ", little-endian") +
+            "; tables are guessed from their blocks");
+  return AddGuessedGroups(db, log);
+}
+
+const GuessedGroup* GuessedGroupOf(const Database& db, std::int32_t objNo) {
+  for (const GuessedGroup& group : db.guessedGroups) {
+    if (group.objectNo == objNo) return &group;
+  }
+  return nullptr;
+}
+
+std::vector<Trdsyscolumns> OverrideColumns(const std::vector<Trdsyscolumns>& current,
+                                           const std::vector<Trdsyscolumns>& given) {
+  std::vector<Trdsyscolumns> columns;
+  for (const Trdsyscolumns& wanted : given) {
+    Trdsyscolumns column;
+    column.colNo = static_cast<std::int32_t>(columns.size() + 1);
+    column.name = "COL" + std::to_string(wanted.segColNo);
+    column.length = UsualLength(wanted.typeNo);
+    column.precisionNo = kMissingNumber;
+    column.scale = wanted.typeNo == guessed_type::kTimestamp ? 9 : kMissingNumber;
+    for (const Trdsyscolumns& old : current) {
+      if (old.segColNo != wanted.segColNo) continue;
+      column = old;
+      if (old.typeNo != wanted.typeNo) {
+        column.length = UsualLength(wanted.typeNo);
+        column.precisionNo = kMissingNumber;
+        column.scale = wanted.typeNo == guessed_type::kTimestamp ? 9 : kMissingNumber;
+      }
+      break;
+    }
+    column.segColNo = wanted.segColNo;
+    column.intColNo = column.colNo;
+    column.typeNo = wanted.typeNo;
+    // A character column named without its set keeps the one it had.
+    if (wanted.charsetId != 0) {
+      column.charsetId = wanted.charsetId;
+      column.charsetForm = kImplicitCharsetForm;
+    }
+    columns.push_back(column);
+  }
+  return columns;
+}
+
+std::string GuessedColumnsText(const GuessedGroup& group) {
+  std::string text;
+  for (std::size_t i = 0; i < group.columns.size(); ++i) {
+    const GuessedColumn& column = group.columns[i];
+    if (i > 0) text += ", ";
+    text += "COL" + std::to_string(i + 1) + " " + GuessedTypeName(column.typeNo) + " " +
+            std::to_string(static_cast<int>(std::floor(column.confidence * 100 + 1e-9))) + "%";
+  }
+  return text;
+}
+
+}  // namespace kestrel
