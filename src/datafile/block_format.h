@@ -57,6 +57,21 @@ inline constexpr std::size_t ExtentMapOffset(bool assm) {
   return assm ? kExtentMapOffsetAssm : kExtentMapOffsetMssm;
 }
 
+// LOB segment blocks (docs/format/lobs.md). BasicFile chunk block: its own
+// type, the LOB segment's data object at the usual offset, the value's LOB
+// id and the block's page within the value, the data from byte 56.
+inline constexpr std::uint8_t kTypeLobChunk = 0x28;
+inline constexpr std::size_t kLobChunkLobIdOffset = 28;
+inline constexpr std::size_t kLobChunkPageOffset = 40;
+inline constexpr std::size_t kLobChunkDataOffset = 56;
+// SecureFile data block: type 6 with data kind 5 ("LOCAL LOBS"), the LOB
+// id in its kdlich header, the valid bytes (hwm) and the data from byte 128.
+inline constexpr std::uint8_t kDataKindSecureFile = 5;
+inline constexpr std::size_t kSecureFileLobIdOffset = 88;
+inline constexpr std::size_t kSecureFileHwmOffset = 124;
+inline constexpr std::size_t kSecureFileDataOffset = 128;
+inline constexpr std::size_t kBlockTailBytes = 4;
+
 // Data object number of the bootstrap cluster that holds COL$, TAB$ and IND$.
 inline constexpr std::uint32_t kBootstrapDataObject = 2;
 

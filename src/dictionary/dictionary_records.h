@@ -101,6 +101,21 @@ struct TrdPartition {
   std::int32_t flags = 0;        // 0x10000: no segment yet (deferred creation)
 };
 
+// A row of LOB$: one LOB column of a table and its LOB segment (LOBJ#, whose
+// OBJ$ DATAOBJ# its blocks carry) and LOB index (IND#). Filled by column name
+// from COL$. docs/format/lobs.md.
+struct TrdLob {
+  std::int32_t objNo = 0;     // the table
+  std::int32_t intColNo = 0;  // the column (COL$ INTCOL#)
+  std::int32_t lobjNo = 0;    // the LOB segment's object
+  std::int32_t indNo = 0;     // the LOB index's object
+  std::int32_t tsNo = 0;
+  std::int32_t relFileNo = 0;  // segment header: tablespace-relative file number
+  std::int32_t headerBlock = 0;
+  std::int32_t chunk = 0;     // blocks per chunk
+  std::int32_t property = 0;  // 0x200 data little-endian, 0x800 SecureFile
+};
+
 struct Trdtablespace {
   std::int32_t tsNo = 0;
   std::string name;
@@ -138,6 +153,7 @@ struct Dictionary {
   std::vector<TrdPartition> tabParts;     // TABPART$
   std::vector<TrdPartition> tabSubParts;  // TABSUBPART$
   std::vector<TrdPartition> tabComParts;  // TABCOMPART$
+  std::vector<TrdLob> lobs;               // LOB$
   std::int32_t propsObject = 0;  // object number of PROPS$, 0 until found
   // The character set the dictionary's names are stored in, once the load
   // has settled it (0 before: COL$ is then read by its built-in definition).

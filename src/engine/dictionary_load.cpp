@@ -4,6 +4,7 @@
 #include "engine/bigfile_numbers.h"
 #include "engine/dictionary_text.h"
 #include "engine/guessed_dictionary.h"
+#include "engine/lob_dictionary.h"
 #include "engine/partition_dictionary.h"
 #include "engine/table_blocks.h"
 #include "engine/table_rows.h"
@@ -86,7 +87,8 @@ std::optional<std::string> ReadDictionaryTable(Database& db, const DictionaryTab
                                                const EventLog& log, const MessageList& messages,
                                                const DictionaryLoadEvents& events,
                                                std::vector<ReadReport>& reports,
-                                               std::vector<TrdPartition>* partitionRows = nullptr) {
+                                               std::vector<TrdPartition>* partitionRows = nullptr,
+                                               std::vector<TrdLob>* lobRows = nullptr) {
   const std::string failure = MessageText(messages, Msg::kGetTableId) +
                               std::to_string(entry.dataObjNo) +
                               MessageText(messages, Msg::kDataError);
@@ -99,6 +101,8 @@ std::optional<std::string> ReadDictionaryTable(Database& db, const DictionaryTab
   table.tableIndex = entry.tableNo;
   if (partitionRows != nullptr) {
     partitionRows->clear();
+  } else if (lobRows != nullptr) {
+    lobRows->clear();
   } else {
     EmptyTarget(db.dictionary, entry.objNo);
   }
@@ -146,8 +150,11 @@ std::optional<std::string> ReadDictionaryTable(Database& db, const DictionaryTab
   DictionaryRowSink dictionarySink(db.dictionary, entry.objNo);
   std::optional<PartitionRowSink> partitionSink;
   if (partitionRows != nullptr) partitionSink.emplace(table.columns, *partitionRows);
-  RowBatchSink& sink =
-      partitionSink ? static_cast<RowBatchSink&>(*partitionSink) : dictionarySink;
+  std::optional<LobRowSink> lobSink;
+  if (lobRows != nullptr) lobSink.emplace(table.columns, *lobRows);
+  RowBatchSink& sink = partitionSink ? static_cast<RowBatchSink&>(*partitionSink)
+                       : lobSink     ? static_cast<RowBatchSink&>(*lobSink)
+                                     : dictionarySink;
   ReadTableRows(db.files, table, blocks, read, log, messages, report, sink);
   report.finished = true;
   log.write("read report " + report.summary());
@@ -222,6 +229,24 @@ std::optional<std::string> LoadDictionaryTables(Database& db,
       log.write(*failure + " (" + partitionTable.name + "): partitioned tables read as empty");
       rows.clear();
     }
+  }
+
+  // LOB$ neither. Without it (or when it cannot be read) every LOB stored out
+  // of row shows as such.
+  db.dictionary.lobs.clear();
+  if (const std::int32_t lobObjNo = SysTableObject(db.dictionary, "LOB$"); lobObjNo != 0) {
+    std::int32_t dataObjNo = lobObjNo;
+    for (const Trdsysobjects& object : db.dictionary.sysObjects) {
+      if (object.objNo == lobObjNo) dataObjNo = object.dataObjNo;
+    }
+    const DictionaryTable entry{lobObjNo, dataObjNo, 0, false, "LOB$"};
+    if (auto failure = ReadDictionaryTable(db, entry, settings, log, messages, events, reports,
+                                           nullptr, &db.dictionary.lobs)) {
+      log.write(*failure + " (LOB$): LOBs stored out of row are not read");
+      db.dictionary.lobs.clear();
+    }
+  } else {
+    log.write("OBJ$ has no LOB$");
   }
 
   // PROPS$ has no fixed object number; without an OBJ$ entry for it the

@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/lob_store.h"
 #include "rows/charset_converter.h"
 #include "rows/row_sink.h"
 #include "rows/row_walker.h"
@@ -74,11 +75,11 @@ class SpareOutputs {
 class RunReader {
  public:
   RunReader(const DatafileSet& files, const TableToRead& table, const RowReadSettings& settings,
-            const EventLog& log, const MessageList& messages)
+            const EventLog& log, const MessageList& messages, const LobStore* lobs)
       : table_(table), log_(log), messages_(messages), charsets_(CharsetConverter::BuiltIn()) {
     context_.files = &files;
     context_.columns = table.columns;
-    context_.decode = DecodeContext{files.order(), settings.decimalSeparator, &charsets_};
+    context_.decode = DecodeContext{files.order(), settings.decimalSeparator, &charsets_, lobs};
     context_.jumpPages = settings.jumpPages;
     context_.jumpList = settings.jumpList;
     context_.log = &log;
@@ -214,6 +215,18 @@ class FinishedRuns {
 
 }  // namespace
 
+namespace {
+
+// The store of the table's out-of-row LOBs; none for a table without LOB
+// segments and for dump records (which keep LOB columns NULL).
+std::unique_ptr<LobStore> MakeLobStore(const DatafileSet& files, const TableToRead& table,
+                                       const RowReadSettings& settings, const EventLog& log) {
+  if (table.lobs.empty() || settings.dumpRecords) return nullptr;
+  return std::make_unique<SegmentLobStore>(files, table, log);
+}
+
+}  // namespace
+
 int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
@@ -221,12 +234,13 @@ bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
                    const EventLog& log, const MessageList& messages, ReadReport& report,
                    RowBatchSink& sink) {
   const LogBatch batch(log);  // a line per block
+  const std::unique_ptr<LobStore> lobs = MakeLobStore(files, table, settings, log);
   const std::size_t runBlocks = settings.runBlocks > 0 ? settings.runBlocks : kRunBlocks;
   const std::size_t runs = (blocks.size() + runBlocks - 1) / runBlocks;
   const std::size_t jobs =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(1, settings.jobs)), runs);
   if (jobs <= 1) {
-    RunReader reader(files, table, settings, log, messages);
+    RunReader reader(files, table, settings, log, messages, lobs.get());
     const bool whole = ReadOnCallersThread(reader, blocks, runs, runBlocks, settings, sink);
     report.addWalkCounts(reader.counts());
     return whole;
@@ -236,7 +250,8 @@ bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
   SpareOutputs outputs(sink);
   std::vector<std::unique_ptr<RunReader>> readers;
   for (std::size_t j = 0; j < jobs; ++j) {
-    readers.push_back(std::make_unique<RunReader>(files, table, settings, log, messages));
+    readers.push_back(
+        std::make_unique<RunReader>(files, table, settings, log, messages, lobs.get()));
   }
   std::vector<std::thread> threads;
   for (const auto& reader : readers) {
@@ -274,7 +289,8 @@ std::size_t ReadTablePage(const DatafileSet& files, const TableToRead& table,
   // The page ends at a block boundary: blocks go one at a time, on the
   // caller's thread.
   const LogBatch batch(log);
-  RunReader reader(files, table, settings, log, messages);
+  const std::unique_ptr<LobStore> lobs = MakeLobStore(files, table, settings, log);
+  RunReader reader(files, table, settings, log, messages, lobs.get());
   const KeptRowsSink source;  // only its runs' kind of output is used
   SpareOutputs outputs(source);
   const std::size_t start = rows.size();

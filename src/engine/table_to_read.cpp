@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dictionary/partition_order.h"
+#include "engine/lob_dictionary.h"
 
 namespace kestrel {
 namespace {
@@ -33,7 +34,7 @@ TableSegment SegmentOf(const Dictionary& dictionary, const TrdPartition& row,
   segment.deferred = (row.flags != kMissingNumber && (row.flags & kDeferredSegmentFlag) != 0) ||
                      row.headerBlock <= 0;
   if (!segment.deferred) {
-    segment.headerFile = AbsoluteFile(dictionary, row.tsNo, row.relFileNo);
+    segment.headerFile = AbsoluteFileNo(dictionary, row.tsNo, row.relFileNo);
     segment.headerBlock = row.headerBlock;
   }
   return segment;
@@ -58,6 +59,17 @@ std::vector<TableSegment> SegmentsOf(const Dictionary& dictionary, std::int32_t 
 }
 
 }  // namespace
+
+// FILE# in the partition tables and LOB$ is relative to the tablespace: FILE$
+// maps (TS#, RELFILE#) to the absolute number, as Oracle's segment views join
+// them.
+std::int32_t AbsoluteFileNo(const Dictionary& dictionary, std::int32_t tsNo,
+                            std::int32_t relFileNo) {
+  for (const Trdfile& file : dictionary.sysFiles) {
+    if (file.tsNo == tsNo && file.relFileNo == relFileNo) return file.fileNo;
+  }
+  return relFileNo;
+}
 
 std::optional<std::string> QualifiedObjectName(const Dictionary& dictionary, std::int32_t objNo) {
   for (const Trdsysobjects& object : dictionary.sysObjects) {
@@ -105,6 +117,7 @@ std::optional<TableToRead> FindTableToRead(const Dictionary& dictionary, std::in
       }
     }
     read.columns = LoadColumnDefinitions(dictionary, objNo);
+    read.lobs = TableLobsOf(dictionary, objNo);
     return read;
   }
   return std::nullopt;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dictionary/dictionary_records.h"
@@ -22,6 +23,25 @@ struct TableSegment {
   bool deferred = false;  // no segment yet: contributes no blocks, loses none
   // Set by ListTableBlocks: where its blocks start in the table's block list.
   std::size_t firstBlock = 0;
+};
+
+// A LOB column of the table and where its out-of-row data lives: the LOB
+// segment (its chunks or SecureFile blocks carry lobDataObjectNo) and the LOB
+// index that maps a BasicFile value's LOB id to its chunks.
+struct TableLob {
+  std::int32_t intColNo = 0;
+  std::int32_t lobDataObjectNo = 0;
+  std::int32_t headerFile = 0;  // absolute file number of the LOB segment's header
+  std::int32_t headerBlock = 0;
+  std::int32_t chunkBlocks = 1;
+  bool secureFile = false;        // LOB$ PROPERTY 0x800
+  bool littleEndianText = false;  // LOB$ PROPERTY 0x200: UTF-16 CLOB data low byte first
+  std::int32_t indexDataObjectNo = 0;
+  std::int32_t indexHeaderFile = 0;  // the LOB index's segment header (IND$)
+  std::int32_t indexHeaderBlock = 0;
+  // (relative file number, absolute file number) of the files of the LOB's
+  // tablespace: chunk addresses carry the relative number.
+  std::vector<std::pair<std::int32_t, std::int32_t>> relativeFiles;
 };
 
 struct TableToRead {
@@ -42,11 +62,18 @@ struct TableToRead {
   // object number.
   std::vector<TableSegment> segments;
   bool partitioned = false;
+  // Its LOB columns that have a LOB segment (LOB$); empty when none.
+  std::vector<TableLob> lobs;
 
   // The data object number the block at position index of the block list
   // must carry.
   std::int32_t dataObjectAt(std::size_t index) const;
 };
+
+// The absolute number of the file (TS#, relative FILE#) names, through
+// FILE$; the relative number itself without a FILE$ row for it.
+std::int32_t AbsoluteFileNo(const Dictionary& dictionary, std::int32_t tsNo,
+                            std::int32_t relFileNo);
 
 // OWNER.NAME of an object as OBJ$ and USER$ know it (NAME alone without an
 // owner); nullopt when OBJ$ has no such object.

@@ -141,6 +141,7 @@ SlotResult Deliver(const WalkContext& context, WalkScratch& scratch, std::int32_
   }
   if (report) report->undecodableValues += scratch.row.undecodableValues();
   if (report) report->lobsOutOfRow += scratch.row.lobsOutOfRow();
+  if (report) report->lobsCut += scratch.row.lobsCut();
   if (context.salvaging && scratch.row.undecodableValues() > 0) {
     if (report) ++report->brokenPieces;
     return SlotResult::kDropped;

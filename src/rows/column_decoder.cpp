@@ -164,14 +164,21 @@ void AppendLob(std::string& out, std::int32_t typeNo, std::int32_t charsetId, By
     case LobPlace::kInline:
       break;
   }
-  if (typeNo == kTypeBlob) return AppendRaw(out, locator.data);
-  if (LobTextIsUtf16(charsetId)) return AppendWholeUtf16BeAsUtf8(out, locator.data);
-  // Data in a single-byte set has no terminator: every byte is converted.
-  if (context.charsets) return context.charsets->AppendUtf8(charsetId, locator.data, out);
-  out.append(reinterpret_cast<const char*>(locator.data.data()), locator.data.size());
+  AppendLobData(out, typeNo, charsetId, locator.data, context);
 }
 
 }  // namespace
+
+void AppendLobData(std::string& out, std::int32_t typeNo, std::int32_t charsetId, Bytes data,
+                   const DecodeContext& context) {
+  if (typeNo == kTypeBlob) return AppendRaw(out, data);
+  if (LobTextIsUtf16(charsetId)) return AppendWholeUtf16BeAsUtf8(out, data);
+  // Data in a single-byte set has no terminator: every byte is converted.
+  if (context.charsets) return context.charsets->AppendUtf8(charsetId, data, out);
+  out.append(reinterpret_cast<const char*>(data.data()), data.size());
+}
+
+bool IsLobType(std::int32_t typeNo) { return typeNo == kTypeClob || typeNo == kTypeBlob; }
 
 void AppendColumnValue(std::string& out, std::int32_t typeNo, std::int32_t charsetId, Bytes value,
                        const DecodeContext& context) {

@@ -12,6 +12,7 @@
 namespace kestrel {
 
 class CharsetConverter;
+class LobStore;
 
 // A character-set id no character set has: character data "in" it is kept as
 // the stored bytes. The dictionary's own text is read this way until PROPS$
@@ -22,6 +23,8 @@ struct DecodeContext {
   ByteOrder order = ByteOrder::kLittle;        // the datafiles' byte order (binary floats)
   char decimalSeparator = '.';                 // the numeric locale's decimal point
   const CharsetConverter* charsets = nullptr;  // character data to UTF-8; none = pass through
+  // Out-of-row LOB data; none = such a LOB shows "<LOB out of row>".
+  const LobStore* lobs = nullptr;
 };
 
 // The display text of one non-NULL value of a column of type typeNo whose
@@ -77,6 +80,15 @@ std::string DecodeColumnValue(std::int32_t typeNo, std::int32_t charsetId, Bytes
 // one string allocates nothing per value once it has grown.
 void AppendColumnValue(std::string& out, std::int32_t typeNo, std::int32_t charsetId, Bytes value,
                        const DecodeContext& context);
+
+// The data of a LOB (inline or read from its segment) as text: UTF-16
+// big-endian when LobTextIsUtf16(charsetId), else the column's set, every
+// character kept (CLOB, NCLOB); upper-case hexadecimal (BLOB).
+void AppendLobData(std::string& out, std::int32_t typeNo, std::int32_t charsetId, Bytes data,
+                   const DecodeContext& context);
+
+// CLOB, NCLOB (112) and BLOB (113).
+bool IsLobType(std::int32_t typeNo);
 
 // Type codes whose values are never decoded (ROWIDs, object types, ...):
 // the row walkers give them as NULL.

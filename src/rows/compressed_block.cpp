@@ -272,6 +272,7 @@ bool DeliverRow(const WalkContext& context, CompressedScratch& scratch, std::int
   if (report) {
     report->undecodableValues += row.undecodableValues();
     report->lobsOutOfRow += row.lobsOutOfRow();
+    report->lobsCut += row.lobsCut();
   }
   row.deliver(context, objectNo, true);
   if (report) {

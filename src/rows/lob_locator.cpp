@@ -3,6 +3,7 @@
 // flags are tested in are those of docs/format/lobs.md.
 #include "rows/lob_locator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -16,7 +17,14 @@ constexpr std::size_t kHeaderBytes = 20;
 constexpr std::size_t kStorageFlagsAt = 5;
 constexpr std::uint8_t kStorageInRow = 0x04;
 
+constexpr std::size_t kLobIdAt = 10;
+constexpr std::size_t kLobIdBytes = 10;
+
 // Inode, from the start of the value.
+constexpr std::size_t kInodeSizeAt = 20;
+constexpr std::uint8_t kInodeExtentList = 0x40;
+constexpr std::uint8_t kExtentWideCount = 0x20;
+constexpr std::size_t kBasicBlocksAt = 24;
 constexpr std::size_t kInodeFlagsAt = 22;
 constexpr std::size_t kInodeFixedBytes = 24;  // header, inode size, flag word
 constexpr std::uint8_t kInodeValid = 0x01;
@@ -84,6 +92,55 @@ bool LobTextIsUtf16(std::int32_t charsetId) {
   // serves every thread.
   static const CharsetConverter list = CharsetConverter::BuiltIn();
   return NameIsVaryingWidth(list.name(charsetId));
+}
+
+std::optional<LobOutOfRow> ReadOutOfRowLocator(Bytes value) {
+  const ByteView view(value, ByteOrder::kBig);
+  const auto lobId = view.bytes(kLobIdAt, kLobIdBytes);
+  if (!lobId) return std::nullopt;
+  LobOutOfRow place;
+  place.lobId = *lobId;
+  const auto storage = view.u8(kStorageFlagsAt);
+  if (!(*storage & kStorageInRow)) return place;  // the 20-byte locator: LOB index only
+  const auto inodeSize = view.u16(kInodeSizeAt);
+  const auto flags = view.u8(kInodeFlagsAt);
+  if (!inodeSize || !flags) return std::nullopt;
+  // The inode ends where its size says, never past the value.
+  const std::size_t end = std::min<std::size_t>(value.size(), kInodeSizeAt + *inodeSize);
+  if (*flags & kInodeChunkList) {
+    const auto blocks = view.u32(kBasicBlocksAt);
+    const auto bytes = view.u16(kBasicLengthAt);
+    if (!blocks || !bytes) return std::nullopt;
+    place.route = LobRoute::kChunkList;
+    place.fullBlocks = *blocks;
+    place.lastBlockBytes = *bytes;
+    for (std::size_t at = kBasicDataAt; at + 4 <= end; at += 4) place.chunks.push_back(*view.u32(at));
+    // No address in the locator: the LOB index has them.
+    if (place.chunks.empty()) place.route = LobRoute::kIndex;
+    return place;
+  }
+  if (!(*flags & kInodeExtentList)) return place;
+  if (!view.has(kSecureLengthAt, 1)) return std::nullopt;
+  const std::size_t width = (*view.u8(kSecureWidthAt) & 0x03) + 1u;
+  const std::uint8_t skip = *view.u8(kSecureSkipAt);
+  const auto length = view.unsignedAt(kSecureLengthAt, width);
+  if (!length) return std::nullopt;
+  place.route = LobRoute::kExtents;
+  place.length = *length;
+  // Entries: a flag byte, the first block's address, the block count in one
+  // byte (two with flag 0x20), to the inode's end.
+  std::size_t at = kSecureLengthAt + width + skip;
+  while (at < end) {
+    const auto entryFlags = view.u8(at);
+    const std::size_t countBytes = (*entryFlags & kExtentWideCount) ? 2 : 1;
+    if (at + 5 + countBytes > end) return std::nullopt;
+    const auto rdba = view.u32(at + 1);
+    const auto count = view.unsignedAt(at + 5, countBytes);
+    if (!rdba || !count) return std::nullopt;
+    place.extents.push_back({*rdba, static_cast<std::uint32_t>(*count)});
+    at += 5 + countBytes;
+  }
+  return place;
 }
 
 LobLocator ReadLobLocator(Bytes value) {

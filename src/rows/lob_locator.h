@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "datafile/byte_reader.h"
 
@@ -25,6 +27,32 @@ struct LobLocator {
 // Reads the locator stored as one LOB column value. Never fails: a locator
 // cut short or whose inline length passes its end is kMalformed.
 LobLocator ReadLobLocator(Bytes value);
+
+// Where a locator out of row says its data is (docs/format/lobs.md).
+enum class LobRoute {
+  kIndex,      // only the LOB id: the chunks are found through the LOB index
+  kChunkList,  // BasicFile inode with the chunk addresses in the locator
+  kExtents,    // SecureFile header with an extent list
+};
+
+struct LobExtentRef {
+  std::uint32_t rdba = 0;    // first block (big-endian in the locator)
+  std::uint32_t blocks = 0;  // contiguous blocks from it
+};
+
+struct LobOutOfRow {
+  LobRoute route = LobRoute::kIndex;
+  Bytes lobId;                       // 10 bytes, the LOB index key
+  std::uint32_t fullBlocks = 0;      // kChunkList: blocks filled whole
+  std::uint32_t lastBlockBytes = 0;  // kChunkList: bytes in the last block
+  std::uint64_t length = 0;          // kExtents: the value's length in bytes
+  std::vector<std::uint32_t> chunks;  // kChunkList: first block of each chunk
+  std::vector<LobExtentRef> extents;  // kExtents
+};
+
+// Takes apart a locator that ReadLobLocator found out of row; nullopt when
+// its fields do not fit the value. Never reads outside the value.
+std::optional<LobOutOfRow> ReadOutOfRowLocator(Bytes value);
 
 // Whether CLOB or NCLOB data of a column in character set charsetId is stored
 // as UTF-16 (big-endian): true for the Unicode sets and for every other

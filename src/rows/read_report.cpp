@@ -98,7 +98,8 @@ std::string ReadReport::summary() const {
                    {"broken chains", brokenChains},
                    {"overwritten deleted rows", overwrittenDeleted},
                    {"undecodable values", undecodableValues},
-                   {"LOBs out of row", lobsOutOfRow}});
+                   {"LOBs out of row", lobsOutOfRow},
+                   {"LOBs cut short", lobsCut}});
   if (!pieces.empty()) text += "; " + pieces;
   for (const SegmentBlocks& segment : segments) {
     text += "\n  partition " + segment.name;
@@ -146,7 +147,8 @@ std::string ReadReport::json() const {
                                      {"brokenChains", brokenChains},
                                      {"overwrittenDeleted", overwrittenDeleted},
                                      {"undecodableValues", undecodableValues},
-                                     {"lobsOutOfRow", lobsOutOfRow}};
+                                     {"lobsOutOfRow", lobsOutOfRow},
+                                     {"lobsCut", lobsCut}};
   for (const auto& [name, value] : fields) {
     out += ",\"";
     out += name;
@@ -184,6 +186,7 @@ void ReadReport::addWalkCounts(const ReadReport& part) {
   overwrittenDeleted += part.overwrittenDeleted;
   undecodableValues += part.undecodableValues;
   lobsOutOfRow += part.lobsOutOfRow;
+  lobsCut += part.lobsCut;
 }
 
 std::string LostBlocksText(const ReadReport& report) { return LostBlocksText(report.lostBlocks()); }

@@ -62,6 +62,7 @@ struct ReadReport {
   std::int64_t overwrittenDeleted = 0;  // deleted rows asked for whose bytes were overwritten
   std::int64_t undecodableValues = 0;   // values shown as "<bad value: ...>"
   std::int64_t lobsOutOfRow = 0;        // LOB values shown as "<LOB out of row>" (data not read)
+  std::int64_t lobsCut = 0;             // LOB values cut at a chunk that could not be read
 
   // A partitioned table's segments in read order; empty otherwise.
   std::vector<SegmentBlocks> segments;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "rows/lob_locator.h"
+#include "rows/lob_store.h"
 #include "rows/value_markers.h"
 
 namespace kestrel {
@@ -47,6 +49,7 @@ void RowAssembler::begin(const WalkContext& context) {
   checkDecoding_ = context.salvaging || context.deletedRows;
   undecodable_ = 0;
   lobsOutOfRow_ = 0;
+  lobsCut_ = 0;
   columns_ = 0;
   if (dumpMode_) {
     ByteBuffer* buffer = context.sink ? context.sink->dumpRecordBuffer() : nullptr;
@@ -154,6 +157,10 @@ void RowAssembler::addValue(const Trdsyscolumns& column, Bytes value, const Deco
     // DecodeColumnValue's text, written into the reused string.
     std::string& text = row_[columns_];
     text.clear();
+    if (AppendStoredLob(text, column, value, decode)) {
+      ++columns_;
+      return;
+    }
     AppendColumnValue(text, column.typeNo, column.charsetId, value, decode);
     if (IsBadValueText(text)) {
       ++undecodable_;
@@ -162,6 +169,21 @@ void RowAssembler::addValue(const Trdsyscolumns& column, Bytes value, const Deco
     }
   }
   ++columns_;
+}
+
+bool RowAssembler::AppendStoredLob(std::string& text, const Trdsyscolumns& column, Bytes value,
+                                   const DecodeContext& decode) {
+  if (decode.lobs == nullptr || !IsLobType(column.typeNo)) return false;
+  if (ReadLobLocator(value).place != LobPlace::kOutOfRow) return false;
+  lobBytes_.clear();
+  const LobFetch fetched = decode.lobs->fetch(column.intColNo, value, lobBytes_);
+  if (fetched == LobFetch::kNotMapped) return false;
+  AppendLobData(text, column.typeNo, column.charsetId, lobBytes_, decode);
+  if (fetched == LobFetch::kCut) {
+    text += kLobCutText;
+    ++lobsCut_;
+  }
+  return true;
 }
 
 void RowAssembler::deliver(const WalkContext& context, std::int32_t objectNo,

@@ -88,12 +88,22 @@ class RowAssembler {
   std::int64_t undecodableValues() const { return undecodable_; }
   // LOB values of that row shown as "<LOB out of row>".
   std::int64_t lobsOutOfRow() const { return lobsOutOfRow_; }
+  // LOB values of that row read from their segment but cut short.
+  std::int64_t lobsCut() const { return lobsCut_; }
 
  private:
+  // An out-of-row LOB whose data the decode context's LOB store can fetch:
+  // its whole data as text (the cut marker after what was read). False
+  // leaves the value to AppendColumnValue.
+  bool AppendStoredLob(std::string& text, const Trdsyscolumns& column, Bytes value,
+                       const DecodeContext& decode);
+
   bool dumpMode_ = false;
   bool checkDecoding_ = false;
   std::int64_t undecodable_ = 0;
   std::int64_t lobsOutOfRow_ = 0;
+  std::int64_t lobsCut_ = 0;
+  std::vector<std::uint8_t> lobBytes_;  // an out-of-row LOB's data, reused
   std::string probe_;  // a dump-mode value decoded only to check it
   std::size_t columns_ = 0;
   DecodedRow row_;

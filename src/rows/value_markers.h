@@ -14,6 +14,11 @@ namespace kestrel {
 // Shown for a LOB whose data lives in the LOB segment, not in the row.
 inline constexpr std::string_view kLobOutOfRowText = "<LOB out of row>";
 
+// Appended to the part of a LOB read from its segment up to the first chunk
+// that could not be read (outside its file, wrong block type or object,
+// damaged): the value is cut there.
+inline constexpr std::string_view kLobCutText = "<LOB cut: a chunk cannot be read>";
+
 inline void AppendBadValue(std::string& out, std::string_view what) {
   out += "<bad value: ";
   out += what;

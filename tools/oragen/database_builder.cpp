@@ -11,6 +11,7 @@
 #include "oragen/block_images.h"
 #include "oragen/block_packing.h"
 #include "oragen/dictionary_tables.h"
+#include "oragen/lob_segments.h"
 #include "oragen/values.h"
 
 namespace oragen {
@@ -49,6 +50,7 @@ struct Placement {
   std::uint32_t fileNo = 0;
   std::uint32_t headerBlock = 0;
   std::uint32_t relFileNo = 0;  // within its tablespace, as TAB$ and IND$ give it
+  std::uint32_t firstDataBlock = 0;
 };
 
 // A table as the builder handles it: user tables and dictionary tables alike.
@@ -79,6 +81,19 @@ struct TableModel {
   bool partitioned = false;     // TAB$ PROPERTY 0x20, no segment of its own
   std::int32_t partitionOf = 0;  // a partition's or subpartition's segment: the table
   std::string subname;           // its partition (PARTITION.SUBPARTITION) name
+  bool lobs = false;             // LOB columns in segments: rows depend on their places
+};
+
+// A LOB column stored in a LOB segment: LOB$ row, the LOB and LOB index
+// objects, and the plan of its blocks.
+struct LobModel {
+  std::int32_t tableObj = 0;
+  std::int32_t owner = 0;
+  std::size_t columnIndex = 0;  // COL# - 1, INTCOL# - 1
+  std::int32_t lobObj = 0;
+  std::int32_t indexObj = 0;
+  std::int32_t tsNo = 0;
+  std::shared_ptr<const LobSegmentPlan> plan;
 };
 
 // A row of TABPART$ (kind 0), TABCOMPART$ (1) or TABSUBPART$ (2).
@@ -143,6 +158,8 @@ struct BuildState {
   std::vector<ObjectEntry> objects;
   std::vector<SourceLine> source;
   std::vector<PartitionRow> partitionRows;  // empty: no partition tables are written
+  std::vector<LobModel> lobs;                // empty: LOB$ is not written
+  std::uint64_t nextLobId = 0x10000;         // LOB ids of the values, in table order
   std::map<std::int32_t, Placement> placements;  // by object number; empty while measuring
   std::vector<std::uint32_t> fileBlocks;         // by datafile index; empty while measuring
   std::vector<std::pair<std::uint32_t, std::int32_t>> files;  // file number, tablespace number
@@ -158,6 +175,13 @@ struct BuildState {
       if (tablespace.tsNo == tsNo) return tablespace.bigfile;
     }
     return false;
+  }
+  // Where a segment's data blocks start, for block addresses inside rows (a
+  // number of the same size while measuring).
+  std::uint32_t firstDataOf(std::int32_t objNo) const {
+    if (placements.empty()) return 0;
+    auto it = placements.find(objNo);
+    return it == placements.end() ? 0 : it->second.firstDataBlock;
   }
   std::int64_t blockOf(std::int32_t objNo) const {
     if (placements.empty()) return kPlaceholderNumber;
@@ -244,6 +268,37 @@ RowValues IndRow(const BuildState& s, const TableModel& t) {
   v[12] = Num(4);  // the index that holds an index-organized table's rows
   v[13] = Num(1);
   return v;
+}
+
+// IND$ row of a LOB index (TYPE# 8): two key columns, LOB id and page.
+RowValues LobIndRow(const BuildState& s, const LobModel& lob) {
+  const bool segment = !lob.plan->secureFile();
+  RowValues v(14);
+  v[0] = Num(lob.tableObj);
+  v[1] = Num(lob.indexObj);
+  v[2] = Num(lob.indexObj);
+  v[3] = Num(lob.tsNo);
+  v[4] = Num(segment ? s.fileOf(lob.indexObj) : 0);
+  v[5] = Num(segment ? s.blockOf(lob.indexObj) : 0);
+  v[6] = Num(2);
+  v[7] = Num(2);
+  v[8] = Num(10);
+  v[9] = Num(2);
+  v[10] = Num(255);
+  v[11] = Num(0);
+  v[12] = Num(8);
+  v[13] = Num(0);
+  return v;
+}
+
+// LOB$ row in the column order of dict::DictionaryColumns; FILE# relative
+// (equal to the file number in the builder's files).
+RowValues LobRow(const BuildState& s, const LobModel& lob) {
+  const auto column = static_cast<std::int64_t>(lob.columnIndex + 1);
+  return {Num(lob.tableObj), Num(column), Num(column), Num(lob.lobObj), Num(0),
+          Num(lob.indexObj), Num(lob.tsNo), Num(s.fileOf(lob.lobObj)), Num(s.blockOf(lob.lobObj)),
+          Num(lob.plan->chunkBlocks()), Num(10), Num(0), Num(lob.plan->property()), Num(900),
+          Num(0)};
 }
 
 // COL$ values in COL$'s stored order: SPARE6 (COL# 24) is stored 14th,
@@ -444,6 +499,20 @@ void AddDictionaryTables(BuildState& s) {
         {d.objNo, d.clusterObj != 0 ? d.clusterObj : d.objNo, sys, d.name, objtype::kTable, 0});
     s.tables.push_back(std::move(t));
   }
+  const bool lobs = std::any_of(s.def.tables.begin(), s.def.tables.end(),
+                                [](const TableDef& t) { return !t.lobs.empty(); });
+  if (lobs) {
+    for (const dict::DictionaryTable& d : dict::LobDictionaryTables()) {
+      TableModel t;
+      t.ownerName = "SYS";
+      t.name = d.name;
+      t.objNo = d.objNo;
+      t.dictionary = true;
+      t.columns = dict::DictionaryColumns(d.objNo, s.def.charsetId);
+      s.objects.push_back({d.objNo, d.objNo, sys, d.name, objtype::kTable, 0});
+      s.tables.push_back(std::move(t));
+    }
+  }
   const bool partitions = std::any_of(s.def.tables.begin(), s.def.tables.end(),
                                       [](const TableDef& t) { return !t.partitions.empty(); });
   if (!partitions) return;
@@ -506,6 +575,53 @@ void AddPartitions(BuildState& s, const TableModel& table, const TableDef& def,
       s.tables.push_back(std::move(t));
     }
   }
+}
+
+// The LOB segments of a heap table's LOB columns: objects, plans, and the
+// table's rows made with locators that point into them.
+void AddLobColumns(BuildState& s, TableModel& t, const TableDef& def,
+                   const std::function<std::int32_t()>& number) {
+  if (t.kind != TableKind::kHeap || !def.partitions.empty() || def.makeRow || def.placedBlocks) {
+    throw std::invalid_argument("oragen: LOB segments need a heap table with rows as given: " +
+                                def.name);
+  }
+  std::vector<std::pair<std::size_t, std::size_t>> stored;  // row position, s.lobs index
+  for (const LobColumnDef& lob : def.lobs) {
+    std::size_t index = 0;
+    while (index < def.columns.size() && def.columns[index].name != lob.column) ++index;
+    if (index == def.columns.size()) {
+      throw std::invalid_argument("oragen: no LOB column " + lob.column + " in " + def.name);
+    }
+    LobModel model;
+    model.tableObj = t.objNo;
+    model.owner = t.owner;
+    model.columnIndex = index;
+    model.lobObj = number();
+    model.indexObj = number();
+    model.tsNo = t.tsNo;
+    const auto position = static_cast<std::size_t>(StoredSegCol(def.columns[index], index) - 1);
+    model.plan = std::make_shared<LobSegmentPlan>(lob, def.columns[index].typeNo, s.def.blockSize,
+                                                  def.rows, position, s.nextLobId);
+    const std::string suffix = std::to_string(t.objNo) + "C" + std::to_string(index + 1) + "$$";
+    s.objects.push_back({model.lobObj, model.lobObj, t.owner, "SYS_LOB" + suffix, objtype::kLob, 0});
+    s.objects.push_back(
+        {model.indexObj, model.indexObj, t.owner, "SYS_IL" + suffix, objtype::kIndex, 0});
+    stored.emplace_back(position, s.lobs.size());
+    s.lobs.push_back(std::move(model));
+  }
+  t.lobs = true;
+  const TableDef* source = &def;
+  const BuildState* state = &s;
+  t.row = [source, state, stored](std::uint64_t i) {
+    RowValues row = source->rows[i];
+    for (const auto& [position, k] : stored) {
+      const LobModel& lob = state->lobs[k];
+      if (position >= row.size()) row.resize(position + 1);
+      const auto fileNo = static_cast<std::uint32_t>(state->fileOf(lob.lobObj));
+      row[position] = lob.plan->locator(i, fileNo, state->firstDataOf(lob.lobObj));
+    }
+    return row;
+  };
 }
 
 void AddUserObjects(BuildState& s) {
@@ -573,6 +689,7 @@ void AddUserObjects(BuildState& s) {
     }
     s.objects.push_back(
         {t.objNo, dataObj, t.owner, t.name, objtype::kTable, def.dropped ? kObjFlagDropped : 0});
+    if (!def.lobs.empty()) AddLobColumns(s, t, def, [&] { return number(0); });
     const TableModel table = t;
     s.tables.push_back(std::move(t));
     if (!def.partitions.empty()) AddPartitions(s, table, def, [&] { return number(0); });
@@ -881,6 +998,9 @@ std::vector<SegmentJob> DictionaryJobs(const std::shared_ptr<BuildState>& state)
       if (t.kind == TableKind::kIndexOrganized) {
         FeedMember(packer, IndRow(*s, t), 1, dict::kIndTableNo);
       }
+      for (const LobModel& lob : s->lobs) {
+        if (lob.tableObj == t.objNo) FeedMember(packer, LobIndRow(*s, lob), 1, dict::kIndTableNo);
+      }
       for (std::size_t c = 0; c < t.columns.size(); ++c) {
         FeedMember(packer, ColRow(*s, t, c), 1, dict::kColTableNo);
       }
@@ -906,6 +1026,11 @@ std::vector<SegmentJob> DictionaryJobs(const std::shared_ptr<BuildState>& state)
   jobs.push_back(HeapJob(
       0, dict::kProps, [s] { return s->def.props.size(); },
       [s](std::uint64_t i) { return PropRow(*s, s->def.props[i]); }));
+  if (!s->lobs.empty()) {
+    jobs.push_back(HeapJob(
+        0, dict::kLob, [s] { return s->lobs.size(); },
+        [s](std::uint64_t i) { return LobRow(*s, s->lobs[i]); }));
+  }
   if (!s->partitionRows.empty()) {
     for (int kind = 0; kind < 3; ++kind) {
       const std::int32_t objNo = dict::PartitionDictionaryTables()[static_cast<std::size_t>(kind)].objNo;
@@ -919,6 +1044,39 @@ std::vector<SegmentJob> DictionaryJobs(const std::shared_ptr<BuildState>& state)
     }
   }
   return jobs;
+}
+
+// A LOB column's segment (chunk or SecureFile data blocks) and, for a
+// BasicFile column, its LOB index.
+void AddLobJobs(const BuildState& s, std::vector<SegmentJob>& jobs) {
+  for (const LobModel& lob : s.lobs) {
+    SegmentJob data;
+    data.tsNo = lob.tsNo;
+    data.dataObject = lob.lobObj;
+    data.objects = {lob.lobObj};
+    const std::shared_ptr<const LobSegmentPlan> plan = lob.plan;
+    const auto lobObj = static_cast<std::uint32_t>(lob.lobObj);
+    data.measure = [plan](const DatafileLayout&) { return plan->dataBlocks(); };
+    data.write = [plan, lobObj](DatafileImage& image, std::uint32_t first) {
+      return plan->writeData(image, first, lobObj);
+    };
+    jobs.push_back(std::move(data));
+    if (plan->secureFile()) continue;
+    SegmentJob index;
+    index.tsNo = lob.tsNo;
+    index.dataObject = lob.indexObj;
+    index.dataKind = layout::kDataKindIndex;
+    index.objects = {lob.indexObj};
+    const auto indexObj = static_cast<std::uint32_t>(lob.indexObj);
+    const BuildState* state = &s;
+    index.measure = [plan](const DatafileLayout&) { return plan->indexBlocks(); };
+    index.write = [plan, indexObj, state, lobObj](DatafileImage& image, std::uint32_t first) {
+      const auto obj = static_cast<std::int32_t>(lobObj);
+      return plan->writeIndex(image, first, indexObj, static_cast<std::uint32_t>(state->fileOf(obj)),
+                              state->firstDataOf(obj));
+    };
+    jobs.push_back(std::move(index));
+  }
 }
 
 std::vector<SegmentJob> UserJobs(const BuildState& s) {
@@ -954,6 +1112,10 @@ std::vector<SegmentJob> UserJobs(const BuildState& s) {
     SegmentJob job;
     if (t.kind == TableKind::kHeap && (t.placedBlocks || !t.compressedBlocks.empty())) {
       job = PlacedHeapJob(t.tsNo, t.objNo, t.placedBlocks, t.compressedBlocks);
+    } else if (t.kind == TableKind::kHeap && t.lobs) {
+      // Rows made again when written: their locators name the LOB blocks.
+      const auto count = t.rowCount;
+      job = HeapJob(t.tsNo, t.objNo, [count] { return count; }, t.row);
     } else if (t.kind == TableKind::kHeap) {
       job = FixedHeapJob(t.tsNo, t.objNo, t.rowCount, t.row);
     } else if (t.kind == TableKind::kIndexOrganized && t.overflowObj != 0) {
@@ -969,6 +1131,7 @@ std::vector<SegmentJob> UserJobs(const BuildState& s) {
     job.extentsPerMapBlock = t.extentsPerMapBlock;
     jobs.push_back(std::move(job));
   }
+  AddLobJobs(s, jobs);
   return jobs;
 }
 
@@ -1077,7 +1240,8 @@ BuiltDatabase BuildDatabase(DatabaseDef def) {
     const std::uint32_t relFileNo =
         file.design().bigfile ? kBigfileRelativeFileNo : file.design().fileNo;
     for (std::int32_t objNo : job.objects) {
-      s.placements[objNo] = {file.design().fileNo, job.placed.headerBlock, relFileNo};
+      s.placements[objNo] = {file.design().fileNo, job.placed.headerBlock, relFileNo,
+                             job.placed.firstDataBlock};
     }
   }
   for (SegmentJob& job : jobs) {
@@ -1114,6 +1278,12 @@ BuiltDatabase BuildDatabase(DatabaseDef def) {
     if (it != s.placements.end()) {
       b.headerFile = it->second.fileNo;
       b.headerBlock = it->second.headerBlock;
+    }
+    for (const LobModel& lob : s.lobs) {
+      if (lob.tableObj != t.objNo) continue;
+      const Placement& place = s.placements.at(lob.lobObj);
+      b.lobs.push_back({t.columns[lob.columnIndex].name, lob.lobObj, place.fileNo,
+                        place.headerBlock, place.firstDataBlock, lob.plan->dataBlocks()});
     }
     built.tables.push_back(std::move(b));
   }

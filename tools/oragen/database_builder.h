@@ -17,6 +17,16 @@
 namespace oragen {
 
 // Where one table ended up, as the dictionary describes it.
+// A LOB column's segment: where its data blocks are (for file surgery).
+struct BuiltLob {
+  std::string column;
+  std::int32_t lobObjNo = 0;  // also its data object number
+  std::uint32_t fileNo = 0;
+  std::uint32_t headerBlock = 0;
+  std::uint32_t firstDataBlock = 0;
+  std::uint32_t dataBlocks = 0;
+};
+
 struct BuiltTable {
   std::string owner;
   std::string name;
@@ -28,6 +38,7 @@ struct BuiltTable {
   std::int32_t indexObjNo = 0;                 // IOT: its primary-key index
   std::int32_t indexDataObjNo = 0;
   std::uint64_t rowCount = 0;
+  std::vector<BuiltLob> lobs{};  // LOB columns stored in LOB segments
 };
 
 struct BuiltDatabase {

@@ -47,6 +47,7 @@ inline constexpr std::int32_t kFunction = 8;
 inline constexpr std::int32_t kTrigger = 12;
 inline constexpr std::int32_t kTablePartition = 19;
 inline constexpr std::int32_t kTableSubpartition = 34;
+inline constexpr std::int32_t kLob = 21;
 }  // namespace objtype
 
 inline constexpr std::int32_t kObjFlagDropped = 128;
@@ -84,6 +85,21 @@ struct PartitionDef {
   bool hidden = false;
   std::vector<PartitionDef> subpartitions{};  // composite partitions only
   std::int32_t partNo = 0;  // PART#/SUBPART#; 0: 1, 2, … in list order
+};
+
+// How a LOB column of a heap table keeps its values (docs/format/lobs.md).
+// The column's cells in the rows hold the value's data in its stored form
+// (UTF-16 big-endian for a CLOB of a varying-width database). Data of at most
+// inlineBytes stays in the row after its locator (an empty value always
+// does); longer data goes to the column's LOB segment.
+struct LobColumnDef {
+  std::string column;
+  bool secureFile = false;
+  std::uint32_t chunkBlocks = 1;  // BasicFile: blocks per chunk (LOB$ CHUNK)
+  std::size_t inlineBytes = 0;
+  // BasicFile: up to 12 chunk addresses in the row's locator; otherwise
+  // (and for values of more chunks) the LOB index alone has them.
+  bool chunksInLocator = false;
 };
 
 struct TableDef {
@@ -130,6 +146,9 @@ struct TableDef {
   // A partitioned table (TAB$ PROPERTY 0x20, no segment of its own): its
   // partitions in partition order; the table's own rows are ignored.
   std::vector<PartitionDef> partitions{};
+  // LOB columns stored as described (heap tables with rows as given); a LOB
+  // column not named here holds its cells as the locators they are.
+  std::vector<LobColumnDef> lobs{};
 };
 
 // A cluster: its member tables name it; the key is the first keyColumns

@@ -113,6 +113,11 @@ const std::vector<DictionaryTable>& PartitionDictionaryTables() {
   return tables;
 }
 
+const std::vector<DictionaryTable>& LobDictionaryTables() {
+  static const std::vector<DictionaryTable> tables = {{kLob, "LOB$", 0, 0}};
+  return tables;
+}
+
 std::vector<ColumnDef> DictionaryColumns(std::int32_t objNo, std::int32_t cs) {
   switch (objNo) {
     case kCol:
@@ -220,6 +225,23 @@ std::vector<ColumnDef> DictionaryColumns(std::int32_t objNo, std::int32_t cs) {
                           {"TS#", 'N'},
                           {"FILE#", 'N'},
                           {"BLOCK#", 'N'}});
+    // LOB$'s leading columns as docs/format/lobs.md lists them.
+    case kLob:
+      return Columns(cs, {{"OBJ#", 'N'},
+                          {"COL#", 'N'},
+                          {"INTCOL#", 'N'},
+                          {"LOBJ#", 'N'},
+                          {"PART#", 'N'},
+                          {"IND#", 'N'},
+                          {"TS#", 'N'},
+                          {"FILE#", 'N'},
+                          {"BLOCK#", 'N'},
+                          {"CHUNK", 'N'},
+                          {"PCTVERSION$", 'N'},
+                          {"FLAGS", 'N'},
+                          {"PROPERTY", 'N'},
+                          {"RETENTION", 'N'},
+                          {"FREEPOOLS", 'N'}});
     default:
       throw std::invalid_argument("oragen: no dictionary table " + std::to_string(objNo));
   }

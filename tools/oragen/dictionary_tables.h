@@ -28,6 +28,8 @@ inline constexpr std::int32_t kProps = 98;
 inline constexpr std::int32_t kTabPart = 576;
 inline constexpr std::int32_t kTabComPart = 578;
 inline constexpr std::int32_t kTabSubPart = 580;
+// LOB$, written only into a database with LOB columns stored in LOB segments.
+inline constexpr std::int32_t kLob = 151;
 
 // Table numbers inside the clusters (table 0 holds the key rows) and how
 // many tables each cluster block lists.
@@ -51,6 +53,8 @@ struct DictionaryTable {
 const std::vector<DictionaryTable>& DictionaryTables();
 // TABPART$, TABCOMPART$ and TABSUBPART$ (heap tables), in segment order.
 const std::vector<DictionaryTable>& PartitionDictionaryTables();
+// LOB$ (a heap table).
+const std::vector<DictionaryTable>& LobDictionaryTables();
 
 // The columns of dictionary table objNo (COL# order, SEGCOL# set); character
 // columns in charsetId. COL$ gets its 24 columns with SPARE6 stored 14th and

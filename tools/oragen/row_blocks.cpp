@@ -137,6 +137,25 @@ RowBlockLayout WriteIotLeafBlock(BlockWriter& block, const DatafileLayout& desig
   return layout;
 }
 
+RowBlockLayout WriteEncodedLeafBlock(BlockWriter& block, const DatafileLayout& design,
+                                     std::uint32_t blockNo, std::uint32_t dataObject,
+                                     std::uint8_t keyCount,
+                                     const std::vector<std::vector<std::uint8_t>>& entries) {
+  constexpr std::uint16_t kItlCount = 2;
+  FormatDataBlock(block, design, blockNo, layout::kDataKindIndex, dataObject, kItlCount);
+  RowBlockLayout layout;
+  layout.dataHeader = DataHeaderOffset(design, kItlCount);
+  layout.rowDirectory = layout.dataHeader + kLeafDirectory;
+  const std::size_t top =
+      PlaceRows(block, entries, std::vector<std::size_t>(entries.size(), 0), layout);
+  const std::size_t k = layout.dataHeader;
+  block.u8(k + kLeafKeyCount, keyCount);
+  block.u16(k + kLeafRowCount, static_cast<std::uint16_t>(entries.size()));
+  block.u16(k + kLeafFreeBegin, static_cast<std::uint16_t>(layout.slotAt(entries.size()) - k));
+  block.u16(k + kLeafFreeEnd, static_cast<std::uint16_t>(top - k));
+  return layout;
+}
+
 RowBlockLayout PutHeapBlock(DatafileImage& image, std::uint32_t blockNo,
                             const HeapBlockLayout& heap) {
   BlockWriter block = image.rawBlock(blockNo);

@@ -58,6 +58,13 @@ RowBlockLayout WriteHeapBlock(BlockWriter& block, const DatafileLayout& design,
 RowBlockLayout WriteIotLeafBlock(BlockWriter& block, const DatafileLayout& design,
                                  std::uint32_t blockNo, const IotLeafLayout& leaf);
 
+// An index leaf block of entries already encoded (each from its flag byte
+// on), keyCount key columns each; the slot directory in the given order.
+RowBlockLayout WriteEncodedLeafBlock(BlockWriter& block, const DatafileLayout& design,
+                                     std::uint32_t blockNo, std::uint32_t dataObject,
+                                     std::uint8_t keyCount,
+                                     const std::vector<std::vector<std::uint8_t>>& entries);
+
 // The same into a datafile image (checksum fixed when the image is written).
 RowBlockLayout PutHeapBlock(DatafileImage& image, std::uint32_t blockNo,
                             const HeapBlockLayout& heap);

@@ -70,6 +70,26 @@ TableDef CompositeOrders() {
   return table;
 }
 
+// Text of chars characters: a repeated line with its own number, so a value
+// cut or shifted anywhere reads differently.
+std::string RepeatedText(int id, std::size_t chars) {
+  std::string text;
+  std::size_t count = 0;
+  for (int line = 0; count < chars; ++line) {
+    const std::string piece = "doc " + std::to_string(id) + " line " + std::to_string(line) + " ";
+    for (char c : piece) {
+      if (count == chars) break;
+      text += c;
+      ++count;
+    }
+    if (count < chars) {
+      text += "北";  // one character beyond ASCII per line
+      ++count;
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string BigEventKind(int id) { return id % 3 == 0 ? "login" : id % 3 == 1 ? "读取" : "write"; }
@@ -149,6 +169,46 @@ TableDef IotNotes() {
   return table;
 }
 
+std::optional<std::string> DocsText(int id, int column) {
+  // Characters per value (-1: NULL); every character is one UTF-16 unit.
+  static const int kBody[] = {10, 5000, 0, -1, 120000};
+  static const int kNotes[] = {-1, 3000, 0, 60000, 1};
+  if (id < 1 || id > 5) return std::nullopt;
+  const int chars = (column == 1 ? kBody : kNotes)[id - 1];
+  if (chars < 0) return std::nullopt;
+  return RepeatedText(id * 10 + column, static_cast<std::size_t>(chars));
+}
+
+std::optional<ValueBytes> DocsPicture(int id) {
+  static const int kBytes[] = {4, 20000, 0, -1, 70000};
+  if (id < 1 || id > 5 || kBytes[id - 1] < 0) return std::nullopt;
+  ValueBytes bytes;
+  for (int k = 0; k < kBytes[id - 1]; ++k) bytes.push_back(static_cast<std::uint8_t>(k * 7 + id));
+  return bytes;
+}
+
+TableDef DocsTable(const std::string& owner, const std::string& tablespace) {
+  TableDef table{owner, "DOCS", tablespace};
+  ColumnDef body{"BODY", typecode::kClob, 4000};
+  body.charsetId = kAl32Utf8;
+  body.charsetForm = 1;
+  ColumnDef notes = body;
+  notes.name = "NOTES";
+  table.columns = {ColumnDef{"ID"}, body, notes, ColumnDef{"PICTURE", typecode::kBlob, 4000}};
+  for (int id = 1; id <= 5; ++id) {
+    RowValues row{EncodeNumber(std::to_string(id))};
+    for (int column : {1, 2}) {
+      const auto text = DocsText(id, column);
+      row.push_back(text ? ColumnValue(EncodeCharacters(*text, kAl16Utf16)) : Null());
+    }
+    row.push_back(DocsPicture(id));
+    table.rows.push_back(std::move(row));
+  }
+  table.lobs = {{"BODY", false, 2, 200, true}, {"NOTES", false, 1, 0, false},
+                {"PICTURE", true, 1, 100, false}};
+  return table;
+}
+
 DatabaseDef ShapesDatabase(std::uint32_t blockSize) {
   DatabaseDef db;
   db.blockSize = blockSize;
@@ -158,7 +218,8 @@ DatabaseDef ShapesDatabase(std::uint32_t blockSize) {
                   {"shapes02.dbf", 5, "SHAPES_B"},
                   {"shapes_big.dbf", 6, "SHAPES_BIG"}};
   db.props = {{"NLS_CHARACTERSET", "AL32UTF8"}, {"NLS_NCHAR_CHARACTERSET", "AL16UTF16"}};
-  db.tables = {RangeSales(), CompositeOrders(), BigEvents(), IotNotes()};
+  db.tables = {RangeSales(), CompositeOrders(), BigEvents(), IotNotes(),
+               DocsTable("SHAPES", "SHAPES_B")};
   return db;
 }
 

@@ -1,18 +1,33 @@
 // A database of the shapes large real databases hold beyond plain heap
 // tables: user SHAPES with range and composite partitioned tables (a
-// partition in another tablespace) and BIG_EVENTS in a bigfile tablespace
-// (several extents, a migrated and a chained row) and IOT_NOTES, an
-// index-organized table with an overflow segment. The demo and the screenshot tour show it;
+// partition in another tablespace), BIG_EVENTS in a bigfile tablespace
+// (several extents, a migrated and a chained row), IOT_NOTES, an
+// index-organized table with an overflow segment, and DOCS, a table of LOB
+// columns whose values leave the row. The demo and the screenshot tour show it;
 // the tests build their own smaller fixtures.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "oragen/database_model.h"
 #include "oragen/sample_database.h"
+#include "oragen/values.h"
 
 namespace oragen {
+
+// DOCS (ID NUMBER, BODY CLOB, NOTES CLOB, PICTURE BLOB) of rows 1..5: BODY
+// BasicFile, chunks of 2 blocks, values up to 200 bytes in the row and the
+// chunk addresses of larger ones in their locators (up to 12 chunks); NOTES
+// BasicFile with storage in row disabled (everything through the LOB index);
+// PICTURE SecureFile, up to 100 bytes in the row. Values of one, several and
+// many chunks, empty values and NULLs.
+TableDef DocsTable(const std::string& owner, const std::string& tablespace);
+// The values DocsTable holds (nullopt: NULL): column 1 BODY, 2 NOTES as
+// UTF-8 text, 3 PICTURE as bytes.
+std::optional<std::string> DocsText(int id, int column);
+std::optional<ValueBytes> DocsPicture(int id);
 
 // system01.dbf (file 1), shapes01.dbf (file 4, tablespace SHAPES_A, ASSM),
 // shapes02.dbf (file 5, tablespace SHAPES_B, MSSM) and shapes_big.dbf (file 6,

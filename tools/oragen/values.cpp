@@ -278,8 +278,9 @@ ValueBytes EncodeLobLocator(const LobLocatorDef& locator) {
       if (locator.data.size() > 0xFFFF) Fail("inline LOB data longer than 65535 bytes");
       inode.push_back(inlineData ? 0x09 : 0x05);  // valid + data in row, or valid + chunk list
       inode.push_back(0x00);
-      PutU32BigEndian(inode, 0);  // blocks
-      const auto length = static_cast<std::uint16_t>(inlineData ? locator.data.size() : 0);
+      PutU32BigEndian(inode, inlineData ? 0 : locator.fullBlocks);
+      const auto length =
+          static_cast<std::uint16_t>(inlineData ? locator.data.size() : locator.lastBlockBytes);
       inode.push_back(static_cast<std::uint8_t>(length >> 8));
       inode.push_back(static_cast<std::uint8_t>(length));
       inode.insert(inode.end(), {0x00, 0x00, 0x00, 0x00, 0x00, 0x01});  // version
@@ -293,7 +294,7 @@ ValueBytes EncodeLobLocator(const LobLocatorDef& locator) {
     case LobStorage::kSecureFileInline:
     case LobStorage::kSecureFileExtents: {
       const bool inlineData = locator.storage == LobStorage::kSecureFileInline;
-      const std::uint64_t length = locator.data.size();
+      const std::uint64_t length = inlineData ? locator.data.size() : locator.length;
       std::size_t width = 1;
       while (width < 4 && (length >> (8 * width)) != 0) ++width;
       if ((length >> (8 * width)) != 0) Fail("SecureFile LOB data longer than 4 length bytes hold");
@@ -307,10 +308,18 @@ ValueBytes EncodeLobLocator(const LobLocatorDef& locator) {
       inode.insert(inode.end(), locator.secureSkip, 0x00);
       if (inlineData) {
         inode.insert(inode.end(), locator.data.begin(), locator.data.end());
-      } else {
+      } else if (locator.extents.empty()) {
         inode.push_back(0x00);  // one extent: flag, block address, block count
         PutU32BigEndian(inode, 0x01000100);
         inode.push_back(0x01);
+      } else {
+        for (const auto& [rdba, blocks] : locator.extents) {
+          const bool wide = blocks > 0xFF;
+          inode.push_back(wide ? 0x20 : 0x00);  // 0x20: a 2-byte block count
+          PutU32BigEndian(inode, rdba);
+          if (wide) inode.push_back(static_cast<std::uint8_t>(blocks >> 8));
+          inode.push_back(static_cast<std::uint8_t>(blocks));
+        }
       }
       break;
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "oragen/block_writer.h"
@@ -77,6 +78,13 @@ struct LobLocatorDef {
   ValueBytes data{};                    // inline data (already in its stored encoding)
   std::vector<std::uint32_t> chunks{};  // kBasicFileChunks: chunk block addresses
   std::uint8_t secureSkip = 1;          // kSecureFileInline: bytes between length and data
+  // kBasicFileChunks: the inode's full blocks and bytes in the last block.
+  std::uint32_t fullBlocks = 0;
+  std::uint32_t lastBlockBytes = 0;
+  // kSecureFileExtents: the value's length and its extents (first block
+  // address, blocks); none: one made-up extent of one block.
+  std::uint64_t length = 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> extents{};
 };
 
 // A LOB locator laid out as docs/format/lobs.md gives it: header (length 84,

@@ -1,0 +1,222 @@
+#include "engine/lob_store.h"
+
+#include <algorithm>
+
+#include "datafile/block_checks.h"
+#include "datafile/block_format.h"
+#include "datafile/rdba.h"
+#include "rows/lob_locator.h"
+
+namespace kestrel {
+namespace {
+
+// The inode at the start of a LOB index entry of page 0: size, flags,
+// "future", blocks (4), bytes in the last block (2), version (6); the chunk
+// addresses after it. Big-endian: index entries are row contents [DUMP S9].
+constexpr std::size_t kInodeBlocksAt = 4;
+constexpr std::size_t kInodeBytesAt = 8;
+constexpr std::size_t kInodeBytes = 16;
+
+std::size_t CapacityAfter(std::int32_t blockSize, std::size_t dataOffset) {
+  const auto size = static_cast<std::size_t>(std::max(blockSize, 0));
+  return size > dataOffset + block::kBlockTailBytes ? size - dataOffset - block::kBlockTailBytes
+                                                    : 0;
+}
+
+std::string RdbaText(std::uint32_t rdba) {
+  return "file " + std::to_string(RdbaFileOf(rdba)) + " block " +
+         std::to_string(RdbaBlockOf(rdba));
+}
+
+// Swaps the bytes of each 16-bit unit: UTF-16 stored low byte first becomes
+// the big-endian text the decoder reads.
+void SwapUnits(std::vector<std::uint8_t>& data, std::size_t from) {
+  for (std::size_t k = from; k + 1 < data.size(); k += 2) std::swap(data[k], data[k + 1]);
+}
+
+}  // namespace
+
+std::size_t BasicFileBlockCapacity(std::int32_t blockSize) {
+  return CapacityAfter(blockSize, block::kLobChunkDataOffset);
+}
+
+std::size_t SecureFileBlockCapacity(std::int32_t blockSize) {
+  return CapacityAfter(blockSize, block::kSecureFileDataOffset);
+}
+
+SegmentLobStore::SegmentLobStore(const DatafileSet& files, const TableToRead& table,
+                                 const EventLog& log)
+    : files_(files), log_(log), tableName_(table.name) {
+  for (const TableLob& lob : table.lobs) {
+    Column column{lob, {}};
+    if (!lob.secureFile) column.index = LoadLobIndex(files, lob, log, table.name);
+    columns_.push_back(std::move(column));
+  }
+}
+
+LobFetch SegmentLobStore::fetch(std::int32_t intColNo, Bytes locator,
+                                std::vector<std::uint8_t>& out) const {
+  for (const Column& column : columns_) {
+    if (column.lob.intColNo != intColNo) continue;
+    const std::size_t from = out.size();
+    const LobFetch fetched = column.lob.secureFile ? fetchSecureFile(column, locator, out)
+                                                   : fetchBasicFile(column, locator, out);
+    if (column.lob.littleEndianText) SwapUnits(out, from);
+    return fetched;
+  }
+  return LobFetch::kNotMapped;
+}
+
+void SegmentLobStore::cut(const Column& column, std::uint32_t rdba, const std::string& why) const {
+  log_.write(tableName_ + ": a LOB of column " + std::to_string(column.lob.intColNo) +
+             " is cut at " + RdbaText(rdba) + ": " + why);
+}
+
+bool SegmentLobStore::readBlock(const Column& column, std::uint32_t rdba,
+                                std::vector<std::uint8_t>& buffer) const {
+  std::int32_t fileNo = RdbaFileOf(rdba);
+  for (const auto& [relative, absolute] : column.lob.relativeFiles) {
+    if (relative == fileNo) {
+      fileNo = absolute;
+      break;
+    }
+  }
+  const auto file = FindFileByNumber(files_, fileNo);
+  const std::int64_t blockNo = RdbaBlockOf(rdba);
+  if (!file || blockNo >= files_.dataFiles[*file].blockCount) return false;
+  buffer.resize(static_cast<std::size_t>(files_.blockSize));
+  return ReadBlock(files_, *file, blockNo, buffer) == buffer.size();
+}
+
+bool SegmentLobStore::takeBasicFileBlock(const Column& column, std::uint32_t rdba, Bytes lobId,
+                                         std::uint32_t page, std::uint64_t want,
+                                         std::vector<std::uint8_t>& out) const {
+  thread_local std::vector<std::uint8_t> image;
+  if (!readBlock(column, rdba, image)) {
+    cut(column, rdba, "no open datafile holds the block");
+    return false;
+  }
+  const ByteView block(image, files_.order());
+  if (block.u8(block::kTypeOffset) != block::kTypeLobChunk) {
+    cut(column, rdba, "not a LOB chunk block");
+    return false;
+  }
+  if (!BlockChecksumOk(image)) {
+    cut(column, rdba, "bad checksum");
+    return false;
+  }
+  const auto id = block.bytes(block::kLobChunkLobIdOffset, lobId.size());
+  if (block.u32(block::kDataObjectOffset) !=
+          static_cast<std::uint32_t>(column.lob.lobDataObjectNo) ||
+      !id || !std::equal(id->begin(), id->end(), lobId.begin(), lobId.end()) ||
+      block.u32(block::kLobChunkPageOffset) != page) {
+    cut(column, rdba, "the block belongs to another LOB or object");
+    return false;
+  }
+  const std::size_t take =
+      static_cast<std::size_t>(std::min<std::uint64_t>(want, BasicFileBlockCapacity(files_.blockSize)));
+  const auto data = block.bytes(block::kLobChunkDataOffset, take);
+  if (!data) return false;
+  out.insert(out.end(), data->begin(), data->end());
+  return true;
+}
+
+LobFetch SegmentLobStore::fetchBasicFile(const Column& column, Bytes locator,
+                                         std::vector<std::uint8_t>& out) const {
+  const std::optional<LobOutOfRow> place = ReadOutOfRowLocator(locator);
+  if (!place || place->route == LobRoute::kExtents) return LobFetch::kNotMapped;
+  std::uint64_t fullBlocks = place->fullBlocks;
+  std::uint64_t lastBytes = place->lastBlockBytes;
+  std::vector<std::uint32_t> chunks = place->chunks;
+  if (place->route == LobRoute::kIndex) {
+    const auto found = column.index.find(std::string(place->lobId.begin(), place->lobId.end()));
+    if (found == column.index.end() || found->second.front().page != 0) {
+      log_.write(tableName_ + ": the LOB index has no entry for a LOB of column " +
+                 std::to_string(column.lob.intColNo));
+      return LobFetch::kCut;
+    }
+    const ByteView inode(found->second.front().data, ByteOrder::kBig);
+    fullBlocks = *inode.u32(kInodeBlocksAt);
+    lastBytes = *inode.u16(kInodeBytesAt);
+    for (const LobIndexEntry& entry : found->second) {
+      const ByteView data(entry.data, ByteOrder::kBig);
+      for (std::size_t at = entry.page == 0 ? kInodeBytes : 0; at < kLobIndexDataBytes; at += 4) {
+        chunks.push_back(*data.u32(at));
+      }
+    }
+  }
+  const std::uint64_t capacity = BasicFileBlockCapacity(files_.blockSize);
+  if (capacity == 0) return LobFetch::kCut;
+  std::uint64_t remaining = fullBlocks * capacity + lastBytes;
+  const auto chunkBlocks = static_cast<std::uint32_t>(column.lob.chunkBlocks);
+  std::uint32_t page = 0;
+  for (std::uint32_t chunk : chunks) {
+    for (std::uint32_t k = 0; k < chunkBlocks && remaining > 0; ++k, ++page) {
+      const std::uint32_t rdba = chunk + k;  // a chunk's blocks follow each other in its file
+      if (chunk == 0 || !takeBasicFileBlock(column, rdba, place->lobId, page, remaining, out)) {
+        return LobFetch::kCut;
+      }
+      remaining -= std::min(remaining, capacity);
+    }
+    if (remaining == 0) return LobFetch::kWhole;
+  }
+  if (remaining == 0) return LobFetch::kWhole;
+  log_.write(tableName_ + ": a LOB of column " + std::to_string(column.lob.intColNo) +
+             " names fewer chunks than its length needs");
+  return LobFetch::kCut;
+}
+
+bool SegmentLobStore::takeSecureFileBlock(const Column& column, std::uint32_t rdba,
+                                          std::uint64_t want,
+                                          std::vector<std::uint8_t>& out) const {
+  thread_local std::vector<std::uint8_t> image;
+  if (!readBlock(column, rdba, image)) {
+    cut(column, rdba, "no open datafile holds the block");
+    return false;
+  }
+  const ByteView block(image, files_.order());
+  if (block.u8(block::kTypeOffset) != block::kTypeData ||
+      block.u8(block::kDataKindOffset) != block::kDataKindSecureFile) {
+    cut(column, rdba, "not a SecureFile data block");
+    return false;
+  }
+  if (!BlockChecksumOk(image)) {
+    cut(column, rdba, "bad checksum");
+    return false;
+  }
+  if (block.u32(block::kDataObjectOffset) !=
+      static_cast<std::uint32_t>(column.lob.lobDataObjectNo)) {
+    cut(column, rdba, "the block belongs to another object");
+    return false;
+  }
+  const auto hwm = block.u32(block::kSecureFileHwmOffset);
+  const std::uint64_t held =
+      std::min<std::uint64_t>(hwm.value_or(0), SecureFileBlockCapacity(files_.blockSize));
+  const auto data = block.bytes(block::kSecureFileDataOffset,
+                                static_cast<std::size_t>(std::min(want, held)));
+  if (!data) return false;
+  out.insert(out.end(), data->begin(), data->end());
+  return true;
+}
+
+LobFetch SegmentLobStore::fetchSecureFile(const Column& column, Bytes locator,
+                                          std::vector<std::uint8_t>& out) const {
+  const std::optional<LobOutOfRow> place = ReadOutOfRowLocator(locator);
+  if (!place || place->route != LobRoute::kExtents) return LobFetch::kNotMapped;
+  std::uint64_t remaining = place->length;
+  for (const LobExtentRef& extent : place->extents) {
+    for (std::uint32_t k = 0; k < extent.blocks && remaining > 0; ++k) {
+      const std::size_t before = out.size();
+      if (!takeSecureFileBlock(column, extent.rdba + k, remaining, out)) return LobFetch::kCut;
+      const std::size_t taken = out.size() - before;
+      if (taken == 0) break;  // an empty block ends the extent's data
+      remaining -= taken;
+    }
+  }
+  if (remaining == 0) return LobFetch::kWhole;
+  log_.write(tableName_ + ": a SecureFile LOB of column " + std::to_string(column.lob.intColNo) +
+             " has " + std::to_string(remaining) + " bytes more than its extents hold");
+  return LobFetch::kCut;
+}
+
+}  // namespace kestrel
