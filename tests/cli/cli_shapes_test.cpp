@@ -16,7 +16,9 @@
 
 #include "cli/command_runner.h"
 #include "cli/sqlite_rows.h"
+#include "oragen/database_builder.h"
 #include "oragen/file_surgery.h"
+#include "oragen/values.h"
 #include "oragen/shapes_database.h"
 
 namespace kestrel::cli_test {
@@ -124,6 +126,32 @@ TEST_F(CliShapes, UnloadAndLoadGiveTheRowsOfRows) {
         cli("load " + files_ + " SHAPES." + table + " --db sqlite:" + Quote(target.string()));
     ASSERT_EQ(load.exitCode, 0) << load.err;
     EXPECT_EQ(SqliteTableText(target, table), rows.out.substr(rows.out.find('\n') + 1));
+  }
+}
+
+// Two bigfile tablespaces: neither file's addresses say which it is, so each
+// is matched to its FILE$ row by size, whatever order the files are given in.
+TEST_F(CliShapes, TwoBigfileTablespacesAreToldApartBySize) {
+  oragen::DatabaseDef db;
+  db.users = {{"KIT", 90}};
+  db.tablespaces = {{"BIG_A", 4, false, true}, {"BIG_B", 5, true, true}};
+  db.datafiles = {{"big_a.dbf", 7, "BIG_A", 80}, {"big_b.dbf", 8, "BIG_B", 120}};
+  db.props = {{"NLS_CHARACTERSET", "AL32UTF8"}, {"NLS_NCHAR_CHARACTERSET", "AL16UTF16"}};
+  for (const char* name : {"A", "B"}) {
+    oragen::TableDef table{"KIT", std::string("T_") + name, std::string("BIG_") + name};
+    table.columns = {oragen::ColumnDef{"ID"}};
+    for (int id = 1; id <= 3; ++id) {
+      table.rows.push_back({oragen::EncodeNumber(std::to_string(name[0] == 'A' ? id : 10 * id))});
+    }
+    db.tables.push_back(table);
+  }
+  const std::vector<std::string> paths = oragen::BuildDatabase(db).writeTo((dir_ / "two").string());
+  const std::string files = "--system " + Quote(paths.at(0)) + " --user " + Quote(paths.at(2)) +
+                            " --user " + Quote(paths.at(1));
+  for (const char* mode : {"", " --full-scan"}) {
+    SCOPED_TRACE(mode[0] ? "full scan" : "segment headers");
+    EXPECT_EQ(cli("rows " + files + mode + " KIT.T_A --all").out, "ID\n1\n2\n3\n");
+    EXPECT_EQ(cli("rows " + files + mode + " KIT.T_B --all").out, "ID\n10\n20\n30\n");
   }
 }
 
