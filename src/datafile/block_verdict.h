@@ -28,8 +28,7 @@ enum class BlockVerdict {
 // address. Never reads outside image; an image shorter than a block header is
 // kWrongType.
 BlockVerdict CheckListedBlock(Bytes image, ByteOrder order, std::int32_t fileNo,
-                              std::int64_t blockNo, std::uint32_t dataObject,
-                              bool bigfile = false);
+                              std::int64_t blockNo, std::uint32_t dataObject, bool bigfile = false);
 
 // "another object's", "never formatted", ... as the completeness report words it.
 std::string_view BlockVerdictName(BlockVerdict verdict);

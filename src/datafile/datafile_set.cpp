@@ -97,7 +97,7 @@ void FileNumberVote::blockOne(std::optional<std::uint32_t> rdba) {
   }
   blockOneRdba_ = *rdba;
   if (*rdba == 1) {
-    blockOne_ = BlockOne::kBigfile;
+    blockOne_ = BlockOne::kPlain;
   } else if (RdbaFileOf(*rdba) == 0) {
     blockOne_ = BlockOne::kBlank;
   } else if (RdbaBlockOf(*rdba) != 1) {
@@ -121,10 +121,9 @@ void FileNumberVote::block(std::int64_t blockNo, std::uint32_t rdba) {
 }
 
 bool FileNumberVote::bigfile() const {
-  if (blockOne_ == BlockOne::kBigfile) return true;
   if (blockOne_ == BlockOne::kDecides) return false;
   const std::int64_t most = *std::max_element(votes_.begin(), votes_.end());
-  return plainVotes_ > most;
+  return blockOne_ == BlockOne::kPlain ? plainVotes_ >= most : plainVotes_ > most;
 }
 
 std::int32_t FileNumberVote::fileNo() const {
@@ -143,8 +142,11 @@ std::optional<std::string> FileNumberVote::note(const std::string& path) const {
   std::string why;
   switch (blockOne_) {
     case BlockOne::kDecides:
-    case BlockOne::kBigfile:
       return std::nullopt;
+    case BlockOne::kPlain:
+      if (bigfile()) return std::nullopt;  // block 1 and the other blocks agree
+      why = "block 1 is blank (its address " + HexRdba(blockOneRdba_) + " has file number 0)";
+      break;
     case BlockOne::kUnread:
       why = "block 1 cannot be read in full";
       break;

@@ -88,9 +88,11 @@ using DatafileNotes = std::vector<std::string>;
 // its own), the file number most other blocks carry in a self-consistent
 // address (block part = the block's own position in the file) is taken;
 // file number 0 never counts, and block 0 is not offered (its bytes 4-7 are
-// not an address). A file whose block 1 carries the address 1 (no file part)
-// is the file of a bigfile tablespace; when block 1 cannot say, so is a file
-// whose blocks mostly carry their own block number as the whole address.
+// not an address). A file is the file of a bigfile tablespace when its
+// blocks mostly carry their own block number as the whole address (no file
+// part); block 1 carrying the address 1 counts toward that and wins a tie,
+// but does not decide alone, since a damaged smallfile header can read so.
+// Such a file's number is 0 and no note is made when block 1 agreed.
 class FileNumberVote {
  public:
   // Block 1 as read: nullopt when it could not be read in full.
@@ -103,15 +105,14 @@ class FileNumberVote {
   // True when the addresses are a bigfile tablespace's (fileNo() is then 0).
   bool bigfile() const;
   // True when block 1 gave the file number and no other block is needed.
-  bool decidedByBlockOne() const {
-    return blockOne_ == BlockOne::kDecides || blockOne_ == BlockOne::kBigfile;
-  }
+  bool decidedByBlockOne() const { return blockOne_ == BlockOne::kDecides; }
   // When block 1 did not decide: a line for the log about how the file
   // number was found (or that none was), naming path. nullopt otherwise.
   std::optional<std::string> note(const std::string& path) const;
 
  private:
-  enum class BlockOne { kUnread, kBlank, kNotItsOwn, kDecides, kBigfile };
+  // kPlain: block 1 carries the address 1, a bigfile tablespace's file header.
+  enum class BlockOne { kUnread, kBlank, kNotItsOwn, kDecides, kPlain };
   BlockOne blockOne_ = BlockOne::kUnread;
   std::uint32_t blockOneRdba_ = 0;
   std::array<std::int64_t, 1024> votes_{};  // by file number (10 bits)

@@ -125,9 +125,8 @@ void StoreDictionaryRow(Dictionary& d, std::int32_t objNo, const DecodedRow& val
       d.sysColumns.push_back(ColumnFromRow(v));
       break;
     case kObjTab:
-      d.sysTables.push_back(
-          {v.number(0), v.number(1), v.number(3), v.number(4), v.number(6), v.number(29),
-           v.number(2), v.number(5)});
+      d.sysTables.push_back({v.number(0), v.number(1), v.number(3), v.number(4), v.number(6),
+                             v.number(29), v.number(2), v.number(5)});
       break;
     case kObjObj:
       d.sysObjects.push_back(
@@ -139,9 +138,8 @@ void StoreDictionaryRow(Dictionary& d, std::int32_t objNo, const DecodedRow& val
       break;
     case kObjInd:
       // Value 0, the indexed table, goes to the third field.
-      d.sysIndexes.push_back(
-          {v.number(1), v.number(2), v.number(0), v.number(4), v.number(5), v.number(12),
-           v.number(3)});
+      d.sysIndexes.push_back({v.number(1), v.number(2), v.number(0), v.number(4), v.number(5),
+                              v.number(12), v.number(3)});
       break;
     case kObjFile:
       d.sysFiles.push_back({v.number(0), v.number(3), v.number(4), v.number(2)});

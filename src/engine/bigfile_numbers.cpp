@@ -38,9 +38,9 @@ void AssignBigfileNumbers(const Dictionary& dictionary, DatafileSet& files, cons
     file.fileNo = row.fileNo;
     log.write(file.stream.path() + ": the file of bigfile tablespace " + std::to_string(row.tsNo) +
               ", taken as file " + std::to_string(row.fileNo) +
-              (bySize ? " (FILE$ gives it the same size)"
-                      : left.size() == 1 ? " (the only one FILE$ leaves)"
-                                         : " (the first FILE$ leaves; none has its size)"));
+              (bySize             ? " (FILE$ gives it the same size)"
+               : left.size() == 1 ? " (the only one FILE$ leaves)"
+                                  : " (the first FILE$ leaves; none has its size)"));
     left.erase(chosen);
   }
 }

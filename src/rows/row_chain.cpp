@@ -19,6 +19,7 @@ namespace kestrel {
 namespace {
 
 constexpr std::size_t kRdbaAt = 4;
+constexpr std::size_t kDataObjectAt = 24;
 
 // A block reached by a chain, as a view over the thread's hop buffer or the
 // block being walked.
@@ -159,7 +160,10 @@ void CollectRowPieces(const WalkContext& context, const ByteView& block, const B
 
     std::string reason;
     std::optional<HopBlock> hop;
-    if (next.rdba == *ownRdba) {
+    if (next.rdba == *ownRdba &&
+        block.u32(kDataObjectAt) == static_cast<std::uint32_t>(dataObjectNo)) {
+      // The next piece is in the head's own block (never so for an
+      // index-organized table's overflow tail, whose block is another object's).
       hop = HopBlock{block, place.assm};
     } else {
       hop = ReadHopBlock(context, place.fileIndex, next.rdba, dataObjectNo, reason);

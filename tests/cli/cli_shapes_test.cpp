@@ -16,8 +16,10 @@
 
 #include "cli/command_runner.h"
 #include "cli/sqlite_rows.h"
+#include "oragen/database_builder.h"
 #include "oragen/file_surgery.h"
 #include "oragen/shapes_database.h"
+#include "oragen/values.h"
 
 namespace kestrel::cli_test {
 namespace {
@@ -61,8 +63,18 @@ class CliShapes : public ::testing::Test {
     dir_ = pattern;
     const std::vector<std::string> paths =
         oragen::WriteShapesDatabase((dir_ / "db").string(), 4096).paths;
-    files_ = "--system " + Quote(paths.at(0));
-    for (std::size_t i = 1; i < paths.size(); ++i) files_ += " --user " + Quote(paths[i]);
+    files_ = FileArguments(paths);
+    // The same shapes big-endian: every address, plain block numbers included,
+    // stored high byte first.
+    oragen::DatabaseDef bigEndian = oragen::ShapesDatabase(8192);
+    bigEndian.bigEndian = true;
+    bigEndianFiles_ =
+        FileArguments(oragen::BuildDatabase(bigEndian).writeTo((dir_ / "big-endian").string()));
+  }
+  static std::string FileArguments(const std::vector<std::string>& paths) {
+    std::string arguments = "--system " + Quote(paths.at(0));
+    for (std::size_t i = 1; i < paths.size(); ++i) arguments += " --user " + Quote(paths[i]);
+    return arguments;
   }
   static void TearDownTestSuite() { fs::remove_all(dir_); }
 
@@ -72,10 +84,12 @@ class CliShapes : public ::testing::Test {
 
   static fs::path dir_;
   static std::string files_;
+  static std::string bigEndianFiles_;
 };
 
 fs::path CliShapes::dir_;
 std::string CliShapes::files_;
+std::string CliShapes::bigEndianFiles_;
 
 TEST_F(CliShapes, EveryRowExactlyOnceInBothModes) {
   struct Case {
@@ -86,21 +100,23 @@ TEST_F(CliShapes, EveryRowExactlyOnceInBothModes) {
   };
   const Case cases[] = {
       {"SHAPES.BIG_EVENTS", "ID\tKIND\tNOTE", BigEventLines(), "2 chained rows"},
-      {"SHAPES.IOT_NOTES", "ID\tTITLE\tBODY\tTAGS", IotNoteLines(),
-       "40 chained rows"},
+      {"SHAPES.IOT_NOTES", "ID\tTITLE\tBODY\tTAGS", IotNoteLines(), "40 chained rows"},
   };
   for (const Case& c : cases) {
     for (const char* mode : {"", " --full-scan"}) {
-      SCOPED_TRACE(std::string(c.table) + (mode[0] ? " full scan" : " segment headers"));
-      const CommandRun run = cli("rows " + files_ + mode + " " + c.table + " --all");
-      EXPECT_EQ(run.exitCode, 0) << run.err;
-      const std::size_t body = run.out.find('\n');
-      ASSERT_NE(body, std::string::npos) << run.out;
-      EXPECT_EQ(run.out.substr(0, body), c.header);
-      EXPECT_EQ(ByLeadingNumber(run.out.substr(body + 1)), c.lines);
-      EXPECT_NE(run.err.find("lost: none"), std::string::npos) << run.err;
-      EXPECT_NE(run.err.find(c.chains), std::string::npos) << run.err;
-      EXPECT_EQ(run.err.find("broken"), std::string::npos) << run.err;
+      for (const std::string* files : {&files_, &bigEndianFiles_}) {
+        SCOPED_TRACE(std::string(c.table) + (mode[0] ? " full scan" : " segment headers") +
+                     (files == &files_ ? ", 4 KiB little-endian" : ", 8 KiB big-endian"));
+        const CommandRun run = cli("rows " + *files + mode + " " + c.table + " --all");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const std::size_t body = run.out.find('\n');
+        ASSERT_NE(body, std::string::npos) << run.out;
+        EXPECT_EQ(run.out.substr(0, body), c.header);
+        EXPECT_EQ(ByLeadingNumber(run.out.substr(body + 1)), c.lines);
+        EXPECT_NE(run.err.find("lost: none"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.chains), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("broken"), std::string::npos) << run.err;
+      }
     }
   }
 }
@@ -108,7 +124,8 @@ TEST_F(CliShapes, EveryRowExactlyOnceInBothModes) {
 TEST_F(CliShapes, UnloadAndLoadGiveTheRowsOfRows) {
   const fs::path out = dir_ / "exports";
   fs::create_directories(out);
-  const CommandRun unload = cli("unload " + files_ + " SHAPES --format tsv --dir " + Quote(out.string()));
+  const CommandRun unload =
+      cli("unload " + files_ + " SHAPES --format tsv --dir " + Quote(out.string()));
   ASSERT_EQ(unload.exitCode, 0) << unload.err;
   for (const char* table : {"BIG_EVENTS", "IOT_NOTES"}) {
     SCOPED_TRACE(table);
@@ -127,6 +144,32 @@ TEST_F(CliShapes, UnloadAndLoadGiveTheRowsOfRows) {
   }
 }
 
+// Two bigfile tablespaces: neither file's addresses say which it is, so each
+// is matched to its FILE$ row by size, whatever order the files are given in.
+TEST_F(CliShapes, TwoBigfileTablespacesAreToldApartBySize) {
+  oragen::DatabaseDef db;
+  db.users = {{"KIT", 90}};
+  db.tablespaces = {{"BIG_A", 4, false, true}, {"BIG_B", 5, true, true}};
+  db.datafiles = {{"big_a.dbf", 7, "BIG_A", 80}, {"big_b.dbf", 8, "BIG_B", 120}};
+  db.props = {{"NLS_CHARACTERSET", "AL32UTF8"}, {"NLS_NCHAR_CHARACTERSET", "AL16UTF16"}};
+  for (const char* name : {"A", "B"}) {
+    oragen::TableDef table{"KIT", std::string("T_") + name, std::string("BIG_") + name};
+    table.columns = {oragen::ColumnDef{"ID"}};
+    for (int id = 1; id <= 3; ++id) {
+      table.rows.push_back({oragen::EncodeNumber(std::to_string(name[0] == 'A' ? id : 10 * id))});
+    }
+    db.tables.push_back(table);
+  }
+  const std::vector<std::string> paths = oragen::BuildDatabase(db).writeTo((dir_ / "two").string());
+  const std::string files = "--system " + Quote(paths.at(0)) + " --user " + Quote(paths.at(2)) +
+                            " --user " + Quote(paths.at(1));
+  for (const char* mode : {"", " --full-scan"}) {
+    SCOPED_TRACE(mode[0] ? "full scan" : "segment headers");
+    EXPECT_EQ(cli("rows " + files + mode + " KIT.T_A --all").out, "ID\n1\n2\n3\n");
+    EXPECT_EQ(cli("rows " + files + mode + " KIT.T_B --all").out, "ID\n10\n20\n30\n");
+  }
+}
+
 // A bad checksum on the overflow segment's first data block: every row whose
 // tail lies there still comes back, with its key and leaf columns, its
 // overflow columns NULL, and counted as a broken chain; no row is lost.
@@ -142,7 +185,8 @@ TEST_F(CliShapes, DamagedOverflowBlockIsCountedNotLost) {
   // The segment's data blocks follow its header.
   oragen::BreakFileBlockChecksum(written.paths.at(1), 4096, overflow->headerBlock + 1);
   std::string files = "--system " + Quote(written.paths.at(0));
-  for (std::size_t i = 1; i < written.paths.size(); ++i) files += " --user " + Quote(written.paths[i]);
+  for (std::size_t i = 1; i < written.paths.size(); ++i)
+    files += " --user " + Quote(written.paths[i]);
 
   for (const char* mode : {"", " --full-scan"}) {
     SCOPED_TRACE(mode[0] ? "full scan" : "segment headers");
@@ -155,7 +199,8 @@ TEST_F(CliShapes, DamagedOverflowBlockIsCountedNotLost) {
       const int id = static_cast<int>(k + 1);
       if (lines[k] == whole[k]) continue;
       ++cut;
-      EXPECT_EQ(lines[k], std::to_string(id) + "\t" + oragen::IotNoteTitle(id) + "\t<NULL>\t<NULL>");
+      EXPECT_EQ(lines[k],
+                std::to_string(id) + "\t" + oragen::IotNoteTitle(id) + "\t<NULL>\t<NULL>");
     }
     EXPECT_GT(cut, 0u);
     EXPECT_NE(run.err.find(std::to_string(cut) + " broken chains"), std::string::npos) << run.err;

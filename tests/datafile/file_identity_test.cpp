@@ -28,6 +28,7 @@ using datafile_test::TempDir;
 struct Identity {
   std::int32_t fileNo;
   DatafileNotes notes;
+  bool bigfile = false;
 };
 
 // The file number and notes of dataFiles[1] from a full scan, then from the probe.
@@ -38,11 +39,13 @@ std::vector<Identity> Identify(const std::string& systemPath, const std::string&
     (void)ScanBlockMap(set, 0, true, {}, {});
     found.push_back({0, ScanBlockMap(set, 1, false, {}, {})});
     found.back().fileNo = set.dataFiles[1].fileNo;
+    found.back().bigfile = set.dataFiles[1].bigfile;
   }
   DatafileSet set = OpenFiles(systemPath, {userPath});
   set.dataFiles[1].fileNo = 99;  // whatever an earlier run left
   found.push_back({0, ProbeFileHeaders(set)});
   found.back().fileNo = set.dataFiles[1].fileNo;
+  found.back().bigfile = set.dataFiles[1].bigfile;
   return found;
 }
 
@@ -126,6 +129,41 @@ TEST(FileIdentity, BlockOneOrElseTheMostSelfAddressedBlocksGiveTheFileNumber) {
         EXPECT_EQ(identity.notes[0].rfind(paths[2] + ": ", 0), 0u) << identity.notes[0];
         EXPECT_NE(identity.notes[0].find(c.note), std::string::npos) << identity.notes[0];
       }
+    }
+  }
+}
+
+// A bigfile tablespace's file: every block carries its plain block number as
+// its address, block 1 the address 1. Its number stays 0 for the dictionary to
+// give; block 1 alone never makes a smallfile file bigfile (the table above).
+TEST(FileIdentity, ABigfileTablespacesFileIsKnownByItsPlainAddresses) {
+  struct Case {
+    const char* name;
+    bool zeroBlockOne;
+    const char* note;  // a part of the one note expected, or nullptr for none
+  };
+  const Case cases[] = {
+      {"block 1 intact", false, nullptr},
+      {"block 1 zeroed", true, "blocks carry their block number as their whole address"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string systemPath = datafile_test::WriteImage(
+        dir, oragen::DatafileImage({2048, false, 1, 8, false}), "system01.dbf");
+    oragen::DatafileImage user({2048, false, 7, 64, false, true});
+    user.fillDataBlocks(8, 40, {70001});
+    const std::string userPath = datafile_test::WriteImage(dir, user, "big01.dbf");
+    if (c.zeroBlockOne) oragen::ZeroFileBlock(userPath, 2048, 1);
+    for (const Identity& identity : Identify(systemPath, userPath)) {
+      EXPECT_TRUE(identity.bigfile);
+      EXPECT_EQ(identity.fileNo, 0);
+      if (!c.note) {
+        EXPECT_TRUE(identity.notes.empty()) << identity.notes.front();
+        continue;
+      }
+      ASSERT_EQ(identity.notes.size(), 1u);
+      EXPECT_NE(identity.notes[0].find(c.note), std::string::npos) << identity.notes[0];
     }
   }
 }

@@ -217,6 +217,17 @@ const ValueBytes& ObjectTime() {
 
 // ---- dictionary rows (all in stored order) ----
 
+// TAB$ PROPERTY: 1024 clustered; an index-organized table 64 + 512 (plus
+// 0x80 with an overflow segment); 0x20 partitioned; 0x200 an overflow segment.
+std::int64_t TableProperty(const TableModel& t) {
+  if (t.kind == TableKind::kClustered) return 1024;
+  if (t.kind == TableKind::kIndexOrganized) {
+    return 64 + 512 + (t.overflowObj != 0 ? kIotWithOverflow : 0);
+  }
+  if (t.partitioned) return 0x20;
+  return t.overflowOf != 0 ? kIotOverflowSegment : 0;
+}
+
 RowValues TabRow(const BuildState& s, const TableModel& t) {
   const bool iot = t.kind == TableKind::kIndexOrganized;
   const bool clustered = t.kind == TableKind::kClustered;
@@ -244,9 +255,7 @@ RowValues TabRow(const BuildState& s, const TableModel& t) {
   v[15] = Num(static_cast<std::int64_t>(t.rowCount));
   v[27] = Num(static_cast<std::int64_t>(t.columns.size()));
   v[28] = Num(static_cast<std::int64_t>(t.columns.size()));
-  v[29] = Num(clustered ? 1024
-                        : (iot ? 64 + 512 + (t.overflowObj != 0 ? kIotWithOverflow : 0)
-                               : (t.partitioned ? 0x20 : (t.overflowOf != 0 ? kIotOverflowSegment : 0))));
+  v[29] = Num(TableProperty(t));
   v[30] = Num(0);
   return v;
 }
@@ -910,7 +919,8 @@ SegmentJob OverflowJob(const TableModel& t, std::shared_ptr<OverflowPlace> place
   for (const RowValues& row : SortedIotRows(t)) {
     pieces->push_back(ChainedPiece(false, true, {}, From(row, t.leafColumns)));
     std::size_t bytes = 0;
-    for (const ColumnValue& value : pieces->back().columns) bytes += 3 + (value ? value->size() : 0);
+    for (const ColumnValue& value : pieces->back().columns)
+      bytes += 3 + (value ? value->size() : 0);
     longest = std::max(longest, bytes);
   }
   job.measure = [pieces, place, longest](const DatafileLayout& design) {
@@ -1211,8 +1221,12 @@ BuiltDatabase BuildDatabase(DatabaseDef def) {
   std::vector<std::uint64_t> fileBlocks(s.files.size(), kDataAreaStart + kSlackBlocks);
   for (SegmentJob& job : jobs) {
     job.fileIndex = FileIndexFor(s, job.tsNo);
-    DatafileLayout design{s.def.blockSize, s.def.bigEndian, s.files[job.fileIndex].first, 0x3FFFFF,
-                          TablespaceAssm(s, job.tsNo), s.bigfile(job.tsNo)};
+    DatafileLayout design{s.def.blockSize,
+                          s.def.bigEndian,
+                          s.files[job.fileIndex].first,
+                          0x3FFFFF,
+                          TablespaceAssm(s, job.tsNo),
+                          s.bigfile(job.tsNo)};
     job.reserved = std::max<std::uint32_t>(1, job.measure(design));
     fileBlocks[job.fileIndex] += SegmentBlocks(design, PlanFor(job, design));
   }

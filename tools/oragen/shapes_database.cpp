@@ -134,7 +134,8 @@ TableDef BigEvents() {
     blocks[kBlocks - 1].push_back(MovedPiece(at(0, kPerBlock), row(migrated)));
     std::vector<RowLayout> chained = SplitRow(row(kBigEventChainedId), 400);
     LinkPieces(chained, {at(1, kPerBlock), at(2, kPerBlock), at(3, kPerBlock)});
-    for (int p = 0; p < 3; ++p) blocks[static_cast<std::size_t>(1 + p)].push_back(chained[static_cast<std::size_t>(p)]);
+    for (int p = 0; p < 3; ++p)
+      blocks[static_cast<std::size_t>(1 + p)].push_back(chained[static_cast<std::size_t>(p)]);
     return blocks;
   };
   return table;
