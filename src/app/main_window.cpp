@@ -72,6 +72,7 @@ void TForm1::createControls() {
   ListBox1 = MakeControl<QListWidget>(c, "ListBox1");
   ListBox1->setMaximumHeight(72);
   Button10 = MakeControl<QPushButton>(c, "Button10");
+  chknosystem = MakeControl<QCheckBox>(c, "chknosystem");
   Button1 = MakeControl<QPushButton>(c, "Button1");
 
   TreeView1 = MakeControl<QTreeView>(c, "TreeView1");
@@ -142,6 +143,7 @@ void TForm1::layoutControls() {
   files->addWidget(BitBtn1, 0, 2);
   files->addWidget(ListBox1, 1, 1);
   files->addWidget(Button10, 1, 2, Qt::AlignTop);
+  files->addWidget(chknosystem, 2, 1);
   files->setColumnStretch(1, 1);
 
   auto* selection = new QHBoxLayout;
@@ -203,6 +205,9 @@ void TForm1::applyCaptions() {
     } else if (auto* button = findChild<QPushButton*>(ToQString(name))) {
       button->setText(text);
     }
+  }
+  for (const auto& [name, caption] : AddedControlCaptions(ws_.messages)) {
+    if (auto* box = findChild<QCheckBox*>(ToQString(name))) box->setText(ToQString(caption));
   }
 }
 

@@ -80,6 +80,7 @@ class TForm1 : public QMainWindow {
   QPushButton* Button2;
   // Shown with the professional panel.
   QCheckBox* CheckBox12;
+  QCheckBox* chknosystem;  // open the user datafiles without the SYSTEM datafile
   QMenu* popfunc;
   QAction* N1;
   // The professional panel.

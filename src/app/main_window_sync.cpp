@@ -28,6 +28,7 @@ std::vector<std::pair<QCheckBox*, bool MainFormModel::*>> TForm1::checkBoxFields
       {CheckBox8, &MainFormModel::CheckBox8},   {CheckBox9, &MainFormModel::CheckBox9},
       {CheckBox12, &MainFormModel::CheckBox12}, {logdetail, &MainFormModel::logdetail},
       {chksalvage, &MainFormModel::chksalvage}, {chkdeleted, &MainFormModel::chkdeleted},
+      {chknosystem, &MainFormModel::chknosystem},
   };
 }
 

@@ -163,7 +163,7 @@ ArgSyntax ObjectsArgSyntax() {
   return WithDatabaseOptions({"--type"}, {"--dropped", "--partitions"});
 }
 ArgSyntax RowsArgSyntax() {
-  return WithDatabaseOptions({"--page", "--format", "--obj", "--report", "--jobs"},
+  return WithDatabaseOptions({"--page", "--format", "--obj", "--report", "--jobs", "--columns"},
                              {"--all", "--dropped", "--deleted"});
 }
 

@@ -8,7 +8,7 @@
 namespace kestrel::cli {
 
 ArgSyntax DatabaseArgSyntax() {
-  return {{"--system", "--user", "--file-assm", "--columns"},
+  return {{"--system", "--user", "--file-assm"},
           {"--full-scan", "--skip-free-blocks", "--salvage", "--no-system"}};
 }
 

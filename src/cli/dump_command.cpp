@@ -25,7 +25,7 @@ constexpr const char* kDumpUsage =
 
 ArgSyntax DumpArgSyntax() {
   ArgSyntax syntax = DatabaseArgSyntax();
-  syntax.valueOptions.insert({"--dir", "--obj", "--report", "--jobs"});
+  syntax.valueOptions.insert({"--dir", "--obj", "--report", "--jobs", "--columns"});
   syntax.flags.insert({"--dropped", "--deleted"});
   return syntax;
 }

@@ -35,7 +35,7 @@ constexpr const char* kLoadUsage =
 
 ArgSyntax LoadArgSyntax() {
   ArgSyntax syntax = LoadAllArgSyntax();
-  syntax.valueOptions.insert("--jobs");
+  syntax.valueOptions.insert({"--jobs", "--columns"});
   return syntax;
 }
 

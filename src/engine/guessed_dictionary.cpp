@@ -75,15 +75,14 @@ std::int32_t UsualLength(std::int32_t typeNo) {
 }  // namespace
 
 std::set<std::int32_t> NamedDataObjects(const Dictionary& dictionary) {
-  std::set<std::int32_t> placed;
-  for (const TrdTAB& table : dictionary.sysTables) placed.insert(table.dataObjNo);
-  for (const Trdindex& index : dictionary.sysIndexes) placed.insert(index.dataObjNo);
-  for (const auto* rows : {&dictionary.tabParts, &dictionary.tabSubParts}) {
-    for (const TrdPartition& row : *rows) placed.insert(row.dataObjNo);
-  }
+  std::set<std::int32_t> inTab;
+  for (const TrdTAB& table : dictionary.sysTables) inTab.insert(table.objNo);
   std::set<std::int32_t> named;
   for (const Trdsysobjects& object : dictionary.sysObjects) {
-    if (placed.count(object.dataObjNo) != 0) named.insert(object.dataObjNo);
+    // A table is only read through its TAB$ row; any other object's segment
+    // (cluster, index, partition, LOB) is known by its OBJ$ row alone.
+    if (object.typeNo == kTableObjectType && inTab.count(object.objNo) == 0) continue;
+    named.insert(object.dataObjNo);
   }
   return named;
 }

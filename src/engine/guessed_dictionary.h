@@ -18,8 +18,10 @@ namespace kestrel {
 // The owner of every guessed group.
 inline constexpr const char* kGuessedOwner = "UNKNOWN";
 
-// Data object numbers the loaded dictionary names as readable: an OBJ$ row
-// carries it and TAB$, IND$ or a partition table places a segment there.
+// Data object numbers the loaded dictionary names: carried by an OBJ$ row,
+// and for a table only when TAB$ has the table too (else it cannot be read
+// by its name). The segments of other objects (clusters, indexes,
+// partitions, LOB segments) are named by their OBJ$ rows alone.
 std::set<std::int32_t> NamedDataObjects(const Dictionary& dictionary);
 
 // Finds the groups of db's table blocks that the dictionary does not name

@@ -41,6 +41,7 @@ MessageList BuildEnglishMessages() {
       "be sure begin from table    ",
       " to  import ? ",
       "success",
+      "without system01 file (tables guessed from USERDBF files)",
   };
 }
 

@@ -46,15 +46,16 @@ enum class Msg : int {
   kBeginFromTable = 32,
   kToImport = 33,
   kSuccess = 34,
+  kWithoutSystemFile = 35,
 };
 
-inline constexpr int kMessageCount = 35;
+inline constexpr int kMessageCount = 36;
 
 // Where the program can be had and who answers questions about it.
 inline constexpr const char* kDownloadAddress = "https://kestrel.example.org/download";
 inline constexpr const char* kContactAddress = "support@kestrel.example.org";
 
-// The 35 built-in English texts, in index order.
+// The 36 built-in English texts, in index order.
 MessageList BuildEnglishMessages();
 
 // choice 1 copies english, choice 2 copies local; any other value gives an

@@ -7,6 +7,7 @@
 
 #include "dictionary/object_tree_fill.h"
 #include "engine/dictionary_load.h"
+#include "engine/guessed_dictionary.h"
 #include "shell/gauge_interaction.h"
 #include "shell/open_datafiles.h"
 #include "shell/table_view.h"
@@ -52,15 +53,24 @@ void LoadDictionary(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
     if (table.objectNo == kObjUser) PrepareGrid(ws, form);
   };
   events.progress = [&ui](int percent) { ui.progress(percent); };
-  const std::optional<std::string> failure = LoadDictionaryTables(
-      ws, SettingsFromForm(ws, form), ws.log, ws.messages, events, ws.finishedReports);
+  const std::optional<std::string> failure =
+      ws.withoutSystemFile
+          ? std::nullopt
+          : LoadDictionaryTables(ws, SettingsFromForm(ws, form), ws.log, ws.messages, events,
+                                 ws.finishedReports);
   if (failure) {
     ui.showMessage(*failure);
     return;
   }
+  // Without the SYSTEM datafile the tables are the groups of table blocks.
+  if (ws.withoutSystemFile) LoadGuessedDictionary(ws, ws.log);
   form.Label14 = ws.nlsRdbmsVersion + "|" + ws.nlsCharacterSet;
   AddUsersToTree(ws.dictionary, form.TreeView1);
   ShowDictionaryLosses(ws, form);
+  if (!ws.guessedGroups.empty()) {
+    form.Label9 = std::to_string(ws.guessedGroups.size()) + " tables guessed from their blocks (" +
+                  kGuessedOwner + ")" + (form.Label9.empty() ? "" : "; " + form.Label9);
+  }
   ws.dictionaryMode = false;
   form.CheckBox2Enabled = true;
   form.Button2Enabled = true;

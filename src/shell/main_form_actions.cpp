@@ -28,6 +28,10 @@ std::vector<std::pair<std::string, std::string>> MainWindowCaptions(const Messag
   };
 }
 
+std::vector<std::pair<std::string, std::string>> AddedControlCaptions(const MessageList& m) {
+  return {{"chknosystem", MessageText(m, Msg::kWithoutSystemFile)}};
+}
+
 std::string ContactLine(int systemLangId) {
   if (IsChineseLangId(systemLangId)) {
     return std::string("KESTREL 开源项目 技术支持: ") + kContactAddress;

@@ -19,6 +19,10 @@ bool IsChineseLangId(int langId);
 // controls captioned from the message table, in table order.
 std::vector<std::pair<std::string, std::string>> MainWindowCaptions(const MessageList& messages);
 
+// Captions of the controls the window has beyond those: the box beside the
+// datafile list that opens the user datafiles without the SYSTEM datafile.
+std::vector<std::pair<std::string, std::string>> AddedControlCaptions(const MessageList& messages);
+
 // The red contact line: the Chinese form for a Chinese system language.
 std::string ContactLine(int systemLangId);
 // The red "latest version: " line.

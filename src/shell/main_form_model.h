@@ -45,6 +45,9 @@ struct MainFormModel {
   bool logdetail = false;
   bool chksalvage = false;  // "salvage": rows from blocks whose checksum fails
   bool chkdeleted = false;  // "deleted rows": deleted rows still whole, not the live ones
+  // Beside the datafile list: no SYSTEM datafile, the user datafiles alone;
+  // every table is guessed from its blocks.
+  bool chknosystem = false;
 
   // Enabled states.
   bool BitBtn1Enabled = true;

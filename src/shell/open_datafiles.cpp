@@ -14,7 +14,8 @@ std::string Trim(const std::string& text) {
 
 OpenRequest OpenRequestFromForm(const MainFormModel& form) {
   const ProfessionalOptions options = OptionsFromForm(form);
-  return {Trim(form.Edit1), form.ListBox1, options.fromSegmentHeaders, options.skipFreeBlocks};
+  return {Trim(form.Edit1), form.ListBox1, options.fromSegmentHeaders, options.skipFreeBlocks,
+          form.chknosystem};
 }
 
 OpenStage OpenAndMapDatafiles(Workspace& ws, const OpenRequest& request, Interaction& ui) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/locale_decimal_point.h"
+#include "engine/guessed_dictionary.h"
 #include "engine/table_blocks.h"
 #include "engine/table_rows.h"
 #include "export/dump_file.h"
@@ -382,6 +383,13 @@ void TreeView1Change(Workspace& ws, MainFormModel& form, Interaction& ui, NodeId
     ws.tableSegments.clear();
   }
   Button2Click(ws, form, ui);
+  // A guessed table: the status line says what each column was taken for,
+  // before the read's own words.
+  if (const GuessedGroup* group = GuessedGroupOf(ws, objNo)) {
+    const std::string guess = form.Label8 + " (" + std::to_string(group->rows) +
+                              " rows, guessed): " + GuessedColumnsText(*group);
+    form.Label9 = form.Label9.empty() ? guess : guess + " | " + form.Label9;
+  }
 }
 
 void Button2Click(Workspace& ws, MainFormModel& form, Interaction& ui) {

@@ -169,6 +169,10 @@ TEST_F(CliNoSystem, ColumnsGivenOverrideTheGuessAndReRead) {
   const CommandRun bad = cli("rows " + withoutSystem_ + " UNKNOWN.OBJ_70001 --columns 2,x");
   EXPECT_NE(bad.exitCode, 0);
   EXPECT_NE(bad.err.find("cannot read the column list"), std::string::npos) << bad.err;
+  // One column list fits one table: a command over many refuses it.
+  const CommandRun many = cli("unload " + withoutSystem_ + " UNKNOWN --columns 2 --dir " +
+                              Quote((dir_ / "many").string()));
+  EXPECT_EQ(many.exitCode, 2) << many.err;
 }
 
 TEST_F(CliNoSystem, GroupsDumpUnloadAndLoad) {

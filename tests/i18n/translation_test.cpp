@@ -41,8 +41,9 @@ TEST_F(TranslationTest, GridShowsHeaderThenEnglishBesideLocal) {
   EXPECT_EQ(grid_.Cell(0, 1), "ENGLISH");
   EXPECT_EQ(grid_.Cell(1, 1), "中文");
   EXPECT_EQ(grid_.Cell(1, 2), "标题");
-  EXPECT_EQ(grid_.Cell(0, kMessageCount), "success");
-  EXPECT_EQ(grid_.Cell(1, kMessageCount), "success");  // missing line filled with English
+  const int successRow = static_cast<int>(Msg::kSuccess) + 1;
+  EXPECT_EQ(grid_.Cell(0, successRow), "success");
+  EXPECT_EQ(grid_.Cell(1, successRow), "success");  // missing line filled with English
 }
 
 TEST_F(TranslationTest, SaveOfAShortFileWritesEveryMessage) {
