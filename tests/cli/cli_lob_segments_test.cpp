@@ -201,6 +201,21 @@ TEST_F(CliLobSegments, ADamagedBlockCutsItsValueThereMarkedAndCounted) {
     EXPECT_EQ(lines[2].substr(0, 2), "2\t");
     EXPECT_EQ(lines[2].find(kCutMarker), std::string::npos);
   }
+
+  // A load binds a cut value as far as it was read, without the marker.
+  const fs::path target = dir_ / "damaged.sqlite";
+  const CommandRun load =
+      cli("load " + files("damaged") + " SHAPES.DOCS --db sqlite:" + Quote(target.string()));
+  ASSERT_EQ(load.exitCode, 0) << load.err;
+  const std::string loaded = SqliteDocs(target);
+  EXPECT_NE(loaded.find("\n4\t<NULL>\t" +
+                        FirstCharacters(*oragen::DocsText(4, 2), notesChars) + "\t<NULL>\n"),
+            std::string::npos);
+  const oragen::ValueBytes whole = *oragen::DocsPicture(5);
+  EXPECT_NE(loaded.find("\t" + Hex(oragen::ValueBytes(whole.begin(), whole.begin() + pictureBytes)) +
+                        "\n"),
+            std::string::npos);
+  EXPECT_EQ(loaded.find(kCutMarker), std::string::npos);
 }
 
 }  // namespace
