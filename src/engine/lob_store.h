@@ -30,6 +30,9 @@ class SegmentLobStore : public LobStore {
     TableLob lob;
     LobIndexEntries index;
   };
+  // The column's segment the value lives in: a partitioned table's column
+  // has one per partition. nullptr when the column has none.
+  const Column* columnFor(std::int32_t intColNo, Bytes locator) const;
   LobFetch fetchBasicFile(const Column& column, Bytes locator,
                           std::vector<std::uint8_t>& out) const;
   LobFetch fetchSecureFile(const Column& column, Bytes locator,

@@ -1,5 +1,5 @@
 // LOB values stored out of row, read from their LOB segments: the shapes
-// database's DOCS table (BasicFile CLOBs with chunk addresses in the locator
+// database's DOCS table and its partitioned ARCHIVE (BasicFile CLOBs with chunk addresses in the locator
 // or through the LOB index alone, a SecureFile BLOB through its extent list;
 // values of one, several and many chunks, empty and NULL values) read whole
 // by rows in both ways of listing blocks, unloaded and loaded; and a copy with
@@ -136,14 +136,39 @@ fs::path CliLobSegments::dir_;
 std::unique_ptr<oragen::BuiltDatabase> CliLobSegments::built_;
 std::vector<std::string> CliLobSegments::paths_;
 
+// ARCHIVE's rows of the given ids: BODY holds the texts of DOCS's NOTES.
+std::string ExpectedArchive(const std::vector<int>& ids) {
+  std::string text = "ID\tBODY\tPICTURE\n";
+  for (int id : ids) {
+    const auto picture = oragen::DocsPicture(id);
+    text += std::to_string(id) + "\t" + oragen::DocsText(id, 2).value_or("<NULL>") + "\t" +
+            (picture ? Hex(*picture) : "<NULL>") + "\n";
+  }
+  return text;
+}
+
+// DOCS, and ARCHIVE whose LOB columns have a LOB fragment per partition
+// (LOBFRAG$, the index partitions' segments in INDPART$), whole and a
+// partition at a time.
 TEST_F(CliLobSegments, RowsGiveEveryValueWholeInBothModes) {
+  struct Case {
+    const char* target;
+    std::string rows;
+  };
+  const Case cases[] = {
+      {"SHAPES.DOCS", "ID\tBODY\tNOTES\tPICTURE\n" + ExpectedRows(true)},
+      {"SHAPES.ARCHIVE", ExpectedArchive(oragen::ArchiveIds())},
+      {"SHAPES.ARCHIVE:RECENT", ExpectedArchive({5, 1})},
+  };
   for (const char* mode : {"", " --full-scan"}) {
-    SCOPED_TRACE(mode[0] ? "full scan" : "segment headers");
-    const CommandRun run = cli("rows " + files("whole") + mode + " SHAPES.DOCS --all");
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "ID\tBODY\tNOTES\tPICTURE\n" + ExpectedRows(true));
-    EXPECT_NE(run.err.find("lost: none"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("LOBs"), std::string::npos) << run.err;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.target) + (mode[0] ? " full scan" : " segment headers"));
+      const CommandRun run = cli("rows " + files("whole") + mode + " " + c.target + " --all");
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_EQ(run.out, c.rows);
+      EXPECT_NE(run.err.find("lost: none"), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find("LOBs"), std::string::npos) << run.err;
+    }
   }
 }
 
