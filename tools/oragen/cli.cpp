@@ -32,7 +32,8 @@ constexpr const char* kUsage =
     "      the sample database: DIR/system01.dbf with its dictionary, DIR/users01.dbf\n"
     "      (tablespace USERS, ASSM), DIR/users02.dbf (tablespace EXAMPLE, MSSM)\n"
     "  oragen shapes DIR [--block-size N]\n"
-    "      user SHAPES's partitioned tables: DIR/system01.dbf with its dictionary,\n"
+    "      user SHAPES's partitioned tables and LOB columns out of row (DOCS, ARCHIVE):\n"
+    "      DIR/system01.dbf with its dictionary,\n"
     "      DIR/shapes01.dbf (tablespace SHAPES_A, ASSM), DIR/shapes02.dbf (SHAPES_B, MSSM)\n"
     "  oragen dictionary DIR --objects N --columns M [--block-size N]\n"
     "      DIR/system01.dbf alone, describing N tables with M columns in total\n";
