@@ -179,6 +179,15 @@ TEST_F(CliLobSegments, UnloadAndLoadTakeTheWholeValues) {
       cli("unload " + files("whole") + " SHAPES --format tsv --dir " + Quote(out.string()));
   ASSERT_EQ(unload.exitCode, 0) << unload.err;
   EXPECT_EQ(ReadText(out / "SHAPES_DOCS.tsv"), "ID\tBODY\tNOTES\tPICTURE\n" + ExpectedRows(false));
+  // SQL*Loader takes fields as long as the longest value.
+  const std::string control = ReadText(out / "SHAPES_DOCS.ctl");
+  EXPECT_NE(control.find("\"BODY\" CHAR(" + std::to_string(oragen::DocsText(5, 1)->size()) + ")"),
+            std::string::npos)
+      << control;
+  EXPECT_NE(control.find("\"PICTURE\" CHAR(" + std::to_string(2 * oragen::DocsPicture(5)->size()) +
+                         ")"),
+            std::string::npos)
+      << control;
 
   const fs::path target = out / "docs.sqlite";
   const CommandRun load =
