@@ -24,8 +24,7 @@ std::size_t CapacityAfter(std::int32_t blockSize, std::size_t dataOffset) {
 }
 
 std::string RdbaText(std::uint32_t rdba) {
-  return "file " + std::to_string(RdbaFileOf(rdba)) + " block " +
-         std::to_string(RdbaBlockOf(rdba));
+  return "file " + std::to_string(RdbaFileOf(rdba)) + " block " + std::to_string(RdbaBlockOf(rdba));
 }
 
 // Swaps the bytes of each 16-bit unit: UTF-16 stored low byte first becomes
@@ -142,8 +141,8 @@ bool SegmentLobStore::takeBasicFileBlock(const Column& column, std::uint32_t rdb
     cut(column, rdba, "the block belongs to another LOB or object");
     return false;
   }
-  const std::size_t take =
-      static_cast<std::size_t>(std::min<std::uint64_t>(want, BasicFileBlockCapacity(files_.blockSize)));
+  const std::size_t take = static_cast<std::size_t>(
+      std::min<std::uint64_t>(want, BasicFileBlockCapacity(files_.blockSize)));
   const auto data = block.bytes(block::kLobChunkDataOffset, take);
   if (!data) return false;
   out.insert(out.end(), data->begin(), data->end());
@@ -221,8 +220,8 @@ bool SegmentLobStore::takeSecureFileBlock(const Column& column, std::uint32_t rd
   const auto hwm = block.u32(block::kSecureFileHwmOffset);
   const std::uint64_t held =
       std::min<std::uint64_t>(hwm.value_or(0), SecureFileBlockCapacity(files_.blockSize));
-  const auto data = block.bytes(block::kSecureFileDataOffset,
-                                static_cast<std::size_t>(std::min(want, held)));
+  const auto data =
+      block.bytes(block::kSecureFileDataOffset, static_cast<std::size_t>(std::min(want, held)));
   if (!data) return false;
   out.insert(out.end(), data->begin(), data->end());
   return true;

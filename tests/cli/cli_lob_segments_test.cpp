@@ -1,11 +1,10 @@
 // LOB values stored out of row, read from their LOB segments: the shapes
-// database's DOCS table and its partitioned ARCHIVE (BasicFile CLOBs with chunk addresses in the locator
-// or through the LOB index alone, a SecureFile BLOB through its extent list;
-// values of one, several and many chunks, empty and NULL values) read whole
-// by rows in both ways of listing blocks, unloaded and loaded; and a copy with
-// damaged LOB blocks, whose values are cut at the damage, marked and counted.
-// Segments, LOB index entries and LOB$ rows are laid out by the builder as
-// docs/format/lobs.md gives them.
+// database's DOCS table and its partitioned ARCHIVE (BasicFile CLOBs with chunk addresses in the
+// locator or through the LOB index alone, a SecureFile BLOB through its extent list; values of one,
+// several and many chunks, empty and NULL values) read whole by rows in both ways of listing
+// blocks, unloaded and loaded; and a copy with damaged LOB blocks, whose values are cut at the
+// damage, marked and counted. Segments, LOB index entries and LOB$ rows are laid out by the builder
+// as docs/format/lobs.md gives them.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -104,6 +103,12 @@ class CliLobSegments : public ::testing::Test {
           oragen::BuildDatabase(oragen::ShapesDatabase(kBlockSize)));
       paths_ = built_->writeTo((dir_ / copy).string());
     }
+    // Big-endian files of 4 KiB blocks: other block capacities, other
+    // byte order for the block fields, the same values.
+    oragen::DatabaseDef big = oragen::ShapesDatabase(4096);
+    big.bigEndian = true;
+    fs::create_directories(dir_ / "big");
+    oragen::BuildDatabase(big).writeTo((dir_ / "big").string());
   }
   static void TearDownTestSuite() {
     built_.reset();
@@ -160,14 +165,17 @@ TEST_F(CliLobSegments, RowsGiveEveryValueWholeInBothModes) {
       {"SHAPES.ARCHIVE", ExpectedArchive(oragen::ArchiveIds())},
       {"SHAPES.ARCHIVE:RECENT", ExpectedArchive({5, 1})},
   };
-  for (const char* mode : {"", " --full-scan"}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.target) + (mode[0] ? " full scan" : " segment headers"));
-      const CommandRun run = cli("rows " + files("whole") + mode + " " + c.target + " --all");
-      EXPECT_EQ(run.exitCode, 0) << run.err;
-      EXPECT_EQ(run.out, c.rows);
-      EXPECT_NE(run.err.find("lost: none"), std::string::npos) << run.err;
-      EXPECT_EQ(run.err.find("LOBs"), std::string::npos) << run.err;
+  for (const char* copy : {"whole", "big"}) {
+    for (const char* mode : {"", " --full-scan"}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " " + copy +
+                     (mode[0] ? " full scan" : " segment headers"));
+        const CommandRun run = cli("rows " + files(copy) + mode + " " + c.target + " --all");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, c.rows);
+        EXPECT_NE(run.err.find("lost: none"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("LOBs"), std::string::npos) << run.err;
+      }
     }
   }
 }
@@ -184,9 +192,9 @@ TEST_F(CliLobSegments, UnloadAndLoadTakeTheWholeValues) {
   EXPECT_NE(control.find("\"BODY\" CHAR(" + std::to_string(oragen::DocsText(5, 1)->size()) + ")"),
             std::string::npos)
       << control;
-  EXPECT_NE(control.find("\"PICTURE\" CHAR(" + std::to_string(2 * oragen::DocsPicture(5)->size()) +
-                         ")"),
-            std::string::npos)
+  EXPECT_NE(
+      control.find("\"PICTURE\" CHAR(" + std::to_string(2 * oragen::DocsPicture(5)->size()) + ")"),
+      std::string::npos)
       << control;
 
   const fs::path target = out / "docs.sqlite";
@@ -215,11 +223,11 @@ TEST_F(CliLobSegments, ADamagedBlockCutsItsValueThereMarkedAndCounted) {
   const std::size_t pictureBytes = 2 * (kBlockSize - 132);
   for (const char* mode : {"", " --full-scan"}) {
     SCOPED_TRACE(mode[0] ? "full scan" : "segment headers");
-    const CommandRun run =
-        cli("rows " + files("damaged") + mode + " SHAPES.DOCS --all --report " +
-            Quote((dir_ / "r.json").string()));
+    const CommandRun run = cli("rows " + files("damaged") + mode + " SHAPES.DOCS --all --report " +
+                               Quote((dir_ / "r.json").string()));
     std::vector<std::string> lines;
-    for (std::size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    for (std::size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos;
+         at = end + 1) {
       lines.push_back(run.out.substr(at, end - at));
     }
     ASSERT_EQ(lines.size(), 6u) << run.err;
@@ -242,12 +250,12 @@ TEST_F(CliLobSegments, ADamagedBlockCutsItsValueThereMarkedAndCounted) {
       cli("load " + files("damaged") + " SHAPES.DOCS --db sqlite:" + Quote(target.string()));
   ASSERT_EQ(load.exitCode, 0) << load.err;
   const std::string loaded = SqliteDocs(target);
-  EXPECT_NE(loaded.find("\n4\t<NULL>\t" +
-                        FirstCharacters(*oragen::DocsText(4, 2), notesChars) + "\t<NULL>\n"),
+  EXPECT_NE(loaded.find("\n4\t<NULL>\t" + FirstCharacters(*oragen::DocsText(4, 2), notesChars) +
+                        "\t<NULL>\n"),
             std::string::npos);
   const oragen::ValueBytes whole = *oragen::DocsPicture(5);
-  EXPECT_NE(loaded.find("\t" + Hex(oragen::ValueBytes(whole.begin(), whole.begin() + pictureBytes)) +
-                        "\n"),
+  EXPECT_NE(loaded.find(
+                "\t" + Hex(oragen::ValueBytes(whole.begin(), whole.begin() + pictureBytes)) + "\n"),
             std::string::npos);
   EXPECT_EQ(loaded.find(kCutMarker), std::string::npos);
 }
