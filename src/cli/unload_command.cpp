@@ -45,7 +45,8 @@ constexpr std::int32_t kTypeClob = 112;  // CLOB and NCLOB
 constexpr std::int32_t kTypeBlob = 113;
 // A LOB read from its row holds less than 4000 stored bytes: as UTF-8 text at
 // most three bytes for each (a UTF-16 unit, or a single-byte character), as
-// hexadecimal two digits each.
+// hexadecimal two digits each. One read from its LOB segment can be longer:
+// its field is as long as the longest text written.
 constexpr std::int64_t kInlineLobBytes = 4000;
 constexpr std::int32_t kTypeTimestamp = 180;
 constexpr std::int32_t kTypeTimestampTz = 181;
@@ -146,7 +147,7 @@ std::string FileStem(const TableEntry& table, std::set<std::string>& taken) {
 // The SQL*Loader field of one column: its quoted name, then a mask for the
 // date and timestamp types matching the decoder's texts, or a CHAR length
 // when the text can be longer than the 255 bytes SQL*Loader assumes.
-std::string ControlField(const Trdsyscolumns& column) {
+std::string ControlField(const Trdsyscolumns& column, std::size_t longest) {
   std::string field = QuoteIdentifier(column.name);
   switch (column.typeNo) {
     case kTypeDate:
@@ -170,6 +171,9 @@ std::string ControlField(const Trdsyscolumns& column) {
   } else if (column.typeNo == kTypeBlob) {
     textBytes = kInlineLobBytes * 2;
   }
+  if (column.typeNo == kTypeClob || column.typeNo == kTypeBlob) {
+    textBytes = std::max(textBytes, static_cast<std::int64_t>(longest));
+  }
   if (textBytes > kDefaultFieldBytes) field += " CHAR(" + std::to_string(textBytes) + ")";
   return field;
 }
@@ -177,8 +181,10 @@ std::string ControlField(const Trdsyscolumns& column) {
 // The control file that appends dataFile's rows (after its header line) to
 // OWNER.TABLE. Lines end in LF; the data file's records end in CR LF (CSV)
 // or LF (TSV), named by the INFILE's record terminator.
+// longest: the longest field written per column, when known.
 std::string ControlFileText(const TableEntry& table, const std::vector<Trdsyscolumns>& columns,
-                            const std::string& dataFile, RowFormat format) {
+                            const std::string& dataFile, RowFormat format,
+                            const std::vector<std::size_t>& longest = {}) {
   const bool csv = format == RowFormat::kCsv;
   std::string text = "OPTIONS (SKIP=1)\nLOAD DATA\nCHARACTERSET AL32UTF8\n";
   text += "INFILE '" + dataFile + "' \"STR X'" + (csv ? "0D0A" : "0A") + "'\"\n";
@@ -188,7 +194,8 @@ std::string ControlFileText(const TableEntry& table, const std::vector<Trdsyscol
               : "FIELDS TERMINATED BY X'09'\n";
   text += "TRAILING NULLCOLS\n(\n";
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    text += "  " + ControlField(columns[i]) + (i + 1 < columns.size() ? ",\n" : "\n");
+    text += "  " + ControlField(columns[i], i < longest.size() ? longest[i] : 0) +
+            (i + 1 < columns.size() ? ",\n" : "\n");
   }
   text += ")\n";
   return text;
@@ -211,16 +218,20 @@ class LoadLineRun : public RunOutput {
   explicit LoadLineRun(RowFormat format) : format_(format) {}
   void addRow(const DecodedRow& row) override {
     fields_.assign(row.begin(), row.end());
-    for (std::string& field : fields_) {
-      if (field == kNullText) field.clear();
+    if (longest.size() < fields_.size()) longest.resize(fields_.size(), 0);
+    for (std::size_t k = 0; k < fields_.size(); ++k) {
+      if (fields_[k] == kNullText) fields_[k].clear();
+      longest[k] = std::max(longest[k], fields_[k].size());
     }
     AppendFormattedLine(text, fields_, format_);
   }
   bool emptyForReuse() override {
     text.clear();
+    longest.clear();
     return true;
   }
   std::string text;
+  std::vector<std::size_t> longest;  // bytes of the longest field per column
 
  private:
   RowFormat format_;
@@ -234,9 +245,15 @@ class DataFileSink : public RowBatchSink {
     return std::make_unique<LoadLineRun>(format_);
   }
   bool takeRun(RunOutput& run) override {
-    const std::string& text = static_cast<LoadLineRun&>(run).text;
+    const auto& lines = static_cast<LoadLineRun&>(run);
+    if (longest.size() < lines.longest.size()) longest.resize(lines.longest.size(), 0);
+    for (std::size_t k = 0; k < lines.longest.size(); ++k) {
+      longest[k] = std::max(longest[k], lines.longest[k]);
+    }
+    const std::string& text = lines.text;
     return file_.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
   }
+  std::vector<std::size_t> longest;  // bytes of the longest field per column, so far
 
  private:
   DumpFile& file_;
@@ -316,6 +333,12 @@ TableOutcome UnloadTable(const OpenedDatabase& opened, const TableEntry& entry,
                 sink);
   if (settings.onTerminal) std::fputs("\r\033[K", stderr);
   if (!out.close()) return finish(out.error());
+  // LOB fields as long as the longest value written.
+  if (auto why = WriteWholeFile(
+          settings.dir + "/" + stem + ".ctl",
+          ControlFileText(entry, table->columns, dataName, settings.format, sink.longest))) {
+    return finish(*why);
+  }
   outcome.report.finished = true;
   opened.log.write("read report " + outcome.report.summary());
   return finish("");

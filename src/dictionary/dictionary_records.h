@@ -116,6 +116,29 @@ struct TrdLob {
   std::int32_t property = 0;  // 0x200 data little-endian, 0x800 SecureFile
 };
 
+// A row of LOBFRAG$: the LOB segment of one table partition's values of a
+// partitioned table's LOB column (PARENTOBJ# is the column's LOB$ LOBJ#).
+struct TrdLobFrag {
+  std::int32_t fragObjNo = 0;     // the fragment (OBJ$ type 40), its DATAOBJ# on its blocks
+  std::int32_t parentObjNo = 0;   // LOB$ LOBJ#
+  std::int32_t tabFragObjNo = 0;  // the table partition
+  std::int32_t indFragObjNo = 0;  // the LOB index partition (INDPART$)
+  std::int32_t tsNo = 0;
+  std::int32_t relFileNo = 0;
+  std::int32_t headerBlock = 0;
+  std::int32_t chunk = 0;
+  std::int32_t fragPro = 0;  // 0x800 SecureFile
+};
+
+// A row of INDPART$: an index partition's segment.
+struct TrdIndexPart {
+  std::int32_t objNo = 0;
+  std::int32_t dataObjNo = 0;
+  std::int32_t tsNo = 0;
+  std::int32_t relFileNo = 0;
+  std::int32_t headerBlock = 0;
+};
+
 struct Trdtablespace {
   std::int32_t tsNo = 0;
   std::string name;
@@ -154,6 +177,8 @@ struct Dictionary {
   std::vector<TrdPartition> tabSubParts;  // TABSUBPART$
   std::vector<TrdPartition> tabComParts;  // TABCOMPART$
   std::vector<TrdLob> lobs;               // LOB$
+  std::vector<TrdLobFrag> lobFrags;       // LOBFRAG$
+  std::vector<TrdIndexPart> indexParts;   // INDPART$
   std::int32_t propsObject = 0;  // object number of PROPS$, 0 until found
   // The character set the dictionary's names are stored in, once the load
   // has settled it (0 before: COL$ is then read by its built-in definition).

@@ -88,7 +88,7 @@ std::optional<std::string> ReadDictionaryTable(Database& db, const DictionaryTab
                                                const DictionaryLoadEvents& events,
                                                std::vector<ReadReport>& reports,
                                                std::vector<TrdPartition>* partitionRows = nullptr,
-                                               std::vector<TrdLob>* lobRows = nullptr) {
+                                               const LobDictionaryTable* lobTable = nullptr) {
   const std::string failure = MessageText(messages, Msg::kGetTableId) +
                               std::to_string(entry.dataObjNo) +
                               MessageText(messages, Msg::kDataError);
@@ -101,8 +101,8 @@ std::optional<std::string> ReadDictionaryTable(Database& db, const DictionaryTab
   table.tableIndex = entry.tableNo;
   if (partitionRows != nullptr) {
     partitionRows->clear();
-  } else if (lobRows != nullptr) {
-    lobRows->clear();
+  } else if (lobTable != nullptr) {
+    lobTable->clear(db.dictionary);
   } else {
     EmptyTarget(db.dictionary, entry.objNo);
   }
@@ -151,7 +151,7 @@ std::optional<std::string> ReadDictionaryTable(Database& db, const DictionaryTab
   std::optional<PartitionRowSink> partitionSink;
   if (partitionRows != nullptr) partitionSink.emplace(table.columns, *partitionRows);
   std::optional<LobRowSink> lobSink;
-  if (lobRows != nullptr) lobSink.emplace(table.columns, *lobRows);
+  if (lobTable != nullptr) lobSink.emplace(table.columns, *lobTable, db.dictionary);
   RowBatchSink& sink = partitionSink ? static_cast<RowBatchSink&>(*partitionSink)
                        : lobSink     ? static_cast<RowBatchSink&>(*lobSink)
                                      : dictionarySink;
@@ -231,22 +231,26 @@ std::optional<std::string> LoadDictionaryTables(Database& db,
     }
   }
 
-  // LOB$ neither. Without it (or when it cannot be read) every LOB stored out
-  // of row shows as such.
-  db.dictionary.lobs.clear();
-  if (const std::int32_t lobObjNo = SysTableObject(db.dictionary, "LOB$"); lobObjNo != 0) {
-    std::int32_t dataObjNo = lobObjNo;
+  // Nor have LOB$, LOBFRAG$ and INDPART$. Without LOB$ (or when it cannot be
+  // read) every LOB stored out of row shows as such; without LOBFRAG$ those
+  // of partitioned tables.
+  for (const LobDictionaryTable& lobTable : LobDictionaryTables()) {
+    lobTable.clear(db.dictionary);
+    const std::int32_t objNo = SysTableObject(db.dictionary, lobTable.name);
+    if (objNo == 0) {
+      log.write(std::string("OBJ$ has no ") + lobTable.name);
+      continue;
+    }
+    std::int32_t dataObjNo = objNo;
     for (const Trdsysobjects& object : db.dictionary.sysObjects) {
-      if (object.objNo == lobObjNo) dataObjNo = object.dataObjNo;
+      if (object.objNo == objNo) dataObjNo = object.dataObjNo;
     }
-    const DictionaryTable entry{lobObjNo, dataObjNo, 0, false, "LOB$"};
+    const DictionaryTable entry{objNo, dataObjNo, 0, false, lobTable.name};
     if (auto failure = ReadDictionaryTable(db, entry, settings, log, messages, events, reports,
-                                           nullptr, &db.dictionary.lobs)) {
-      log.write(*failure + " (LOB$): LOBs stored out of row are not read");
-      db.dictionary.lobs.clear();
+                                           nullptr, &lobTable)) {
+      log.write(*failure + " (" + lobTable.name + "): LOBs stored out of row there are not read");
+      lobTable.clear(db.dictionary);
     }
-  } else {
-    log.write("OBJ$ has no LOB$");
   }
 
   // PROPS$ has no fixed object number; without an OBJ$ entry for it the

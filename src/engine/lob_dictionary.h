@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,24 +13,39 @@
 
 namespace kestrel {
 
-// Takes LOB$'s decoded rows into target, each value found by its column name
-// in columns (the table's definitions in stored order). A column the table
-// lacks reads as missing.
+// The dictionary tables of LOB segments, read in this order: LOB$, then
+// LOBFRAG$ and INDPART$ for partitioned tables' LOB columns.
+struct LobDictionaryTable {
+  const char* name;
+  std::vector<const char*> fields;  // the columns taken, by name
+  // Empties the table's array in the dictionary.
+  std::function<void(Dictionary&)> clear;
+  // Adds one row, its fields' numbers in the order of fields.
+  std::function<void(Dictionary&, const std::vector<std::int32_t>&)> add;
+};
+const std::vector<LobDictionaryTable>& LobDictionaryTables();
+
+// Takes a table's decoded rows into the dictionary through table.add, each
+// field found by its column name in columns (the table's definitions in
+// stored order). A column the table lacks reads as missing.
 class LobRowSink : public RowBatchSink {
  public:
-  LobRowSink(const std::vector<Trdsyscolumns>& columns, std::vector<TrdLob>& target);
+  LobRowSink(const std::vector<Trdsyscolumns>& columns, const LobDictionaryTable& table,
+             Dictionary& target);
   std::unique_ptr<RunOutput> startRun() const override { return std::make_unique<KeptRows>(); }
   bool takeRun(RunOutput& run) override;
 
  private:
-  std::vector<TrdLob>& target_;
-  std::vector<int> positions_;  // of each field of TrdLob in the row; -1 when absent
+  const LobDictionaryTable& table_;
+  Dictionary& target_;
+  std::vector<int> positions_;  // of each field in the row; -1 when absent
 };
 
 // The LOB columns of table objNo with their segments, as TableToRead keeps
 // them (header files made absolute through FILE$, data objects from OBJ$,
-// the index's segment header from IND$). Columns whose LOB$ row names no
-// segment (creation deferred) are left out.
+// the index's segment header from IND$). A partitioned table's column gets
+// one TableLob per LOB fragment (LOBFRAG$, the index's from INDPART$).
+// Columns whose LOB$ row names no segment and no fragment are left out.
 std::vector<TableLob> TableLobsOf(const Dictionary& dictionary, std::int32_t objNo);
 
 }  // namespace kestrel

@@ -95,9 +95,9 @@ void TakeLobIndexLeaf(Bytes image, ByteOrder order, bool assm, std::uint32_t dat
     entry.page = *page;
     std::copy(data->begin(), data->end(), entry.data.begin());
     auto& entries = out[std::string(id->begin(), id->end())];
-    const auto at = std::lower_bound(
-        entries.begin(), entries.end(), entry.page,
-        [](const LobIndexEntry& e, std::uint32_t page) { return e.page < page; });
+    const auto at =
+        std::lower_bound(entries.begin(), entries.end(), entry.page,
+                         [](const LobIndexEntry& e, std::uint32_t page) { return e.page < page; });
     if (at != entries.end() && at->page == entry.page) continue;  // first copy wins
     entries.insert(at, entry);
   }

@@ -24,8 +24,7 @@ std::size_t CapacityAfter(std::int32_t blockSize, std::size_t dataOffset) {
 }
 
 std::string RdbaText(std::uint32_t rdba) {
-  return "file " + std::to_string(RdbaFileOf(rdba)) + " block " +
-         std::to_string(RdbaBlockOf(rdba));
+  return "file " + std::to_string(RdbaFileOf(rdba)) + " block " + std::to_string(RdbaBlockOf(rdba));
 }
 
 // Swaps the bytes of each 16-bit unit: UTF-16 stored low byte first becomes
@@ -56,15 +55,44 @@ SegmentLobStore::SegmentLobStore(const DatafileSet& files, const TableToRead& ta
 
 LobFetch SegmentLobStore::fetch(std::int32_t intColNo, Bytes locator,
                                 std::vector<std::uint8_t>& out) const {
+  const Column* column = columnFor(intColNo, locator);
+  if (column == nullptr) return LobFetch::kNotMapped;
+  const std::size_t from = out.size();
+  const LobFetch fetched = column->lob.secureFile ? fetchSecureFile(*column, locator, out)
+                                                  : fetchBasicFile(*column, locator, out);
+  if (column->lob.littleEndianText) SwapUnits(out, from);
+  return fetched;
+}
+
+const SegmentLobStore::Column* SegmentLobStore::columnFor(std::int32_t intColNo,
+                                                          Bytes locator) const {
+  std::vector<const Column*> candidates;
   for (const Column& column : columns_) {
-    if (column.lob.intColNo != intColNo) continue;
-    const std::size_t from = out.size();
-    const LobFetch fetched = column.lob.secureFile ? fetchSecureFile(column, locator, out)
-                                                   : fetchBasicFile(column, locator, out);
-    if (column.lob.littleEndianText) SwapUnits(out, from);
-    return fetched;
+    if (column.lob.intColNo == intColNo) candidates.push_back(&column);
   }
-  return LobFetch::kNotMapped;
+  if (candidates.size() <= 1) return candidates.empty() ? nullptr : candidates.front();
+  // A partitioned table's column has a segment per partition: the value's
+  // LOB id is in its own fragment's index, its first block carries its own
+  // fragment's data object.
+  const std::optional<LobOutOfRow> place = ReadOutOfRowLocator(locator);
+  if (!place) return candidates.front();
+  if (place->route == LobRoute::kIndex) {
+    const std::string id(place->lobId.begin(), place->lobId.end());
+    for (const Column* column : candidates) {
+      if (column->index.contains(id)) return column;
+    }
+    return candidates.front();
+  }
+  const std::uint32_t first = place->route == LobRoute::kChunkList
+                                  ? place->chunks.front()
+                                  : (place->extents.empty() ? 0 : place->extents.front().rdba);
+  thread_local std::vector<std::uint8_t> image;
+  if (first == 0 || !readBlock(*candidates.front(), first, image)) return candidates.front();
+  const auto dataObject = ByteView(image, files_.order()).u32(block::kDataObjectOffset);
+  for (const Column* column : candidates) {
+    if (dataObject == static_cast<std::uint32_t>(column->lob.lobDataObjectNo)) return column;
+  }
+  return candidates.front();
 }
 
 void SegmentLobStore::cut(const Column& column, std::uint32_t rdba, const std::string& why) const {
@@ -113,8 +141,8 @@ bool SegmentLobStore::takeBasicFileBlock(const Column& column, std::uint32_t rdb
     cut(column, rdba, "the block belongs to another LOB or object");
     return false;
   }
-  const std::size_t take =
-      static_cast<std::size_t>(std::min<std::uint64_t>(want, BasicFileBlockCapacity(files_.blockSize)));
+  const std::size_t take = static_cast<std::size_t>(
+      std::min<std::uint64_t>(want, BasicFileBlockCapacity(files_.blockSize)));
   const auto data = block.bytes(block::kLobChunkDataOffset, take);
   if (!data) return false;
   out.insert(out.end(), data->begin(), data->end());
@@ -192,8 +220,8 @@ bool SegmentLobStore::takeSecureFileBlock(const Column& column, std::uint32_t rd
   const auto hwm = block.u32(block::kSecureFileHwmOffset);
   const std::uint64_t held =
       std::min<std::uint64_t>(hwm.value_or(0), SecureFileBlockCapacity(files_.blockSize));
-  const auto data = block.bytes(block::kSecureFileDataOffset,
-                                static_cast<std::size_t>(std::min(want, held)));
+  const auto data =
+      block.bytes(block::kSecureFileDataOffset, static_cast<std::size_t>(std::min(want, held)));
   if (!data) return false;
   out.insert(out.end(), data->begin(), data->end());
   return true;

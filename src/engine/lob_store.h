@@ -30,6 +30,9 @@ class SegmentLobStore : public LobStore {
     TableLob lob;
     LobIndexEntries index;
   };
+  // The column's segment the value lives in: a partitioned table's column
+  // has one per partition. nullptr when the column has none.
+  const Column* columnFor(std::int32_t intColNo, Bytes locator) const;
   LobFetch fetchBasicFile(const Column& column, Bytes locator,
                           std::vector<std::uint8_t>& out) const;
   LobFetch fetchSecureFile(const Column& column, Bytes locator,
@@ -37,9 +40,8 @@ class SegmentLobStore : public LobStore {
   // Appends the bytes of block rdba (a data block of column's segment) to
   // out: at most want bytes; false, with a log line, when the block fails a
   // check. page is the block's place in the value (BasicFile).
-  bool takeBasicFileBlock(const Column& column, std::uint32_t rdba, Bytes lobId,
-                          std::uint32_t page, std::uint64_t want,
-                          std::vector<std::uint8_t>& out) const;
+  bool takeBasicFileBlock(const Column& column, std::uint32_t rdba, Bytes lobId, std::uint32_t page,
+                          std::uint64_t want, std::vector<std::uint8_t>& out) const;
   bool takeSecureFileBlock(const Column& column, std::uint32_t rdba, std::uint64_t want,
                            std::vector<std::uint8_t>& out) const;
   // The block image of rdba in buffer; false when no open file holds it.

@@ -138,6 +138,13 @@ std::optional<TableToRead> FindPartitionToRead(const Dictionary& dictionary, std
   }
   if (chosen.empty()) return std::nullopt;
   table->name += ":" + partition;
+  // Only the LOB fragments of the chosen partitions.
+  std::erase_if(table->lobs, [&chosen](const TableLob& lob) {
+    return lob.tableFragmentNo != 0 &&
+           std::none_of(chosen.begin(), chosen.end(), [&lob](const TableSegment& segment) {
+             return segment.objectNo == lob.tableFragmentNo;
+           });
+  });
   table->segments = std::move(chosen);
   return table;
 }

@@ -30,6 +30,7 @@ struct TableSegment {
 // index that maps a BasicFile value's LOB id to its chunks.
 struct TableLob {
   std::int32_t intColNo = 0;
+  std::int32_t tableFragmentNo = 0;  // a LOB fragment's: its table partition; 0 otherwise
   std::int32_t lobDataObjectNo = 0;
   std::int32_t headerFile = 0;  // absolute file number of the LOB segment's header
   std::int32_t headerBlock = 0;

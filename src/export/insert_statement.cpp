@@ -104,6 +104,8 @@ bool IsBadValueCell(std::string_view cell) { return cell.starts_with(kBadValueMa
 
 bool IsLobOutOfRowCell(std::string_view cell) { return cell == kLobOutOfRowText; }
 
+bool IsLobCutCell(std::string_view cell) { return cell.ends_with(kLobCutText); }
+
 std::string BindExpression(std::int32_t typeNo, std::size_t i) {
   const std::string p = ":p" + std::to_string(i);
   switch (typeNo) {
@@ -160,8 +162,10 @@ Result<DbValue> CellValue(std::int32_t typeNo, std::string_view cell, char decim
     case 182:
     case 183:  // intervals
     case 112:  // CLOB, NCLOB
+      if (IsLobCutCell(cell)) cell.remove_suffix(kLobCutText.size());
       return DbValue(std::string(cell));
     case 113:  // BLOB: the hexadecimal the decoder shows, as bytes
+      if (IsLobCutCell(cell)) cell.remove_suffix(kLobCutText.size());
       if (std::optional<DbBytes> bytes = HexBytes(cell)) return DbValue(std::move(*bytes));
       return DbValue();
     case 2:

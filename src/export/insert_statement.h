@@ -32,10 +32,15 @@ bool IsBadValueCell(std::string_view cell);
 // not in the row, so not read.
 bool IsLobOutOfRowCell(std::string_view cell);
 
+// Whether a cell holds a LOB read from its segment but cut at a chunk that
+// could not be read: the part read, then the decoder's cut marker.
+bool IsLobCutCell(std::string_view cell);
+
 // The value bound for a cell of a column of type typeNo: NULL for "<NULL>",
 // for a "type not support…", "<bad value…" or "<LOB out of row>" cell, for
 // BFILE, TIME and unlisted types; CLOB and NCLOB as their text; BLOB as the
-// bytes its hexadecimal cell spells (NULL when the cell is no hexadecimal);
+// bytes its hexadecimal cell spells (NULL when the cell is no hexadecimal); a
+// cut LOB as the part that was read, without the marker;
 // NUMBER as an exact decimal (its text with a point as decimal
 // separator, every digit kept; 0 when the text is no number);
 // BINARY_FLOAT/DOUBLE as a double, "INF", "-INF" and "NAN" included; every

@@ -24,7 +24,9 @@ bool RowBatchInsert::convert(std::int64_t rowNo, std::span<const std::string> ce
     const std::string& cell = i < cells.size() ? cells[i] : kEmpty;
     // The stored bytes were malformed, or a LOB's data was not in the row:
     // the row goes in with this cell NULL.
-    if (IsBadValueCell(cell) || IsLobOutOfRowCell(cell)) row.badValues.emplace_back(i, cell);
+    if (IsBadValueCell(cell) || IsLobOutOfRowCell(cell) || IsLobCutCell(cell)) {
+      row.badValues.emplace_back(i, cell);
+    }
     Result<DbValue> value = CellValue(columns_[i].typeNo, cell, decimalSeparator_);
     if (!value.ok()) {
       if (conversionError != nullptr) *conversionError = value.status().message();
@@ -37,6 +39,13 @@ bool RowBatchInsert::convert(std::int64_t rowNo, std::span<const std::string> ce
 
 void RowBatchInsert::logBadValues(const Row& row) const {
   for (const auto& [column, text] : row.badValues) {
+    if (IsLobCutCell(text)) {
+      // The value itself is long: the log names it only.
+      log_.log->write("LOB cut short bound as far as it was read: table " + log_.tableName + ", " +
+                      log_.rowWord + " " + std::to_string(row.rowNo) + ", column " +
+                      columns_[column].name);
+      continue;
+    }
     log_.log->write(std::string(IsLobOutOfRowCell(text) ? "LOB out of row bound as NULL"
                                                         : "bad value bound as NULL") +
                     ": table " + log_.tableName + ", " + log_.rowWord + " " +

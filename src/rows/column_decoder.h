@@ -59,7 +59,8 @@ struct DecodeContext {
 //     data stored inline after the locator, as text (UTF-16 big-endian when
 //     LobTextIsUtf16(charsetId), else in the column's set, every character
 //     kept) or as upper-case hexadecimal (BLOB); "<LOB out of row>" when the
-//     data lives in the LOB segment; "<bad value: LOB locator needs 20 bytes,
+//     data lives in the LOB segment (the row walkers ask context.lobs for it
+//     first, see RowAssembler); "<bad value: LOB locator needs 20 bytes,
 //     got 12>" and the like for a locator cut short.
 //   Types IsNeverDecodedType accepts: "<NULL>". Any other: "type not support"
 //     followed by TYPE# ("type not support114").

@@ -42,7 +42,7 @@ struct LobExtentRef {
 
 struct LobOutOfRow {
   LobRoute route = LobRoute::kIndex;
-  Bytes lobId;                       // 10 bytes, the LOB index key
+  Bytes lobId;                       // 10 bytes, the LOB index key; a sub-span of the value
   std::uint32_t fullBlocks = 0;      // kChunkList: blocks filled whole
   std::uint32_t lastBlockBytes = 0;  // kChunkList: bytes in the last block
   std::uint64_t length = 0;          // kExtents: the value's length in bytes

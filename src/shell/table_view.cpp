@@ -9,6 +9,7 @@
 
 #include "common/locale_decimal_point.h"
 #include "engine/guessed_dictionary.h"
+#include "engine/lob_dictionary.h"
 #include "engine/table_blocks.h"
 #include "engine/table_rows.h"
 #include "export/dump_file.h"
@@ -126,6 +127,13 @@ TableToRead TableBeingRead(const Workspace& ws, std::int32_t objectNo, std::int3
   table.columns = ws.columns;
   table.partitioned = ws.partitioned;
   table.segments = ws.tableSegments;
+  // Its LOB segments (a partition read alone: only its own LOB fragments).
+  table.lobs = TableLobsOf(ws.dictionary, objectNo);
+  std::erase_if(table.lobs, [&table](const TableLob& lob) {
+    return lob.tableFragmentNo != 0 &&
+           std::none_of(table.segments.begin(), table.segments.end(),
+                        [&lob](const TableSegment& s) { return s.objectNo == lob.tableFragmentNo; });
+  });
   return table;
 }
 

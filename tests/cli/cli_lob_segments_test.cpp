@@ -1,11 +1,10 @@
 // LOB values stored out of row, read from their LOB segments: the shapes
-// database's DOCS table (BasicFile CLOBs with chunk addresses in the locator
-// or through the LOB index alone, a SecureFile BLOB through its extent list;
-// values of one, several and many chunks, empty and NULL values) read whole
-// by rows in both ways of listing blocks, unloaded and loaded; and a copy with
-// damaged LOB blocks, whose values are cut at the damage, marked and counted.
-// Segments, LOB index entries and LOB$ rows are laid out by the builder as
-// docs/format/lobs.md gives them.
+// database's DOCS table and its partitioned ARCHIVE (BasicFile CLOBs with chunk addresses in the
+// locator or through the LOB index alone, a SecureFile BLOB through its extent list; values of one,
+// several and many chunks, empty and NULL values) read whole by rows in both ways of listing
+// blocks, unloaded and loaded; and a copy with damaged LOB blocks, whose values are cut at the
+// damage, marked and counted. Segments, LOB index entries and LOB$ rows are laid out by the builder
+// as docs/format/lobs.md gives them.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -104,6 +103,12 @@ class CliLobSegments : public ::testing::Test {
           oragen::BuildDatabase(oragen::ShapesDatabase(kBlockSize)));
       paths_ = built_->writeTo((dir_ / copy).string());
     }
+    // Big-endian files of 4 KiB blocks: other block capacities, other
+    // byte order for the block fields, the same values.
+    oragen::DatabaseDef big = oragen::ShapesDatabase(4096);
+    big.bigEndian = true;
+    fs::create_directories(dir_ / "big");
+    oragen::BuildDatabase(big).writeTo((dir_ / "big").string());
   }
   static void TearDownTestSuite() {
     built_.reset();
@@ -136,14 +141,42 @@ fs::path CliLobSegments::dir_;
 std::unique_ptr<oragen::BuiltDatabase> CliLobSegments::built_;
 std::vector<std::string> CliLobSegments::paths_;
 
+// ARCHIVE's rows of the given ids: BODY holds the texts of DOCS's NOTES.
+std::string ExpectedArchive(const std::vector<int>& ids) {
+  std::string text = "ID\tBODY\tPICTURE\n";
+  for (int id : ids) {
+    const auto picture = oragen::DocsPicture(id);
+    text += std::to_string(id) + "\t" + oragen::DocsText(id, 2).value_or("<NULL>") + "\t" +
+            (picture ? Hex(*picture) : "<NULL>") + "\n";
+  }
+  return text;
+}
+
+// DOCS, and ARCHIVE whose LOB columns have a LOB fragment per partition
+// (LOBFRAG$, the index partitions' segments in INDPART$), whole and a
+// partition at a time.
 TEST_F(CliLobSegments, RowsGiveEveryValueWholeInBothModes) {
-  for (const char* mode : {"", " --full-scan"}) {
-    SCOPED_TRACE(mode[0] ? "full scan" : "segment headers");
-    const CommandRun run = cli("rows " + files("whole") + mode + " SHAPES.DOCS --all");
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "ID\tBODY\tNOTES\tPICTURE\n" + ExpectedRows(true));
-    EXPECT_NE(run.err.find("lost: none"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("LOBs"), std::string::npos) << run.err;
+  struct Case {
+    const char* target;
+    std::string rows;
+  };
+  const Case cases[] = {
+      {"SHAPES.DOCS", "ID\tBODY\tNOTES\tPICTURE\n" + ExpectedRows(true)},
+      {"SHAPES.ARCHIVE", ExpectedArchive(oragen::ArchiveIds())},
+      {"SHAPES.ARCHIVE:RECENT", ExpectedArchive({5, 1})},
+  };
+  for (const char* copy : {"whole", "big"}) {
+    for (const char* mode : {"", " --full-scan"}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " " + copy +
+                     (mode[0] ? " full scan" : " segment headers"));
+        const CommandRun run = cli("rows " + files(copy) + mode + " " + c.target + " --all");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, c.rows);
+        EXPECT_NE(run.err.find("lost: none"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("LOBs"), std::string::npos) << run.err;
+      }
+    }
   }
 }
 
@@ -154,6 +187,15 @@ TEST_F(CliLobSegments, UnloadAndLoadTakeTheWholeValues) {
       cli("unload " + files("whole") + " SHAPES --format tsv --dir " + Quote(out.string()));
   ASSERT_EQ(unload.exitCode, 0) << unload.err;
   EXPECT_EQ(ReadText(out / "SHAPES_DOCS.tsv"), "ID\tBODY\tNOTES\tPICTURE\n" + ExpectedRows(false));
+  // SQL*Loader takes fields as long as the longest value.
+  const std::string control = ReadText(out / "SHAPES_DOCS.ctl");
+  EXPECT_NE(control.find("\"BODY\" CHAR(" + std::to_string(oragen::DocsText(5, 1)->size()) + ")"),
+            std::string::npos)
+      << control;
+  EXPECT_NE(
+      control.find("\"PICTURE\" CHAR(" + std::to_string(2 * oragen::DocsPicture(5)->size()) + ")"),
+      std::string::npos)
+      << control;
 
   const fs::path target = out / "docs.sqlite";
   const CommandRun load =
@@ -181,11 +223,11 @@ TEST_F(CliLobSegments, ADamagedBlockCutsItsValueThereMarkedAndCounted) {
   const std::size_t pictureBytes = 2 * (kBlockSize - 132);
   for (const char* mode : {"", " --full-scan"}) {
     SCOPED_TRACE(mode[0] ? "full scan" : "segment headers");
-    const CommandRun run =
-        cli("rows " + files("damaged") + mode + " SHAPES.DOCS --all --report " +
-            Quote((dir_ / "r.json").string()));
+    const CommandRun run = cli("rows " + files("damaged") + mode + " SHAPES.DOCS --all --report " +
+                               Quote((dir_ / "r.json").string()));
     std::vector<std::string> lines;
-    for (std::size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    for (std::size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos;
+         at = end + 1) {
       lines.push_back(run.out.substr(at, end - at));
     }
     ASSERT_EQ(lines.size(), 6u) << run.err;
@@ -201,6 +243,21 @@ TEST_F(CliLobSegments, ADamagedBlockCutsItsValueThereMarkedAndCounted) {
     EXPECT_EQ(lines[2].substr(0, 2), "2\t");
     EXPECT_EQ(lines[2].find(kCutMarker), std::string::npos);
   }
+
+  // A load binds a cut value as far as it was read, without the marker.
+  const fs::path target = dir_ / "damaged.sqlite";
+  const CommandRun load =
+      cli("load " + files("damaged") + " SHAPES.DOCS --db sqlite:" + Quote(target.string()));
+  ASSERT_EQ(load.exitCode, 0) << load.err;
+  const std::string loaded = SqliteDocs(target);
+  EXPECT_NE(loaded.find("\n4\t<NULL>\t" + FirstCharacters(*oragen::DocsText(4, 2), notesChars) +
+                        "\t<NULL>\n"),
+            std::string::npos);
+  const oragen::ValueBytes whole = *oragen::DocsPicture(5);
+  EXPECT_NE(loaded.find(
+                "\t" + Hex(oragen::ValueBytes(whole.begin(), whole.begin() + pictureBytes)) + "\n"),
+            std::string::npos);
+  EXPECT_EQ(loaded.find(kCutMarker), std::string::npos);
 }
 
 }  // namespace

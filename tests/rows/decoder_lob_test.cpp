@@ -165,6 +165,60 @@ TEST_F(DecoderLob, EveryTruncationIsAMarkerNeverAnOverread) {
   }
 }
 
+// What a locator out of row says about where its data is: the LOB id alone
+// (LOB index), the chunk addresses and length of a BasicFile inode, or a
+// SecureFile extent list (a 2-byte block count behind flag 0x20).
+TEST(LobOutOfRowLocator, RoutesAddressesAndLengthsAsWritten) {
+  LobLocatorDef disabled = Blob(LobStorage::kDisabledInRow, {});
+  disabled.lobId = 0x0A0B0C0D0E0F;
+  LobLocatorDef chunks = Clob(LobStorage::kBasicFileChunks, {});
+  chunks.chunks = {0x01000100, 0x01000104};
+  chunks.fullBlocks = 3;
+  chunks.lastBlockBytes = 77;
+  LobLocatorDef indexOnly = chunks;
+  indexOnly.chunks.clear();
+  LobLocatorDef extents = Blob(LobStorage::kSecureFileExtents, {});
+  extents.length = 70000;
+  extents.extents = {{0x01400010, 9}, {0x01400100, 300}};
+
+  const ValueBytes disabledValue = EncodeLobLocator(disabled);  // the LOB id points into it
+  const auto none = ReadOutOfRowLocator(disabledValue);
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->route, LobRoute::kIndex);
+  EXPECT_EQ(ValueBytes(none->lobId.begin(), none->lobId.end()),
+            HexBytes("00 00 00 01 0A 0B 0C 0D 0E 0F"));
+
+  const auto listed = ReadOutOfRowLocator(EncodeLobLocator(chunks));
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->route, LobRoute::kChunkList);
+  EXPECT_EQ(listed->chunks, chunks.chunks);
+  EXPECT_EQ(listed->fullBlocks, 3u);
+  EXPECT_EQ(listed->lastBlockBytes, 77u);
+  EXPECT_EQ(ReadOutOfRowLocator(EncodeLobLocator(indexOnly))->route, LobRoute::kIndex);
+
+  const auto secure = ReadOutOfRowLocator(EncodeLobLocator(extents));
+  ASSERT_TRUE(secure);
+  EXPECT_EQ(secure->route, LobRoute::kExtents);
+  EXPECT_EQ(secure->length, 70000u);
+  ASSERT_EQ(secure->extents.size(), 2u);
+  EXPECT_EQ(secure->extents[0].rdba, 0x01400010u);
+  EXPECT_EQ(secure->extents[0].blocks, 9u);
+  EXPECT_EQ(secure->extents[1].rdba, 0x01400100u);
+  EXPECT_EQ(secure->extents[1].blocks, 300u);
+
+  // Cut anywhere, a locator gives nothing or fewer addresses, never more.
+  for (const LobLocatorDef& def : {chunks, extents}) {
+    const ValueBytes full = EncodeLobLocator(def);
+    for (std::size_t n = 0; n < full.size(); ++n) {
+      SCOPED_TRACE(n);
+      const auto cut = ReadOutOfRowLocator(ValueBytes(full.begin(), full.begin() + n));
+      if (!cut) continue;
+      EXPECT_LT(cut->chunks.size() + cut->extents.size(), 3u);
+      if (n < 20) ADD_FAILURE() << "a locator without its LOB id was read";
+    }
+  }
+}
+
 TEST(LobTextEncoding, VaryingWidthSetsHoldUtf16) {
   for (std::int32_t utf16 : {871, 872, 873, 2000, 852, 832, 854, 830}) {
     EXPECT_TRUE(LobTextIsUtf16(utf16)) << utf16;

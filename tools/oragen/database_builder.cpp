@@ -84,16 +84,33 @@ struct TableModel {
   bool lobs = false;             // LOB columns in segments: rows depend on their places
 };
 
-// A LOB column stored in a LOB segment: LOB$ row, the LOB and LOB index
-// objects, and the plan of its blocks.
-struct LobModel {
+// A LOB column stored in LOB segments: its LOB$ row and the IND$ row of its
+// LOB index. A partitioned table's column has no segment of its own.
+struct LobColumnModel {
   std::int32_t tableObj = 0;
-  std::int32_t owner = 0;
   std::size_t columnIndex = 0;  // COL# - 1, INTCOL# - 1
   std::int32_t lobObj = 0;
   std::int32_t indexObj = 0;
   std::int32_t tsNo = 0;
+  std::uint32_t chunk = 1;
+  std::int32_t property = 0;
+  bool partitioned = false;   // segments in LOBFRAG$; LOB$ and IND$ name none
+  bool indexSegment = false;  // a BasicFile column's own index segment
+};
+
+// A LOB segment and its plan: a column's, or (a fragment) one partition's
+// part of a partitioned table's column, with its LOBFRAG$ and INDPART$ rows.
+struct LobModel {
+  std::int32_t tableObj = 0;  // the table, or a fragment's table partition
+  std::size_t columnIndex = 0;
+  std::int32_t lobObj = 0;    // the segment's object: the LOB or the fragment
+  std::int32_t indexObj = 0;  // its LOB index or index partition
+  std::int32_t tsNo = 0;
   std::shared_ptr<const LobSegmentPlan> plan;
+  std::int32_t parentLobObj = 0;  // a fragment: LOB$ LOBJ# and IND#
+  std::int32_t parentIndexObj = 0;
+  std::int32_t partNo = 0;
+  bool fragment() const { return parentLobObj != 0; }
 };
 
 // A row of TABPART$ (kind 0), TABCOMPART$ (1) or TABSUBPART$ (2).
@@ -158,7 +175,9 @@ struct BuildState {
   std::vector<ObjectEntry> objects;
   std::vector<SourceLine> source;
   std::vector<PartitionRow> partitionRows;  // empty: no partition tables are written
-  std::vector<LobModel> lobs;                // empty: LOB$ is not written
+  std::vector<LobColumnModel> lobColumns;    // empty: LOB$ is not written
+  std::vector<LobModel> lobs;                // LOB segments
+  bool lobFragments = false;                 // LOBFRAG$ and INDPART$ are written
   std::uint64_t nextLobId = 0x10000;         // LOB ids of the values, in table order
   std::map<std::int32_t, Placement> placements;  // by object number; empty while measuring
   std::vector<std::uint32_t> fileBlocks;         // by datafile index; empty while measuring
@@ -280,8 +299,8 @@ RowValues IndRow(const BuildState& s, const TableModel& t) {
 }
 
 // IND$ row of a LOB index (TYPE# 8): two key columns, LOB id and page.
-RowValues LobIndRow(const BuildState& s, const LobModel& lob) {
-  const bool segment = !lob.plan->secureFile();
+RowValues LobIndRow(const BuildState& s, const LobColumnModel& lob) {
+  const bool segment = lob.indexSegment;
   RowValues v(14);
   v[0] = Num(lob.tableObj);
   v[1] = Num(lob.indexObj);
@@ -302,12 +321,29 @@ RowValues LobIndRow(const BuildState& s, const LobModel& lob) {
 
 // LOB$ row in the column order of dict::DictionaryColumns; FILE# relative
 // (equal to the file number in the builder's files).
-RowValues LobRow(const BuildState& s, const LobModel& lob) {
+RowValues LobRow(const BuildState& s, const LobColumnModel& lob) {
   const auto column = static_cast<std::int64_t>(lob.columnIndex + 1);
+  const std::int64_t file = lob.partitioned ? 0 : s.fileOf(lob.lobObj);
+  const std::int64_t block = lob.partitioned ? 0 : s.blockOf(lob.lobObj);
   return {Num(lob.tableObj), Num(column), Num(column), Num(lob.lobObj), Num(0),
-          Num(lob.indexObj), Num(lob.tsNo), Num(s.fileOf(lob.lobObj)), Num(s.blockOf(lob.lobObj)),
-          Num(lob.plan->chunkBlocks()), Num(10), Num(0), Num(lob.plan->property()), Num(900),
-          Num(0)};
+          Num(lob.indexObj), Num(lob.tsNo), Num(file), Num(block), Num(lob.chunk), Num(10),
+          Num(0), Num(lob.property), Num(900), Num(0)};
+}
+
+// LOBFRAG$ and INDPART$ rows of a LOB fragment, in the column order of
+// dict::DictionaryColumns.
+RowValues LobFragRow(const BuildState& s, const LobModel& lob) {
+  return {Num(lob.lobObj), Num(lob.parentLobObj), Num(lob.tableObj), Num(lob.indexObj),
+          Num(lob.partNo), s.text("P"), Num(lob.tsNo), Num(s.fileOf(lob.lobObj)),
+          Num(s.blockOf(lob.lobObj)), Num(lob.plan->chunkBlocks()), Num(10), Num(0),
+          Num(lob.plan->property())};
+}
+
+RowValues IndPartRow(const BuildState& s, const LobModel& lob) {
+  const bool segment = !lob.plan->secureFile();
+  return {Num(lob.indexObj), Num(lob.indexObj), Num(lob.parentIndexObj), Num(lob.partNo),
+          Num(lob.tsNo), Num(segment ? s.fileOf(lob.indexObj) : 0),
+          Num(segment ? s.blockOf(lob.indexObj) : 0), Num(0)};
 }
 
 // COL$ values in COL$'s stored order: SPARE6 (COL# 24) is stored 14th,
@@ -510,8 +546,13 @@ void AddDictionaryTables(BuildState& s) {
   }
   const bool lobs = std::any_of(s.def.tables.begin(), s.def.tables.end(),
                                 [](const TableDef& t) { return !t.lobs.empty(); });
+  const bool lobFragments = std::any_of(s.def.tables.begin(), s.def.tables.end(),
+                                        [](const TableDef& t) {
+                                          return !t.lobs.empty() && !t.partitions.empty();
+                                        });
   if (lobs) {
     for (const dict::DictionaryTable& d : dict::LobDictionaryTables()) {
+      if (d.objNo != dict::kLob && !lobFragments) continue;
       TableModel t;
       t.ownerName = "SYS";
       t.name = d.name;
@@ -586,43 +627,15 @@ void AddPartitions(BuildState& s, const TableModel& table, const TableDef& def,
   }
 }
 
-// The LOB segments of a heap table's LOB columns: objects, plans, and the
-// table's rows made with locators that point into them.
-void AddLobColumns(BuildState& s, TableModel& t, const TableDef& def,
-                   const std::function<std::int32_t()>& number) {
-  if (t.kind != TableKind::kHeap || !def.partitions.empty() || def.makeRow || def.placedBlocks) {
-    throw std::invalid_argument("oragen: LOB segments need a heap table with rows as given: " +
-                                def.name);
-  }
-  std::vector<std::pair<std::size_t, std::size_t>> stored;  // row position, s.lobs index
-  for (const LobColumnDef& lob : def.lobs) {
-    std::size_t index = 0;
-    while (index < def.columns.size() && def.columns[index].name != lob.column) ++index;
-    if (index == def.columns.size()) {
-      throw std::invalid_argument("oragen: no LOB column " + lob.column + " in " + def.name);
-    }
-    LobModel model;
-    model.tableObj = t.objNo;
-    model.owner = t.owner;
-    model.columnIndex = index;
-    model.lobObj = number();
-    model.indexObj = number();
-    model.tsNo = t.tsNo;
-    const auto position = static_cast<std::size_t>(StoredSegCol(def.columns[index], index) - 1);
-    model.plan = std::make_shared<LobSegmentPlan>(lob, def.columns[index].typeNo, s.def.blockSize,
-                                                  def.rows, position, s.nextLobId);
-    const std::string suffix = std::to_string(t.objNo) + "C" + std::to_string(index + 1) + "$$";
-    s.objects.push_back({model.lobObj, model.lobObj, t.owner, "SYS_LOB" + suffix, objtype::kLob, 0});
-    s.objects.push_back(
-        {model.indexObj, model.indexObj, t.owner, "SYS_IL" + suffix, objtype::kIndex, 0});
-    stored.emplace_back(position, s.lobs.size());
-    s.lobs.push_back(std::move(model));
-  }
+// Replaces the LOB cells of t's rows by locators into its segments:
+// (position in the stored row, index into s.lobs).
+void PointRowsAtLobs(const BuildState& s, TableModel& t,
+                     std::vector<std::pair<std::size_t, std::size_t>> stored) {
   t.lobs = true;
-  const TableDef* source = &def;
   const BuildState* state = &s;
-  t.row = [source, state, stored](std::uint64_t i) {
-    RowValues row = source->rows[i];
+  auto inner = t.row;
+  t.row = [inner, state, stored](std::uint64_t i) {
+    RowValues row = inner(i);
     for (const auto& [position, k] : stored) {
       const LobModel& lob = state->lobs[k];
       if (position >= row.size()) row.resize(position + 1);
@@ -631,6 +644,97 @@ void AddLobColumns(BuildState& s, TableModel& t, const TableDef& def,
     }
     return row;
   };
+}
+
+// The LOB segments of a heap table's LOB columns (t, before it joins
+// s.tables; a partitioned table's partitions already in s.tables): objects,
+// plans, dictionary rows, and the rows made with locators that point into
+// the segments.
+void AddLobColumns(BuildState& s, TableModel& t, const TableDef& def,
+                   const std::function<std::int32_t()>& number) {
+  const bool partitioned = !def.partitions.empty();
+  if (t.kind != TableKind::kHeap || def.makeRow || def.placedBlocks ||
+      std::any_of(def.partitions.begin(), def.partitions.end(),
+                  [](const PartitionDef& p) { return !p.subpartitions.empty(); })) {
+    throw std::invalid_argument(
+        "oragen: LOB segments need a heap table (or simple partitions) with rows as given: " +
+        def.name);
+  }
+  std::vector<std::pair<std::size_t, std::size_t>> stored;  // row position, s.lobs index
+  std::map<std::string, std::vector<std::pair<std::size_t, std::size_t>>> storedByPartition;
+  for (const LobColumnDef& lob : def.lobs) {
+    std::size_t index = 0;
+    while (index < def.columns.size() && def.columns[index].name != lob.column) ++index;
+    if (index == def.columns.size()) {
+      throw std::invalid_argument("oragen: no LOB column " + lob.column + " in " + def.name);
+    }
+    const auto position = static_cast<std::size_t>(StoredSegCol(def.columns[index], index) - 1);
+    const std::int32_t typeNo = def.columns[index].typeNo;
+    LobColumnModel column;
+    column.tableObj = t.objNo;
+    column.columnIndex = index;
+    column.lobObj = number();
+    column.indexObj = number();
+    column.tsNo = t.tsNo;
+    column.chunk = lob.chunkBlocks == 0 ? 1 : lob.chunkBlocks;
+    column.partitioned = partitioned;
+    column.indexSegment = !partitioned && !lob.secureFile;
+    const std::string suffix = std::to_string(t.objNo) + "C" + std::to_string(index + 1) + "$$";
+    const auto dataObj = [partitioned](std::int32_t objNo) {
+      return partitioned ? std::optional<std::int32_t>() : std::optional<std::int32_t>(objNo);
+    };
+    s.objects.push_back(
+        {column.lobObj, dataObj(column.lobObj), t.owner, "SYS_LOB" + suffix, objtype::kLob, 0});
+    s.objects.push_back({column.indexObj, dataObj(column.indexObj), t.owner, "SYS_IL" + suffix,
+                         objtype::kIndex, 0});
+    auto addSegment = [&](const std::vector<RowValues>& rows, LobModel model) {
+      model.columnIndex = index;
+      model.plan = std::make_shared<LobSegmentPlan>(lob, typeNo, s.def.blockSize, rows, position,
+                                                    s.nextLobId);
+      column.property = model.plan->property() | (partitioned ? 0x04 : 0);
+      s.lobs.push_back(std::move(model));
+      return s.lobs.size() - 1;
+    };
+    if (!partitioned) {
+      LobModel model;
+      model.tableObj = t.objNo;
+      model.lobObj = column.lobObj;
+      model.indexObj = column.indexObj;
+      model.tsNo = t.tsNo;
+      stored.emplace_back(position, addSegment(def.rows, std::move(model)));
+    }
+    for (std::size_t p = 0; p < def.partitions.size(); ++p) {
+      const PartitionDef& part = def.partitions[p];
+      auto it = std::find_if(s.tables.begin(), s.tables.end(), [&](const TableModel& m) {
+        return m.partitionOf == t.objNo && m.subname == part.name;
+      });
+      if (it == s.tables.end() || !it->withSegment) continue;
+      LobModel model;
+      model.tableObj = it->objNo;
+      model.lobObj = number();
+      model.indexObj = number();
+      model.tsNo = it->tsNo;
+      model.parentLobObj = column.lobObj;
+      model.parentIndexObj = column.indexObj;
+      model.partNo = part.partNo != 0 ? part.partNo : static_cast<std::int32_t>(p + 1);
+      s.objects.push_back({model.lobObj, model.lobObj, t.owner, "SYS_LOB" + suffix,
+                           objtype::kLobPartition, 0, part.name});
+      s.objects.push_back({model.indexObj, model.indexObj, t.owner, "SYS_IL" + suffix,
+                           objtype::kIndexPartition, 0, part.name});
+      storedByPartition[part.name].emplace_back(position, addSegment(part.rows, std::move(model)));
+      s.lobFragments = true;
+    }
+    s.lobColumns.push_back(column);
+  }
+  if (!partitioned) {
+    PointRowsAtLobs(s, t, std::move(stored));
+    return;
+  }
+  for (TableModel& m : s.tables) {
+    if (m.partitionOf != t.objNo) continue;
+    auto it = storedByPartition.find(m.subname);
+    if (it != storedByPartition.end()) PointRowsAtLobs(s, m, it->second);
+  }
 }
 
 void AddUserObjects(BuildState& s) {
@@ -698,10 +802,16 @@ void AddUserObjects(BuildState& s) {
     }
     s.objects.push_back(
         {t.objNo, dataObj, t.owner, t.name, objtype::kTable, def.dropped ? kObjFlagDropped : 0});
-    if (!def.lobs.empty()) AddLobColumns(s, t, def, [&] { return number(0); });
+    if (!def.lobs.empty() && def.partitions.empty()) {
+      AddLobColumns(s, t, def, [&] { return number(0); });
+    }
     const TableModel table = t;
     s.tables.push_back(std::move(t));
-    if (!def.partitions.empty()) AddPartitions(s, table, def, [&] { return number(0); });
+    if (!def.partitions.empty()) {
+      AddPartitions(s, table, def, [&] { return number(0); });
+      TableModel partitioned = table;
+      if (!def.lobs.empty()) AddLobColumns(s, partitioned, def, [&] { return number(0); });
+    }
   }
   std::vector<TableModel> overflows;
   for (TableModel& t : s.tables) {
@@ -1008,7 +1118,7 @@ std::vector<SegmentJob> DictionaryJobs(const std::shared_ptr<BuildState>& state)
       if (t.kind == TableKind::kIndexOrganized) {
         FeedMember(packer, IndRow(*s, t), 1, dict::kIndTableNo);
       }
-      for (const LobModel& lob : s->lobs) {
+      for (const LobColumnModel& lob : s->lobColumns) {
         if (lob.tableObj == t.objNo) FeedMember(packer, LobIndRow(*s, lob), 1, dict::kIndTableNo);
       }
       for (std::size_t c = 0; c < t.columns.size(); ++c) {
@@ -1036,10 +1146,22 @@ std::vector<SegmentJob> DictionaryJobs(const std::shared_ptr<BuildState>& state)
   jobs.push_back(HeapJob(
       0, dict::kProps, [s] { return s->def.props.size(); },
       [s](std::uint64_t i) { return PropRow(*s, s->def.props[i]); }));
-  if (!s->lobs.empty()) {
+  if (!s->lobColumns.empty()) {
     jobs.push_back(HeapJob(
-        0, dict::kLob, [s] { return s->lobs.size(); },
-        [s](std::uint64_t i) { return LobRow(*s, s->lobs[i]); }));
+        0, dict::kLob, [s] { return s->lobColumns.size(); },
+        [s](std::uint64_t i) { return LobRow(*s, s->lobColumns[i]); }));
+  }
+  if (s->lobFragments) {
+    auto fragments = std::make_shared<std::vector<const LobModel*>>();
+    for (const LobModel& lob : s->lobs) {
+      if (lob.fragment()) fragments->push_back(&lob);
+    }
+    jobs.push_back(HeapJob(
+        0, dict::kLobFrag, [fragments] { return fragments->size(); },
+        [s, fragments](std::uint64_t i) { return LobFragRow(*s, *(*fragments)[i]); }));
+    jobs.push_back(HeapJob(
+        0, dict::kIndPart, [fragments] { return fragments->size(); },
+        [s, fragments](std::uint64_t i) { return IndPartRow(*s, *(*fragments)[i]); }));
   }
   if (!s->partitionRows.empty()) {
     for (int kind = 0; kind < 3; ++kind) {

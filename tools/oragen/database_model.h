@@ -48,6 +48,8 @@ inline constexpr std::int32_t kTrigger = 12;
 inline constexpr std::int32_t kTablePartition = 19;
 inline constexpr std::int32_t kTableSubpartition = 34;
 inline constexpr std::int32_t kLob = 21;
+inline constexpr std::int32_t kIndexPartition = 20;
+inline constexpr std::int32_t kLobPartition = 40;
 }  // namespace objtype
 
 inline constexpr std::int32_t kObjFlagDropped = 128;
@@ -146,7 +148,8 @@ struct TableDef {
   // A partitioned table (TAB$ PROPERTY 0x20, no segment of its own): its
   // partitions in partition order; the table's own rows are ignored.
   std::vector<PartitionDef> partitions{};
-  // LOB columns stored as described (heap tables with rows as given); a LOB
+  // LOB columns stored as described (heap tables with rows as given, or
+  // partitioned into simple partitions: a LOB fragment per partition); a LOB
   // column not named here holds its cells as the locators they are.
   std::vector<LobColumnDef> lobs{};
 };

@@ -114,7 +114,8 @@ const std::vector<DictionaryTable>& PartitionDictionaryTables() {
 }
 
 const std::vector<DictionaryTable>& LobDictionaryTables() {
-  static const std::vector<DictionaryTable> tables = {{kLob, "LOB$", 0, 0}};
+  static const std::vector<DictionaryTable> tables = {
+      {kLob, "LOB$", 0, 0}, {kLobFrag, "LOBFRAG$", 0, 0}, {kIndPart, "INDPART$", 0, 0}};
   return tables;
 }
 
@@ -242,6 +243,30 @@ std::vector<ColumnDef> DictionaryColumns(std::int32_t objNo, std::int32_t cs) {
                           {"PROPERTY", 'N'},
                           {"RETENTION", 'N'},
                           {"FREEPOOLS", 'N'}});
+    // LOBFRAG$ and INDPART$: their leading columns [ORA S-dpart].
+    case kLobFrag:
+      return Columns(cs, {{"FRAGOBJ#", 'N'},
+                          {"PARENTOBJ#", 'N'},
+                          {"TABFRAGOBJ#", 'N'},
+                          {"INDFRAGOBJ#", 'N'},
+                          {"FRAG#", 'N'},
+                          {"FRAGTYPE$", 'S'},
+                          {"TS#", 'N'},
+                          {"FILE#", 'N'},
+                          {"BLOCK#", 'N'},
+                          {"CHUNK", 'N'},
+                          {"PCTVERSION$", 'N'},
+                          {"FRAGFLAGS", 'N'},
+                          {"FRAGPRO", 'N'}});
+    case kIndPart:
+      return Columns(cs, {{"OBJ#", 'N'},
+                          {"DATAOBJ#", 'N'},
+                          {"BO#", 'N'},
+                          {"PART#", 'N'},
+                          {"TS#", 'N'},
+                          {"FILE#", 'N'},
+                          {"BLOCK#", 'N'},
+                          {"FLAGS", 'N'}});
     default:
       throw std::invalid_argument("oragen: no dictionary table " + std::to_string(objNo));
   }

@@ -30,6 +30,9 @@ inline constexpr std::int32_t kTabComPart = 578;
 inline constexpr std::int32_t kTabSubPart = 580;
 // LOB$, written only into a database with LOB columns stored in LOB segments.
 inline constexpr std::int32_t kLob = 151;
+// LOBFRAG$ and INDPART$, written only with LOB columns of partitioned tables.
+inline constexpr std::int32_t kLobFrag = 153;
+inline constexpr std::int32_t kIndPart = 155;
 
 // Table numbers inside the clusters (table 0 holds the key rows) and how
 // many tables each cluster block lists.
@@ -53,7 +56,7 @@ struct DictionaryTable {
 const std::vector<DictionaryTable>& DictionaryTables();
 // TABPART$, TABCOMPART$ and TABSUBPART$ (heap tables), in segment order.
 const std::vector<DictionaryTable>& PartitionDictionaryTables();
-// LOB$ (a heap table).
+// LOB$, LOBFRAG$, INDPART$ (heap tables).
 const std::vector<DictionaryTable>& LobDictionaryTables();
 
 // The columns of dictionary table objNo (COL# order, SEGCOL# set); character

@@ -26,7 +26,8 @@ LobSegmentPlan::LobSegmentPlan(const LobColumnDef& def, std::int32_t typeNo,
                                std::size_t column, std::uint64_t& nextLobId)
     : def_(def), clob_(typeNo == typecode::kClob), blockSize_(blockSize) {
   if (def_.chunkBlocks == 0) def_.chunkBlocks = 1;
-  capacity_ = def_.secureFile ? SecureFileBlockCapacity(blockSize) : LobChunkBlockCapacity(blockSize);
+  capacity_ =
+      def_.secureFile ? SecureFileBlockCapacity(blockSize) : LobChunkBlockCapacity(blockSize);
   for (std::size_t r = 0; r < rows.size(); ++r) {
     if (column >= rows[r].size() || !rows[r][column]) continue;
     Value value;
@@ -61,8 +62,8 @@ std::vector<std::uint32_t> LobSegmentPlan::chunkAddresses(const Value& value, st
 
 ColumnValue LobSegmentPlan::locator(std::size_t row, std::uint32_t fileNo,
                                     std::uint32_t firstDataBlock) const {
-  const auto found = std::find_if(values_.begin(), values_.end(),
-                                  [row](const Value& v) { return v.row == row; });
+  const auto found =
+      std::find_if(values_.begin(), values_.end(), [row](const Value& v) { return v.row == row; });
   if (found == values_.end()) return std::nullopt;
   const Value& value = *found;
   LobLocatorDef locator;
@@ -70,7 +71,8 @@ ColumnValue LobSegmentPlan::locator(std::size_t row, std::uint32_t fileNo,
   locator.twoByteData = clob_;
   locator.lobId = value.lobId;
   if (!value.outOfRow) {
-    locator.storage = def_.secureFile ? LobStorage::kSecureFileInline : LobStorage::kBasicFileInline;
+    locator.storage =
+        def_.secureFile ? LobStorage::kSecureFileInline : LobStorage::kBasicFileInline;
     locator.data = value.data;
     return EncodeLobLocator(locator);
   }
@@ -134,10 +136,10 @@ std::uint32_t LobSegmentPlan::writeIndex(DatafileImage& image, std::uint32_t fir
   std::vector<std::vector<std::uint8_t>> entries;
   for (const Value& value : values_) {
     if (!value.outOfRow) continue;
-    for (auto& entry : LobIndexEntries(value.lobId, chunkAddresses(value, fileNo, lobFirstDataBlock),
-                                       def_.chunkBlocks,
-                                       static_cast<std::uint32_t>(value.data.size() / capacity_),
-                                       static_cast<std::uint32_t>(value.data.size() % capacity_))) {
+    for (auto& entry : LobIndexEntries(
+             value.lobId, chunkAddresses(value, fileNo, lobFirstDataBlock), def_.chunkBlocks,
+             static_cast<std::uint32_t>(value.data.size() / capacity_),
+             static_cast<std::uint32_t>(value.data.size() % capacity_))) {
       entries.push_back(std::move(entry));
     }
   }
@@ -145,8 +147,9 @@ std::uint32_t LobSegmentPlan::writeIndex(DatafileImage& image, std::uint32_t fir
   std::uint32_t written = 0;
   for (std::size_t from = 0; from < entries.size() || written == 0; from += perBlock) {
     const std::size_t to = std::min(entries.size(), from + perBlock);
-    const std::vector<std::vector<std::uint8_t>> part(entries.begin() + static_cast<std::ptrdiff_t>(std::min(from, entries.size())),
-                                                      entries.begin() + static_cast<std::ptrdiff_t>(to));
+    const std::vector<std::vector<std::uint8_t>> part(
+        entries.begin() + static_cast<std::ptrdiff_t>(std::min(from, entries.size())),
+        entries.begin() + static_cast<std::ptrdiff_t>(to));
     BlockWriter block = image.rawBlock(firstBlock + written);
     WriteEncodedLeafBlock(block, image.design(), firstBlock + written, dataObject, 2, part);
     ++written;

@@ -39,9 +39,8 @@ class LobSegmentPlan {
                           std::uint32_t dataObject) const;
   // The LOB index leaf blocks from firstBlock, naming chunks of a segment
   // whose data starts at lobFirstDataBlock of fileNo; returns blocks written.
-  std::uint32_t writeIndex(DatafileImage& image, std::uint32_t firstBlock,
-                           std::uint32_t dataObject, std::uint32_t fileNo,
-                           std::uint32_t lobFirstDataBlock) const;
+  std::uint32_t writeIndex(DatafileImage& image, std::uint32_t firstBlock, std::uint32_t dataObject,
+                           std::uint32_t fileNo, std::uint32_t lobFirstDataBlock) const;
 
  private:
   struct Value {

@@ -210,6 +210,30 @@ TableDef DocsTable(const std::string& owner, const std::string& tablespace) {
   return table;
 }
 
+TableDef ArchiveTable(const std::string& owner) {
+  TableDef table{owner, "ARCHIVE", "SHAPES_A"};
+  ColumnDef body{"BODY", typecode::kClob, 4000};
+  body.charsetId = kAl32Utf8;
+  body.charsetForm = 1;
+  table.columns = {ColumnDef{"ID"}, body, ColumnDef{"PICTURE", typecode::kBlob, 4000}};
+  PartitionDef old = Partition("OLD", {}, "SHAPES_A");
+  PartitionDef recent = Partition("RECENT", {}, "SHAPES_B");
+  PartitionDef future = Partition("FUTURE", {});
+  future.deferred = true;
+  for (int id : ArchiveIds()) {
+    RowValues row{EncodeNumber(std::to_string(id))};
+    const auto text = DocsText(id, 2);
+    row.push_back(text ? ColumnValue(EncodeCharacters(*text, kAl16Utf16)) : Null());
+    row.push_back(DocsPicture(id));
+    (id % 2 == 0 ? old : recent).rows.push_back(std::move(row));
+  }
+  table.partitions = {old, recent, future};
+  table.lobs = {{"BODY", false, 1, 0, false}, {"PICTURE", true, 1, 100, false}};
+  return table;
+}
+
+std::vector<int> ArchiveIds() { return {2, 4, 5, 1}; }
+
 DatabaseDef ShapesDatabase(std::uint32_t blockSize) {
   DatabaseDef db;
   db.blockSize = blockSize;
@@ -220,7 +244,7 @@ DatabaseDef ShapesDatabase(std::uint32_t blockSize) {
                   {"shapes_big.dbf", 6, "SHAPES_BIG"}};
   db.props = {{"NLS_CHARACTERSET", "AL32UTF8"}, {"NLS_NCHAR_CHARACTERSET", "AL16UTF16"}};
   db.tables = {RangeSales(), CompositeOrders(), BigEvents(), IotNotes(),
-               DocsTable("SHAPES", "SHAPES_B")};
+               DocsTable("SHAPES", "SHAPES_B"), ArchiveTable("SHAPES")};
   return db;
 }
 

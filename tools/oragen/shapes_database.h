@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "oragen/database_model.h"
 #include "oragen/sample_database.h"
@@ -28,6 +29,14 @@ TableDef DocsTable(const std::string& owner, const std::string& tablespace);
 // UTF-8 text, 3 PICTURE as bytes.
 std::optional<std::string> DocsText(int id, int column);
 std::optional<ValueBytes> DocsPicture(int id);
+
+// ARCHIVE (ID NUMBER, BODY CLOB, PICTURE BLOB), partitioned: OLD (rows 2,
+// 4 of ArchiveIds, in SHAPES_A), RECENT (rows 5, 1, in SHAPES_B), FUTURE (no
+// segment). BODY holds DocsText(id, 2), BasicFile through the LOB index;
+// PICTURE DocsPicture(id), SecureFile: a LOB fragment per partition.
+TableDef ArchiveTable(const std::string& owner);
+// The ids of ARCHIVE in partition order.
+std::vector<int> ArchiveIds();
 
 // system01.dbf (file 1), shapes01.dbf (file 4, tablespace SHAPES_A, ASSM),
 // shapes02.dbf (file 5, tablespace SHAPES_B, MSSM) and shapes_big.dbf (file 6,
