@@ -72,6 +72,22 @@ std::int32_t UsualLength(std::int32_t typeNo) {
   }
 }
 
+// The column definitions COL$ still holds for the table TAB$ places in the
+// group's segment (and table of its cluster); empty when there is none.
+// Sets group.columnsOfObject to that table's object number when found.
+std::vector<Trdsyscolumns> SurvivingColumns(const Dictionary& dictionary, GuessedGroup& group) {
+  for (const TrdTAB& table : dictionary.sysTables) {
+    const std::int32_t tableIndex =
+        table.clusterTableNo == kMissingNumber ? 0 : table.clusterTableNo;
+    if (table.dataObjNo != group.dataObjectNo || tableIndex != group.tableIndex) continue;
+    std::vector<Trdsyscolumns> columns = LoadColumnDefinitions(dictionary, table.objNo);
+    if (columns.empty()) continue;
+    group.columnsOfObject = table.objNo;
+    return columns;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::set<std::int32_t> NamedDataObjects(const Dictionary& dictionary) {
@@ -131,13 +147,23 @@ std::size_t AddGuessedGroups(Database& db, const EventLog& log) {
     table.objNo = group.objectNo;
     table.dataObjNo = group.dataObjectNo;
     table.clusterTableNo = group.tableIndex;
+    // COL$ rows of a table whose TAB$ row survived are better than a guess.
+    std::vector<Trdsyscolumns> kept = SurvivingColumns(dictionary, group);
     dictionary.sysTables.push_back(table);
-    for (std::size_t i = 0; i < group.columns.size(); ++i) {
+    for (Trdsyscolumns& column : kept) {
+      column.objNo = group.objectNo;
+      dictionary.sysColumns.push_back(std::move(column));
+    }
+    for (std::size_t i = 0; kept.empty() && i < group.columns.size(); ++i) {
       dictionary.sysColumns.push_back(ColumnDefinition(group.objectNo, i, group.columns[i]));
     }
     log.write("guessed table " + std::string(kGuessedOwner) + "." + group.name + " (data object " +
               std::to_string(group.dataObjectNo) + "): " + std::to_string(group.blocks) +
               " blocks, " + std::to_string(group.rows) + " rows; " + GuessedColumnsText(group));
+    if (group.columnsOfObject != 0) {
+      log.write(std::string(kGuessedOwner) + "." + group.name + " is read with the COL$ columns of object " +
+                std::to_string(group.columnsOfObject) + ", whose TAB$ row places it there");
+    }
   }
   db.guessedGroups = std::move(groups);
   return db.guessedGroups.size();
@@ -197,6 +223,9 @@ std::vector<Trdsyscolumns> OverrideColumns(const std::vector<Trdsyscolumns>& cur
 }
 
 std::string GuessedColumnsText(const GuessedGroup& group) {
+  if (group.columnsOfObject != 0) {
+    return "columns of object " + std::to_string(group.columnsOfObject) + " from COL$";
+  }
   std::string text;
   for (std::size_t i = 0; i < group.columns.size(); ++i) {
     const GuessedColumn& column = group.columns[i];

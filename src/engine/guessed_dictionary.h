@@ -46,7 +46,8 @@ const GuessedGroup* GuessedGroupOf(const Database& db, std::int32_t objNo);
 std::vector<Trdsyscolumns> OverrideColumns(const std::vector<Trdsyscolumns>& current,
                                            const std::vector<Trdsyscolumns>& given);
 
-// "COL1 NUMBER 100%, COL2 VARCHAR2 96%, …": a group's guess for people.
+// "COL1 NUMBER 100%, COL2 VARCHAR2 96%, …": a group's guess for people;
+// "columns of object N from COL$" when COL$ still defines them.
 std::string GuessedColumnsText(const GuessedGroup& group);
 
 }  // namespace kestrel

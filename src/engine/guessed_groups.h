@@ -33,6 +33,9 @@ struct GuessedGroup {
   // a cluster's member table t, and the object number it is known by.
   std::string name;
   std::int32_t objectNo = 0;
+  // Not 0 when a TAB$ row still places this table (its OBJ$ row lost) and
+  // COL$ still defines its columns: the table is read with those, not the guess.
+  std::int32_t columnsOfObject = 0;
 };
 
 struct GuessSettings {

@@ -202,7 +202,8 @@ TEST_F(CliNoSystem, GroupsDumpUnloadAndLoad) {
 
 // OBJ$ rows lost with a wiped SYSTEM block: the tables they named have no
 // name any more, but their blocks are there and come back as groups of
-// UNKNOWN beside the tables still named; the named ones are no group.
+// UNKNOWN beside the tables still named; the named ones are no group. Their
+// TAB$ and COL$ rows are whole, so they read with their own columns.
 TEST_F(CliNoSystem, TablesWhoseObjRowsAreLostComeBackAsGroups) {
   const fs::path damaged = dir_ / "damaged";
   fs::remove_all(damaged);
@@ -236,7 +237,8 @@ TEST_F(CliNoSystem, TablesWhoseObjRowsAreLostComeBackAsGroups) {
   const auto groups = GroupsOf(objects.out);
   ASSERT_EQ(groups.count("OBJ_70004"), 1u) << objects.out;
   EXPECT_EQ(groups.at("OBJ_70004").rows, 5);
-  EXPECT_EQ(groups.at("OBJ_70004").columns, "COL1 NUMBER 100%, COL2 NUMBER 100%, COL3 NUMBER 100%");
+  // Its TAB$ and COL$ rows survived: it is read with its own columns.
+  EXPECT_EQ(groups.at("OBJ_70004").columns, "columns of object 70004 from COL$");
   // No group for a table the dictionary still names.
   for (const SampleTable& table : kSampleTables) {
     const std::string named = table.named;
@@ -249,7 +251,7 @@ TEST_F(CliNoSystem, TablesWhoseObjRowsAreLostComeBackAsGroups) {
   }
   const CommandRun rows = cli("rows " + files + " UNKNOWN.OBJ_70004 --all");
   ASSERT_EQ(rows.exitCode, 0) << rows.err;
-  EXPECT_EQ(rows.out, "COL1\tCOL2\tCOL3\n1\t700\t1200\n2\t1201\t1400\n3\t1401\t2000\n"
+  EXPECT_EQ(rows.out, "GRADE\tLOSAL\tHISAL\n1\t700\t1200\n2\t1201\t1400\n3\t1401\t2000\n"
                       "4\t2001\t3000\n5\t3001\t9999\n");
 }
 
