@@ -2,7 +2,9 @@
 # Installs what is missing, builds KESTREL, makes the bundled sample database
 # with the project's datafile builder and reads it with kestrel-cli: the users,
 # SCOTT's tables and the rows of SCOTT.EMP, then SCOTT's tables loaded into a
-# SQLite file and written as export dump files.
+# SQLite file and written as export dump files; then the shapes database
+# (partitioned, LOB, bigfile and index-organized tables) and the sample read
+# without its SYSTEM datafile.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -33,6 +35,19 @@ echo "== SCOTT's tables from BONUS on as export dump files in $sample/dmp/"
 mkdir -p "$sample/dmp"
 "$cli" dump-all SCOTT.BONUS "${files[@]}" --dir "$sample/dmp"
 ls "$sample/dmp"
+echo
+echo "== the shapes database (shapes/): partitions, out-of-row LOBs, a bigfile tablespace, an IOT with overflow"
+rm -rf shapes
+./build/tools/oragen/oragen shapes shapes >/dev/null
+shapes=(--system shapes/system01.dbf --user shapes/shapes01.dbf --user shapes/shapes02.dbf
+        --user shapes/shapes_big.dbf)
+"$cli" objects SHAPES --partitions "${shapes[@]}"
+echo
+echo "== rows of the partition SHAPES.SALES:Q2 (in the other tablespace)"
+"$cli" rows SHAPES.SALES:Q2 "${shapes[@]}"
+echo
+echo "== the sample without its SYSTEM datafile: tables guessed from their blocks"
+"$cli" objects UNKNOWN --no-system --user "$sample/users01.dbf" --user "$sample/users02.dbf"
 echo
 echo "To open the same files in the window: ./build/src/app/kestrel"
 echo "  choose ENGLISH, press KESTREL, then \"1 open normal or damaged system01 file\" ->"

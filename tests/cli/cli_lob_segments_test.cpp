@@ -118,7 +118,8 @@ class CliLobSegments : public ::testing::Test {
   static std::string files(const char* copy) {
     const fs::path d = dir_ / copy;
     return "--system " + Quote((d / "system01.dbf").string()) + " --user " +
-           Quote((d / "shapes01.dbf").string()) + " --user " + Quote((d / "shapes02.dbf").string());
+           Quote((d / "shapes01.dbf").string()) + " --user " + Quote((d / "shapes02.dbf").string()) +
+           " --user " + Quote((d / "shapes_big.dbf").string());
   }
   static std::string damagedPath() { return (dir_ / "damaged" / "shapes02.dbf").string(); }
   static const oragen::BuiltLob& lob(const std::string& column) {

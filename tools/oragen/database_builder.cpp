@@ -36,6 +36,7 @@ constexpr std::int64_t kBigfileTablespaceFlag = 0x100;
 // index-organized table with row overflow [ORA S-dcore].
 constexpr std::int64_t kIotOverflowSegment = 0x200;
 constexpr std::int64_t kIotWithOverflow = 0x80;
+constexpr std::int64_t kIndexOrganized = 0x40;
 
 // Where an index-organized table's overflow rows go, known once the overflow
 // segment is placed: row i lies in block firstBlock + i / perBlock, slot
@@ -236,12 +237,12 @@ const ValueBytes& ObjectTime() {
 
 // ---- dictionary rows (all in stored order) ----
 
-// TAB$ PROPERTY: 1024 clustered; an index-organized table 64 + 512 (plus
-// 0x80 with an overflow segment); 0x20 partitioned; 0x200 an overflow segment.
+// TAB$ PROPERTY: 1024 clustered; an index-organized table 0x40 (plus 0x80
+// with an overflow segment); 0x20 partitioned; 0x200 an IOT's overflow segment.
 std::int64_t TableProperty(const TableModel& t) {
   if (t.kind == TableKind::kClustered) return 1024;
   if (t.kind == TableKind::kIndexOrganized) {
-    return 64 + 512 + (t.overflowObj != 0 ? kIotWithOverflow : 0);
+    return kIndexOrganized + (t.overflowObj != 0 ? kIotWithOverflow : 0);
   }
   if (t.partitioned) return 0x20;
   return t.overflowOf != 0 ? kIotOverflowSegment : 0;
