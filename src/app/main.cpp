@@ -1,6 +1,6 @@
 // kestrel: the desktop program. Starts the language chooser as the main window
-// and runs the event loop; `--screenshot DIR [--node A/B/C] [DATAFILES]` saves
-// pictures of the windows.
+// and runs the event loop; `--screenshot DIR [--node A/B/C] [--no-system]
+// [DATAFILES]` saves pictures of the windows.
 #include <QApplication>
 #include <QStyleFactory>
 
@@ -21,7 +21,10 @@ int main(int argc, char* argv[]) {
       node = rest[1];
       rest = rest.mid(2);
     }
-    return kestrel::app::RunScreenshotTour(workspace, {}, arguments[2], rest, node.split('/'));
+    const bool withoutSystemFile = !rest.isEmpty() && rest[0] == QStringLiteral("--no-system");
+    if (withoutSystemFile) rest = rest.mid(1);
+    return kestrel::app::RunScreenshotTour(workspace, {}, arguments[2], rest, node.split('/'),
+                                           withoutSystemFile);
   }
 
   kestrel::app::Tfrmlanguage chooser(workspace);

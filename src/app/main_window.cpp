@@ -117,6 +117,10 @@ void TForm1::createControls() {
   Label2 = MakeControl<QLabel>(c, "Label2");
   Label12 = MakeControl<QLabel>(c, "Label12");
   for (QLabel* red : {Label2, Label12, Label8, Label9}) PaintTextRed(red);
+  // The status line may be longer than the window (a guessed table's column
+  // list): it is cut at the window's edge, whole in its tooltip, instead of
+  // widening the window past the screen.
+  Label9->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
   // Value holders the commands read and write; never shown (Edit4 after the reveal).
   Edit3 = MakeControl<QLineEdit>(c, "Edit3");

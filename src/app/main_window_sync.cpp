@@ -58,6 +58,7 @@ void TForm1::syncFromModel() {
                                                            {Label12, &form_.Label12},
                                                            {Label14, &form_.Label14}};
   for (const auto& [label, text] : labels) label->setText(ToQString(*text));
+  Label9->setToolTip(Label9->text());
   Gauge->setValue(form_.Gauge);
   gridModel_->refresh();
   sizeGridColumns();
@@ -132,6 +133,7 @@ void TForm1::syncTree() {
 void TForm1::showRunningState() {
   Label8->setText(ToQString(form_.Label8));
   Label9->setText(ToQString(form_.Label9));
+  Label9->setToolTip(Label9->text());
   // A whole-run export goes from the selected table to its last sibling: the
   // view follows it by the caption (the model keeps the run's start selected).
   const ObjectTree& tree = form_.TreeView1;

@@ -49,12 +49,14 @@ std::optional<NodeId> ChildNamed(const ObjectTree& tree, NodeId parent, const st
 }
 
 // Loads the datafiles ("2 tables") and opens the node at nodePath in the tree.
+// Without the SYSTEM datafile every file is a user datafile.
 bool ShowTable(TForm1* form, const QStringList& datafiles, const QStringList& nodePath,
-               const QString& path) {
+               bool withoutSystemFile, const QString& path) {
   MainFormModel& model = form->model();
-  model.Edit1 = ToStdString(datafiles.front());
+  model.chknosystem = withoutSystemFile;
+  model.Edit1 = withoutSystemFile ? std::string() : ToStdString(datafiles.front());
   model.ListBox1.clear();
-  for (qsizetype i = 1; i < datafiles.size(); ++i)
+  for (qsizetype i = withoutSystemFile ? 0 : 1; i < datafiles.size(); ++i)
     model.ListBox1.push_back(ToStdString(datafiles[i]));
   form->syncFromModel();
   // A message box of a failed load would wait for a click that never comes.
@@ -78,7 +80,8 @@ bool ShowTable(TForm1* form, const QStringList& datafiles, const QStringList& no
 }  // namespace
 
 int RunScreenshotTour(Workspace& ws, ChooserSetup setup, const QString& dir,
-                      const QStringList& datafiles, const QStringList& nodePath) {
+                      const QStringList& datafiles, const QStringList& nodePath,
+                      bool withoutSystemFile) {
   QDir().mkpath(dir);
   bool ok = true;
   Tfrmlanguage chooser(ws, setup);
@@ -131,7 +134,7 @@ int RunScreenshotTour(Workspace& ws, ChooserSetup setup, const QString& dir,
   connectWindow.close();
 
   if (!datafiles.isEmpty()) {
-    ok &= ShowTable(form, datafiles, nodePath, dir + "/main_table.png");
+    ok &= ShowTable(form, datafiles, nodePath, withoutSystemFile, dir + "/main_table.png");
     SaveScreen(dir + "/screen_table.png");
   }
   return ok ? 0 : 1;

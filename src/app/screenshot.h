@@ -16,6 +16,7 @@ namespace kestrel::app {
 // Returns 0 when every picture was saved, 1 otherwise.
 int RunScreenshotTour(Workspace& ws, ChooserSetup setup, const QString& dir,
                       const QStringList& datafiles = {},
-                      const QStringList& nodePath = {"SCOTT", "TABLE", "EMP"});
+                      const QStringList& nodePath = {"SCOTT", "TABLE", "EMP"},
+                      bool withoutSystemFile = false);
 
 }  // namespace kestrel::app
