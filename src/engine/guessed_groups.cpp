@@ -4,28 +4,24 @@
 #include <map>
 #include <utility>
 
+#include "datafile/block_format.h"
 #include "datafile/byte_reader.h"
 #include "rows/row_piece.h"
+#include "rows/row_values.h"
 
 namespace kestrel {
 namespace {
 
-constexpr std::uint8_t kDataBlockType = 6;
-constexpr std::uint8_t kTableDataKind = 1;
+using data_header::kCompressedFlag;
+using data_header::kFlagsAt;
+using data_header::kKeyRowHeaderBytes;
+using data_header::kTableCountAt;
+using data_header::kTableDirectoryAt;
+using data_header::kTableEntryBytes;
 
-// Data header of a table block, from its start K (docs/format/rows.md).
-constexpr std::size_t kHeaderFlagsAt = 0;
-constexpr std::uint8_t kCompressedFlag = 0x40;
-constexpr std::size_t kTableCountAt = 1;
-constexpr std::size_t kTableDirectoryAt = 14;
-constexpr std::size_t kTableEntryBytes = 4;
-constexpr std::size_t kKeyRowHeaderBytes = 19;
+// A cluster key row's column count and a member row's key slot.
 constexpr std::size_t kKeyColumnCountAt = 2;
 constexpr std::size_t kKeySlotAt = 3;
-
-// Length prefixes.
-constexpr std::uint8_t kNullPrefix = 0xFF;
-constexpr std::uint8_t kLongPrefix = 0xFE;
 
 // A table has at most 1000 columns; more positions are not tallied.
 constexpr std::size_t kMostColumns = 1000;
@@ -47,27 +43,17 @@ struct GroupWork {
 std::optional<std::size_t> TallyColumns(const ByteView& block, std::size_t at, std::size_t count,
                                         std::size_t first, std::vector<ColumnTally>& tallies) {
   for (std::size_t c = 0; c < count; ++c) {
-    const auto prefix = block.u8(at);
-    if (!prefix) return std::nullopt;
-    std::size_t length = *prefix;
-    std::size_t prefixBytes = 1;
-    if (*prefix == kLongPrefix) {
-      const auto wide = block.u16(at + 1);
-      if (!wide) return std::nullopt;
-      length = *wide;
-      prefixBytes = 3;
-    }
+    const StoredValue value = ReadStoredValue(block, at);
+    if (value.kind == StoredValueKind::kPastBlock) return std::nullopt;
     const std::size_t position = first + c;
     if (position >= tallies.size() && position < kMostColumns) tallies.resize(position + 1);
-    if (*prefix == kNullPrefix) {
+    if (value.kind == StoredValueKind::kNull) {
       if (position < tallies.size()) tallies[position].addNull();
       at += 1;
       continue;
     }
-    const auto value = block.bytes(at + prefixBytes, length);
-    if (!value) return std::nullopt;
-    if (position < tallies.size()) tallies[position].add(*value);
-    at += prefixBytes + length;
+    if (position < tallies.size()) tallies[position].add(value.bytes);
+    at += (block.u8(at) == kLongPrefix ? 3 : 1) + value.bytes.size();
   }
   return at;
 }
@@ -103,7 +89,7 @@ void WalkBlock(const ByteView& block, bool assm, std::int32_t dataObjectNo,
                const GuessSettings& settings) {
   const auto dataHeader = DataHeaderStart(block, assm);
   if (!dataHeader) return;
-  const auto flags = block.u8(*dataHeader + kHeaderFlagsAt);
+  const auto flags = block.u8(*dataHeader + kFlagsAt);
   const auto tables = block.u8(*dataHeader + kTableCountAt);
   if (!flags || !tables || *tables == 0) return;
   if (*flags & kCompressedFlag) {
@@ -170,7 +156,7 @@ std::vector<GuessedGroup> FindGuessedGroups(const DatafileSet& files,
         std::min<std::int64_t>(file.blockCount, static_cast<std::int64_t>(file.blockMap.size()));
     for (std::int64_t h = 0; h < mapped; ++h) {
       const Trdblockinfo& entry = file.blockMap[static_cast<std::size_t>(h)];
-      if (entry.blockType != kDataBlockType || entry.dataKind != kTableDataKind) continue;
+      if (entry.blockType != block::kTypeData || entry.dataKind != block::kDataKindTable) continue;
       const auto dataObject = ByteView(entry.dataObj, order).u32(0);
       if (!dataObject) continue;
       const auto number = static_cast<std::int32_t>(*dataObject);

@@ -20,9 +20,9 @@ namespace {
 constexpr std::uint8_t kDataBlockType = 6;
 
 // Table data header, from the data header start K.
-constexpr std::size_t kTableCountAt = 1;
-constexpr std::size_t kTableDirectoryAt = 14;
-constexpr std::size_t kTableEntryBytes = 4;
+using data_header::kTableCountAt;
+using data_header::kTableDirectoryAt;
+using data_header::kTableEntryBytes;
 
 // Index leaf header, from K.
 constexpr std::size_t kLeafKeyCountAt = 3;
@@ -30,7 +30,7 @@ constexpr std::size_t kLeafSlotCountAt = 8;
 constexpr std::size_t kLeafDirectoryAt = 36;
 constexpr std::uint8_t kLeafRowMarker = 4;
 
-constexpr std::size_t kKeyRowHeaderBytes = 19;
+using data_header::kKeyRowHeaderBytes;
 constexpr std::size_t kTailBytes = 4;
 
 // Row flag bits.

@@ -17,15 +17,15 @@ namespace kestrel {
 namespace {
 
 constexpr std::uint8_t kDataBlockType = 6;
-constexpr std::uint8_t kCompressedFlag = 0x40;  // kdbh flag
+using data_header::kCompressedFlag;  // kdbh flag
 
 // The extended data header, from K.
-constexpr std::size_t kTableCountAt = 1;
+using data_header::kTableCountAt;
 constexpr std::size_t kCompressionFlagsAt = 19;  // flag_9ir2
 constexpr std::size_t kFclsCountAt = 20;
 constexpr std::size_t kFclsAt = 22;
 constexpr std::size_t kFclsEntryBytes = 2;
-constexpr std::size_t kTableEntryBytes = 4;
+using data_header::kTableEntryBytes;
 constexpr std::uint8_t kArchiveCompressed = 0x20;
 constexpr std::uint8_t kCompressedTables = 2;
 

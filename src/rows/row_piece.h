@@ -25,6 +25,16 @@ inline constexpr std::uint8_t kClusterMember = 0x40;
 inline constexpr std::uint8_t kClusterKey = 0x80;
 }  // namespace piece_flag
 
+// The table data header, from its start K (DataHeaderStart).
+namespace data_header {
+inline constexpr std::size_t kFlagsAt = 0;
+inline constexpr std::uint8_t kCompressedFlag = 0x40;  // rows through a symbol table
+inline constexpr std::size_t kTableCountAt = 1;
+inline constexpr std::size_t kTableDirectoryAt = 14;
+inline constexpr std::size_t kTableEntryBytes = 4;  // first slot, slot count
+inline constexpr std::size_t kKeyRowHeaderBytes = 19;  // a cluster key row's header
+}  // namespace data_header
+
 // Where another piece of a row lives: relative block address and row
 // directory slot, stored high byte first in every datafile.
 struct RowPieceAddress {
