@@ -70,7 +70,7 @@ double PlainRead(const std::string& path) {
 double WalkAndDecode(const std::string& dir, std::uint64_t& rows) {
   const kestrel::EventLog log(dir + "/log");
   const kestrel::MessageList messages = kestrel::BuildEnglishMessages();
-  kestrel::Database db;
+  kestrel::LoadedDatabase db;
   kestrel::OpenRequest request;
   request.systemPath = dir + "/system01.dbf";
   request.userPaths = {dir + "/bench01.dbf"};

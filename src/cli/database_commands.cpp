@@ -13,6 +13,7 @@
 #include "cli/row_output.h"
 #include "cli/table_selection.h"
 #include "cli/terminal_text.h"
+#include "common/locale_decimal_point.h"
 #include "dictionary/object_tree_fill.h"
 #include "engine/guessed_dictionary.h"
 #include "engine/table_rows.h"
@@ -61,8 +62,11 @@ void WriteLine(const std::string& line) { std::fwrite(line.data(), 1, line.size(
 // thread that read it, and written in the table's order.
 class TextRun : public RunOutput {
  public:
-  explicit TextRun(RowFormat format) : format_(format) {}
-  void addRow(const DecodedRow& row) override { AppendFormattedLine(text, row, format_); }
+  TextRun(RowFormat format, char decimalSeparator)
+      : format_(format), decimalSeparator_(decimalSeparator) {}
+  void addRow(const DecodedRow& row) override {
+    AppendRowLine(text, row, format_, decimalSeparator_);
+  }
   bool emptyForReuse() override {
     text.clear();
     return true;
@@ -71,13 +75,15 @@ class TextRun : public RunOutput {
 
  private:
   RowFormat format_;
+  char decimalSeparator_;
 };
 
 class TextRowSink : public RowBatchSink {
  public:
-  explicit TextRowSink(RowFormat format) : format_(format) {}
+  TextRowSink(RowFormat format, char decimalSeparator)
+      : format_(format), decimalSeparator_(decimalSeparator) {}
   std::unique_ptr<RunOutput> startRun() const override {
-    return std::make_unique<TextRun>(format_);
+    return std::make_unique<TextRun>(format_, decimalSeparator_);
   }
   bool takeRun(RunOutput& run) override {
     const std::string& text = static_cast<TextRun&>(run).text;
@@ -86,6 +92,7 @@ class TextRowSink : public RowBatchSink {
 
  private:
   RowFormat format_;
+  char decimalSeparator_;
 };
 
 std::vector<std::string> ColumnNames(const TableToRead& table) {
@@ -102,7 +109,7 @@ int WriteAllRows(OpenedDatabase& opened, const Args& args, TableToRead& table,
   std::vector<std::int64_t> blocks;
   if (!ListBlocksOf(opened, table, report, blocks)) return kExitFailed;
   WriteLine(FormatLine(ColumnNames(table), format));
-  TextRowSink sink(format);
+  TextRowSink sink(format, LocaleDecimalPoint());
   const bool written = ReadTableRows(opened.db.files, table, blocks, opened.readSettings(jobs),
                                      opened.log, opened.messages, report, sink);
   std::fflush(stdout);
@@ -138,7 +145,7 @@ int WritePage(OpenedDatabase& opened, const Args& args, TableToRead& table, RowF
   std::string text;
   for (DecodedRow& row : rows) {
     row.resize(table.columns.size());
-    AppendFormattedLine(text, row, format);
+    AppendRowLine(text, row, format, LocaleDecimalPoint());
   }
   WriteLine(text);
   std::fflush(stdout);

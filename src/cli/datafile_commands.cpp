@@ -42,7 +42,7 @@ int RunInfo(const Args& args) {
   OpenedDatabase opened;
   if (!OpenDatafilesFromArgs(args, opened)) return kExitFailed;
   const bool loaded = LoadDictionaryOf(opened);
-  const Database& ws = opened.db;
+  const LoadedDatabase& ws = opened.db;
   std::printf("block size: %d\n", ws.files.blockSize);
   std::printf("byte order: %s\n", ws.files.byteSwap ? "big-endian" : "little-endian");
   if (ws.bootstrapSegmentHeader) {
@@ -82,7 +82,7 @@ int RunExtents(const Args& args) {
   OpenedDatabase opened;
   if (!OpenDatafilesFromArgs(args, opened)) return kExitFailed;
   if (!ApplyAssmOverrides(opened.db.files, args)) return kExitUsage;
-  const Database& ws = opened.db;
+  const LoadedDatabase& ws = opened.db;
   std::vector<std::string> lines;
   DatafileNotes notes;
   const int result =

@@ -2,6 +2,8 @@
 // CREATE TABLE script, or its stored code read from SOURCE$ by the engine.
 #include "cli/export_commands.h"
 
+#include <kestrel/value_text.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -131,10 +133,11 @@ std::optional<std::vector<DecodedRow>> SourceLinesOf(OpenedDatabase& opened, std
 
   std::vector<std::pair<std::int64_t, DecodedRow>> numbered;
   for (DecodedRow& row : sink.rows) {
-    if (row.size() < 3 || ParseInteger(row[0]) != objNo) continue;
-    const auto line = ParseInteger(row[1]);
+    if (row.size() < 3 || ParseInteger(ValueText(row[0])) != objNo) continue;
+    const std::string lineText = ValueText(row[1]);
+    const auto line = ParseInteger(lineText);
     if (!line) {
-      PrintError("'" + row[1] + "' is not a valid integer value");
+      PrintError("'" + lineText + "' is not a valid integer value");
       return std::nullopt;
     }
     numbered.emplace_back(*line, std::move(row));
@@ -205,8 +208,10 @@ int RunSource(const Args& args) {
   }
   const auto rows = SourceLinesOf(opened, object->data);
   if (!rows) return kExitFailed;
-  std::vector<std::string_view> lines;
-  for (const DecodedRow& row : *rows) lines.push_back(row[2]);
+  // Each line as the window's hidden grid holds it: its display text.
+  std::vector<std::string> texts;
+  for (const DecodedRow& row : *rows) texts.push_back(ValueText(row[2]));
+  std::vector<std::string_view> lines(texts.begin(), texts.end());
   const Status written = WriteTextFile(*out, StoredCodeText(lines));
   if (!written.ok()) {
     PrintError(written.message());

@@ -20,7 +20,7 @@
 namespace kestrel::cli {
 
 struct OpenedDatabase {
-  Database db;
+  LoadedDatabase db;
   EventLog log = EventLog(EventLog::DefaultFolder());
   MessageList messages = BuildEnglishMessages();
   std::vector<ReadReport> reports;  // the dictionary's reads, then the command's

@@ -1,65 +1,8 @@
 #include "cli/row_output.h"
 
+#include <kestrel/value_text.h>
+
 namespace kestrel::cli {
-namespace {
-
-// True when text holds none of the bytes that need escaping or quoting.
-// (A loop over the bytes: find_first_of looks up every byte of text in the
-// set one by one, which was most of the cost of writing a table.)
-template <char... kSpecial>
-bool Plain(const std::string& text) {
-  for (char c : text) {
-    if (((c == kSpecial) || ...)) return false;
-  }
-  return true;
-}
-
-void AppendTsvField(std::string& field, const std::string& text) {
-  if (Plain<'\t', '\n', '\r', '\\'>(text)) {
-    field += text;
-    return;
-  }
-  for (char c : text) {
-    switch (c) {
-      case '\t':
-        field += "\\t";
-        break;
-      case '\n':
-        field += "\\n";
-        break;
-      case '\r':
-        field += "\\r";
-        break;
-      case '\\':
-        field += "\\\\";
-        break;
-      default:
-        field += c;
-    }
-  }
-}
-
-void AppendCsvField(std::string& field, const std::string& text) {
-  if (Plain<',', '"', '\r', '\n'>(text)) {
-    field += text;
-    return;
-  }
-  // Quoted, each double quote doubled; the stretches between quotes are
-  // copied whole.
-  field += '"';
-  std::size_t from = 0;
-  for (std::size_t quote = text.find('"'); quote != std::string::npos;
-       quote = text.find('"', from)) {
-    field.append(text, from, quote + 1 - from);
-    field += '"';
-    from = quote + 1;
-  }
-  field.append(text, from, std::string::npos);
-  field += '"';
-}
-
-}  // namespace
-
 std::string FormatLine(const std::vector<std::string>& fields, RowFormat format) {
   std::string line;
   AppendFormattedLine(line, fields, format);
@@ -71,9 +14,38 @@ void AppendFormattedLine(std::string& out, const std::vector<std::string>& field
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out += format == RowFormat::kCsv ? ',' : '\t';
     if (format == RowFormat::kCsv) {
-      AppendCsvField(out, fields[i]);
+      AppendCsvText(out, fields[i]);
     } else {
-      AppendTsvField(out, fields[i]);
+      AppendTsvText(out, fields[i]);
+    }
+  }
+  out += format == RowFormat::kCsv ? "\r\n" : "\n";
+}
+
+void AppendRowLine(std::string& out, const DecodedRow& row, RowFormat format,
+                   char decimalSeparator) {
+  thread_local std::string text;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (format == RowFormat::kCsv) {
+      if (i > 0) out += ',';
+      AppendCsvField(out, row[i]);
+    } else {
+      if (i > 0) out += '\t';
+      text.clear();
+      AppendValueText(text, row[i], decimalSeparator);
+      AppendTsvText(out, text);
+    }
+  }
+  out += format == RowFormat::kCsv ? "\r\n" : "\n";
+}
+
+void AppendDataLine(std::string& out, const DecodedRow& row, RowFormat format) {
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (i > 0) out += format == RowFormat::kCsv ? ',' : '\t';
+    if (format == RowFormat::kCsv) {
+      AppendCsvField(out, row[i]);
+    } else {
+      AppendTsvField(out, row[i]);
     }
   }
   out += format == RowFormat::kCsv ? "\r\n" : "\n";

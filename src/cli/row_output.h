@@ -1,4 +1,4 @@
-// Writing grid rows as text: tab-separated (tab, line breaks and backslash
+// Writing rows as text: tab-separated (tab, line breaks and backslash
 // escaped as \t \n \r \\) or CSV after RFC 4180 (quoted where needed, CRLF).
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/string_grid.h"
+#include "rows/decoded_row.h"
 
 namespace kestrel::cli {
 
@@ -17,6 +18,16 @@ std::string FormatLine(const std::vector<std::string>& fields, RowFormat format)
 // The same, appended to out.
 void AppendFormattedLine(std::string& out, const std::vector<std::string>& fields,
                          RowFormat format);
+
+// One line of a row as `rows` writes it: TSV with each value's display text
+// (what the grid shows, "<NULL>" for NULL); CSV with data fields (a NULL is
+// an empty unquoted field, a text always itself).
+void AppendRowLine(std::string& out, const DecodedRow& row, RowFormat format,
+                   char decimalSeparator);
+
+// One line of a row as a data file holds it (unload): data fields in both
+// formats, a NULL an empty field.
+void AppendDataLine(std::string& out, const DecodedRow& row, RowFormat format);
 
 // The header (row 0) or data row of the grid, without the row-number column 0.
 std::vector<std::string> GridLine(const StringGrid& grid, int row);

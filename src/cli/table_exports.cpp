@@ -31,7 +31,7 @@ class LoadSink : public RowBatchSink {
         script_(std::move(script)),
         filter_(filter),
         events_(events),
-        insert_(session, table.columns, std::move(log), LocaleDecimalPoint()) {
+        insert_(session, table.columns, std::move(log)) {
     if (createFirst) createTable();
   }
 

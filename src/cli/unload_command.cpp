@@ -2,6 +2,8 @@
 // loaded dictionary (no tree, no grid) into a folder of load-ready files.
 #include "cli/unload_command.h"
 
+#include <kestrel/value_text.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -212,18 +214,18 @@ std::optional<std::string> WriteWholeFile(const std::string& path, const std::st
 }
 
 // A run's rows as data-file lines, made on the reading thread: NULL is an
-// empty field, every other value the text the grid shows.
+// empty field, a text always itself.
 class LoadLineRun : public RunOutput {
  public:
   explicit LoadLineRun(RowFormat format) : format_(format) {}
   void addRow(const DecodedRow& row) override {
-    fields_.assign(row.begin(), row.end());
-    if (longest.size() < fields_.size()) longest.resize(fields_.size(), 0);
-    for (std::size_t k = 0; k < fields_.size(); ++k) {
-      if (fields_[k] == kNullText) fields_[k].clear();
-      longest[k] = std::max(longest[k], fields_[k].size());
+    if (longest.size() < row.size()) longest.resize(row.size(), 0);
+    for (std::size_t k = 0; k < row.size(); ++k) {
+      field_.clear();
+      AppendDataText(field_, row[k]);
+      longest[k] = std::max(longest[k], field_.size());
     }
-    AppendFormattedLine(text, fields_, format_);
+    AppendDataLine(text, row, format_);
   }
   bool emptyForReuse() override {
     text.clear();
@@ -235,7 +237,7 @@ class LoadLineRun : public RunOutput {
 
  private:
   RowFormat format_;
-  std::vector<std::string> fields_;
+  std::string field_;
 };
 
 class DataFileSink : public RowBatchSink {

@@ -4,6 +4,8 @@
 // followed into the neighbours by their file numbers.
 #include "cli/walk_block_command.h"
 
+#include <kestrel/value_text.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -11,6 +13,7 @@
 
 #include "cli/datafile_commands.h"
 #include "datafile/block_checks.h"
+#include "engine/column_list.h"
 #include "datafile/datafile_set.h"
 #include "datafile/segment_header.h"
 #include "i18n/message_table.h"
@@ -49,7 +52,7 @@ class PrintingSink : public RowSink {
     std::string line;
     for (std::size_t i = 0; i < row.size(); ++i) {
       if (i > 0) line += '\t';
-      line += row[i];
+      AppendValueText(line, row[i]);
     }
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
@@ -72,38 +75,6 @@ std::optional<std::int32_t> ParseInt32(std::string_view text) {
 ArgSyntax WalkBlockArgSyntax() {
   return {{"--block-size", "--table-index", "--columns", "--file"},
           {"--big-endian", "--assm", "--iot", "--dump-records", "--deleted"}};
-}
-
-std::optional<std::vector<Trdsyscolumns>> ParseColumnList(const std::string& text,
-                                                          std::string& error) {
-  std::vector<Trdsyscolumns> columns;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t comma = std::min(text.find(',', start), text.size());
-    std::string_view item(text.data() + start, comma - start);
-    Trdsyscolumns column;
-    column.segColNo = static_cast<std::int32_t>(columns.size() + 1);
-    if (const auto at = item.find('@'); at != std::string_view::npos) {
-      const auto segCol = ParseInt32(item.substr(at + 1));
-      if (!segCol) break;
-      column.segColNo = *segCol;
-      item = item.substr(0, at);
-    }
-    if (const auto colon = item.find(':'); colon != std::string_view::npos) {
-      const auto charset = ParseInt32(item.substr(colon + 1));
-      if (!charset) break;
-      column.charsetId = *charset;
-      item = item.substr(0, colon);
-    }
-    const auto typeNo = ParseInt32(item);
-    if (!typeNo) break;
-    column.typeNo = *typeNo;
-    columns.push_back(column);
-    start = comma + 1;
-    if (comma == text.size()) return columns;
-  }
-  error = "cannot read the column list \"" + text + "\"";
-  return std::nullopt;
 }
 
 int RunWalkBlock(const Args& args) {

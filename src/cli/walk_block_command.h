@@ -9,15 +9,11 @@
 
 #include "cli/cli_args.h"
 #include "dictionary/dictionary_records.h"
+#include "engine/column_list.h"
 
 namespace kestrel::cli {
 
 ArgSyntax WalkBlockArgSyntax();
-
-// "TYPE#[:CHARSETID][@SEGCOL#],...": SEGCOL# defaults to the place in the list
-// (from 1), CHARSETID to 0. nullopt with error set for anything malformed.
-std::optional<std::vector<Trdsyscolumns>> ParseColumnList(const std::string& text,
-                                                          std::string& error);
 
 // Exit status: 0 rows printed (maybe none), 1 the block could not be read in
 // full, 2 wrong usage.

@@ -30,8 +30,21 @@ struct DbBytes {
   friend bool operator==(const DbBytes&, const DbBytes&) = default;
 };
 
-// A parameter's value: NULL, text, a double, an integer, an exact decimal or bytes.
-using DbValue = std::variant<std::monostate, std::string, double, std::int64_t, DbDecimal, DbBytes>;
+// A date and time as ISO text, "2014-12-31 23:59:59", then ".123456789" when
+// it has a fraction of a second and "+08:00" when it has an offset (a year
+// before the common era is negative: "-4712-01-01 00:00:00"). Bound as the
+// driver's timestamp type (a zoned one as text the server reads), SQLite's
+// ISO text.
+struct DbDateTime {
+  std::string text;
+  bool withZone = false;
+  friend bool operator==(const DbDateTime&, const DbDateTime&) = default;
+};
+
+// A parameter's value: NULL, text, a double, an integer, an exact decimal,
+// bytes or a date and time.
+using DbValue = std::variant<std::monostate, std::string, double, std::int64_t, DbDecimal, DbBytes,
+                             DbDateTime>;
 
 class DatabaseSession {
  public:

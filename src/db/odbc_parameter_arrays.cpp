@@ -9,7 +9,7 @@
 namespace kestrel {
 namespace {
 
-enum class Kind { kNull, kText, kDouble, kInteger, kDecimal, kBytes };
+enum class Kind { kNull, kText, kDouble, kInteger, kDecimal, kBytes, kDateTime, kZonedDateTime };
 
 Kind KindOf(const DbValue& value) {
   if (std::holds_alternative<std::string>(value)) return Kind::kText;
@@ -17,6 +17,9 @@ Kind KindOf(const DbValue& value) {
   if (std::holds_alternative<std::int64_t>(value)) return Kind::kInteger;
   if (std::holds_alternative<DbDecimal>(value)) return Kind::kDecimal;
   if (std::holds_alternative<DbBytes>(value)) return Kind::kBytes;
+  if (const auto* dateTime = std::get_if<DbDateTime>(&value)) {
+    return dateTime->withZone ? Kind::kZonedDateTime : Kind::kDateTime;
+  }
   return Kind::kNull;
 }
 
@@ -49,6 +52,8 @@ struct ArrayShape {
       case Kind::kText:
       case Kind::kDecimal:
       case Kind::kBytes:
+      case Kind::kDateTime:
+      case Kind::kZonedDateTime:
         return std::max<std::size_t>(1, longest);
       case Kind::kNull:
         break;
@@ -78,6 +83,8 @@ std::optional<ArrayShape> WithValue(ArrayShape shape, const DbValue& value) {
     shape.longest = std::max(shape.longest, text->size());
   } else if (const auto* binary = std::get_if<DbBytes>(&value)) {
     shape.longest = std::max(shape.longest, binary->bytes.size());
+  } else if (const auto* dateTime = std::get_if<DbDateTime>(&value)) {
+    shape.longest = std::max(shape.longest, dateTime->text.size());
   } else if (const auto* decimal = std::get_if<DbDecimal>(&value)) {
     const DecimalShape decimalShape = ShapeOfDecimal(decimal->text);
     shape.longest = std::max(shape.longest, decimal->text.size());
@@ -107,6 +114,9 @@ void FillElement(OdbcParameterArray& array, Kind kind, std::size_t k, const DbVa
   } else if (const auto* binary = std::get_if<DbBytes>(&value)) {
     if (!binary->bytes.empty()) std::memcpy(element, binary->bytes.data(), binary->bytes.size());
     indicator = static_cast<SQLLEN>(binary->bytes.size());
+  } else if (const auto* dateTime = std::get_if<DbDateTime>(&value)) {
+    std::memcpy(element, dateTime->text.data(), dateTime->text.size());
+    indicator = static_cast<SQLLEN>(dateTime->text.size());
   } else if (const auto* decimal = std::get_if<DbDecimal>(&value)) {
     std::memcpy(element, decimal->text.data(), decimal->text.size());
     indicator = static_cast<SQLLEN>(decimal->text.size());
@@ -208,6 +218,17 @@ std::size_t FillOdbcParameterArrays(const std::vector<std::vector<DbValue>>& row
       case Kind::kBytes:
         array.cType = SQL_C_BINARY;
         array.sqlType = BinarySqlType(shape.longest);
+        array.columnSize = std::max<SQLULEN>(1, shape.longest);
+        break;
+      case Kind::kDateTime:
+        // ISO text the driver converts to the timestamp type.
+        array.sqlType = SQL_TYPE_TIMESTAMP;
+        array.columnSize = std::max<SQLULEN>(19, shape.longest);
+        array.decimalDigits = 9;
+        break;
+      case Kind::kZonedDateTime:
+        // ODBC has no zoned timestamp type: the server reads the ISO text.
+        array.sqlType = SQL_VARCHAR;
         array.columnSize = std::max<SQLULEN>(1, shape.longest);
         break;
       case Kind::kDouble:

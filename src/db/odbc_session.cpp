@@ -263,6 +263,15 @@ Status OdbcSession::bindParameters() {
       rc = SQLBindParameter(h.statement, position, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_NUMERIC,
                             shape.precision, shape.scale, const_cast<char*>(decimal->text.data()),
                             slot.indicator, &slot.indicator);
+    } else if (const auto* dateTime = std::get_if<DbDateTime>(&value)) {
+      // ISO text the driver converts to its timestamp type; ODBC has no zoned
+      // timestamp, so a zoned one goes as text the server reads.
+      slot.indicator = static_cast<SQLLEN>(dateTime->text.size());
+      rc = SQLBindParameter(h.statement, position, SQL_PARAM_INPUT, SQL_C_CHAR,
+                            dateTime->withZone ? SQL_VARCHAR : SQL_TYPE_TIMESTAMP,
+                            std::max<SQLULEN>(19, dateTime->text.size()),
+                            dateTime->withZone ? 0 : 9, const_cast<char*>(dateTime->text.data()),
+                            slot.indicator, &slot.indicator);
     } else if (const auto* binary = std::get_if<DbBytes>(&value)) {
       slot.indicator = static_cast<SQLLEN>(binary->bytes.size());
       rc = SQLBindParameter(h.statement, position, SQL_PARAM_INPUT, SQL_C_BINARY,

@@ -112,6 +112,11 @@ int BindValue(sqlite3_stmt* statement, int index, const DbValue& value, bool cop
   if (const auto* decimal = std::get_if<DbDecimal>(&value)) {
     return BindDecimal(statement, index, decimal->text);
   }
+  if (const auto* dateTime = std::get_if<DbDateTime>(&value)) {
+    return sqlite3_bind_text(statement, index, dateTime->text.data(),
+                             static_cast<int>(dateTime->text.size()),
+                             copyText ? SQLITE_TRANSIENT : SQLITE_STATIC);
+  }
   if (const auto* binary = std::get_if<DbBytes>(&value)) {
     // An empty blob stays a value (a NULL data pointer would bind NULL).
     if (binary->bytes.empty()) return sqlite3_bind_zeroblob(statement, index, 0);

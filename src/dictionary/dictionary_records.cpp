@@ -6,8 +6,6 @@
 namespace kestrel {
 namespace {
 
-constexpr std::size_t kShortStringCharacters = 255;
-
 template <typename Int>
 Int TextToNumber(const std::string& text) {
   Int value = 0;
@@ -15,67 +13,6 @@ Int TextToNumber(const std::string& text) {
   auto [ptr, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || error != std::errc() || ptr != end) return kMissingNumber;
   return value;
-}
-
-// Reads the values of one decoded row by position; a position the row does
-// not have reads as "<NULL>".
-class RowValues {
- public:
-  explicit RowValues(const DecodedRow& row) : row_(row) {}
-
-  const std::string& text(std::size_t k) const { return k < row_.size() ? row_[k] : null_; }
-  std::int32_t number(std::size_t k) const { return TextToInt(text(k)); }
-  // At most 255 characters, never splitting a UTF-8 sequence.
-  std::string shortString(std::size_t k) const {
-    const std::string& value = text(k);
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-      const bool startsCharacter = (static_cast<unsigned char>(value[i]) & 0xC0) != 0x80;
-      if (startsCharacter && ++characters > kShortStringCharacters) return value.substr(0, i);
-    }
-    return value;
-  }
-  // A short string without leading and trailing blanks and control characters.
-  std::string trimmed(std::size_t k) const {
-    const std::string value = shortString(k);
-    std::size_t first = 0, last = value.size();
-    while (first < last && static_cast<unsigned char>(value[first]) <= ' ') ++first;
-    while (last > first && static_cast<unsigned char>(value[last - 1]) <= ' ') --last;
-    return value.substr(first, last - first);
-  }
-
- private:
-  const DecodedRow& row_;
-  const std::string null_ = kNullText;
-};
-
-Trdsyscolumns ColumnFromRow(const RowValues& v) {
-  Trdsyscolumns c;
-  c.objNo = v.number(0);
-  c.colNo = v.number(1);
-  c.segColNo = v.number(2);
-  c.segColLength = v.number(3);
-  c.offset = v.number(4);
-  c.name = v.shortString(5);
-  c.typeNo = v.number(6);
-  c.length = v.number(7);
-  c.fixedStorage = v.number(8);
-  c.precisionNo = v.number(9);
-  c.scale = v.number(10);
-  c.nullFlag = v.number(11);
-  c.defLength = v.number(12);
-  c.defaultText = v.shortString(13);
-  c.intColNo = v.number(14);
-  c.property = v.number(15);
-  c.charsetId = v.number(16);
-  c.charsetForm = v.number(17);
-  c.spare1 = v.number(18);
-  c.spare2 = v.number(19);
-  c.spare3 = v.number(20);
-  c.spare4 = v.text(21);
-  c.spare5 = v.text(22);
-  c.spare6 = v.shortString(23);
-  return c;
 }
 
 Trdsyscolumns BuiltInColumn(std::int32_t colNo, const char* name, std::int32_t segColNo,
@@ -115,43 +52,6 @@ bool IsDictionaryObject(const Dictionary& dictionary, std::int32_t objNo) {
       return true;
     default:
       return dictionary.propsObject != 0 && objNo == dictionary.propsObject;
-  }
-}
-
-void StoreDictionaryRow(Dictionary& d, std::int32_t objNo, const DecodedRow& values) {
-  const RowValues v(values);
-  switch (objNo) {
-    case kObjCol:
-      d.sysColumns.push_back(ColumnFromRow(v));
-      break;
-    case kObjTab:
-      d.sysTables.push_back({v.number(0), v.number(1), v.number(3), v.number(4), v.number(6),
-                             v.number(29), v.number(2), v.number(5)});
-      break;
-    case kObjObj:
-      d.sysObjects.push_back(
-          {v.number(0), v.number(1), v.number(2), v.shortString(3), v.number(6), v.number(13),
-           v.text(5) == kNullText ? std::string() : v.shortString(5)});
-      break;
-    case kObjUser:
-      d.sysUsers.push_back({v.number(0), v.shortString(1)});
-      break;
-    case kObjInd:
-      // Value 0, the indexed table, goes to the third field.
-      d.sysIndexes.push_back({v.number(1), v.number(2), v.number(0), v.number(4), v.number(5),
-                              v.number(12), v.number(3)});
-      break;
-    case kObjFile:
-      d.sysFiles.push_back({v.number(0), v.number(3), v.number(4), v.number(2)});
-      break;
-    case kObjTs:
-      d.sysTablespaces.push_back({v.number(0), v.trimmed(1), v.number(22)});
-      break;
-    default:
-      break;
-  }
-  if (d.propsObject != 0 && objNo == d.propsObject) {
-    d.sysProps.push_back({v.trimmed(0), v.trimmed(1)});
   }
 }
 

@@ -1,6 +1,6 @@
 // In-memory records of the dictionary tables (COL$, TAB$, OBJ$, USER$, IND$,
-// FILE$, TS$, PROPS$), each filled from one decoded row: value k of the row is
-// the k-th text the row walker produced. Missing numbers are kMissingNumber.
+// FILE$, TS$, PROPS$), each filled from one row the row walker decoded
+// (engine/dictionary_rows.h). Missing numbers are kMissingNumber.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +8,6 @@
 #include <vector>
 
 namespace kestrel {
-
-// A decoded row: one text per column definition; NULL is kNullText.
-using DecodedRow = std::vector<std::string>;
-inline constexpr const char* kNullText = "<NULL>";
 
 // A dictionary number that is NULL or not a decimal integer in range.
 inline constexpr std::int32_t kMissingNumber = -10;
@@ -191,10 +187,6 @@ std::int64_t TextToInt64(const std::string& text);
 
 // True when rows of objNo go to the dictionary store while a load runs.
 bool IsDictionaryObject(const Dictionary& dictionary, std::int32_t objNo);
-
-// Appends a decoded row of dictionary object objNo to its array (and, when
-// objNo is PROPS$, to sysProps). Values the row lacks read as "<NULL>".
-void StoreDictionaryRow(Dictionary& dictionary, std::int32_t objNo, const DecodedRow& values);
 
 // The built-in definition of COL$ (object 21): 24 entries in creation order.
 const std::vector<Trdsyscolumns>& BuiltInColDollarColumns();

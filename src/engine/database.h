@@ -16,7 +16,7 @@
 
 namespace kestrel {
 
-struct Database {
+struct LoadedDatabase {
   // Datafiles: block size, byte order and the open files.
   DatafileSet files;
   // Tables are found through their segment headers' extent maps; else

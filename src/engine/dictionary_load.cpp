@@ -1,5 +1,7 @@
 #include "engine/dictionary_load.h"
 
+#include "engine/dictionary_rows.h"
+
 #include "common/progress.h"
 #include "engine/bigfile_numbers.h"
 #include "engine/dictionary_text.h"
@@ -82,7 +84,7 @@ class DictionaryRowSink : public RowBatchSink {
 
 // Reads one dictionary table into its array; the failure message when its
 // segment cannot be found or its block list cannot be built.
-std::optional<std::string> ReadDictionaryTable(Database& db, const DictionaryTable& entry,
+std::optional<std::string> ReadDictionaryTable(LoadedDatabase& db, const DictionaryTable& entry,
                                                const DictionaryLoadSettings& settings,
                                                const EventLog& log, const MessageList& messages,
                                                const DictionaryLoadEvents& events,
@@ -162,7 +164,7 @@ std::optional<std::string> ReadDictionaryTable(Database& db, const DictionaryTab
   return std::nullopt;
 }
 
-void TakeNlsValues(Database& db) {
+void TakeNlsValues(LoadedDatabase& db) {
   for (const Trdprop& prop : db.dictionary.sysProps) {
     if (prop.name == "NLS_CHARACTERSET") db.nlsCharacterSet = prop.value;
     if (prop.name == "NLS_NCHAR_CHARACTERSET") db.nlsNcharCharacterSet = prop.value;
@@ -183,7 +185,7 @@ std::uint8_t TablespaceIsAssm(const Dictionary& dictionary, std::int32_t fileNo)
   return 1;
 }
 
-std::optional<std::string> LoadDictionaryTables(Database& db,
+std::optional<std::string> LoadDictionaryTables(LoadedDatabase& db,
                                                 const DictionaryLoadSettings& settings,
                                                 const EventLog& log, const MessageList& messages,
                                                 const DictionaryLoadEvents& events,

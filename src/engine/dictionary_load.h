@@ -41,7 +41,7 @@ struct DictionaryLoadEvents {
 // the tables read until then stay in db.dictionary. After a full scan, the
 // table blocks of the user datafiles that the dictionary does not name are
 // added as guessed tables of UNKNOWN (engine/guessed_dictionary.h).
-std::optional<std::string> LoadDictionaryTables(Database& db,
+std::optional<std::string> LoadDictionaryTables(LoadedDatabase& db,
                                                 const DictionaryLoadSettings& settings,
                                                 const EventLog& log, const MessageList& messages,
                                                 const DictionaryLoadEvents& events,

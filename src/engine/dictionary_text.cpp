@@ -4,6 +4,7 @@
 
 #include "rows/column_decoder.h"
 #include "rows/database_text.h"
+#include "rows/decoded_row.h"
 
 namespace kestrel {
 namespace {

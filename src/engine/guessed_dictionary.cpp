@@ -103,7 +103,7 @@ std::set<std::int32_t> NamedDataObjects(const Dictionary& dictionary) {
   return named;
 }
 
-std::size_t AddGuessedGroups(Database& db, const EventLog& log) {
+std::size_t AddGuessedGroups(LoadedDatabase& db, const EventLog& log) {
   db.guessedGroups.clear();
   if (db.fromSegmentHeaders) return 0;
   GuessSettings settings;
@@ -169,7 +169,7 @@ std::size_t AddGuessedGroups(Database& db, const EventLog& log) {
   return db.guessedGroups.size();
 }
 
-std::size_t LoadGuessedDictionary(Database& db, const EventLog& log) {
+std::size_t LoadGuessedDictionary(LoadedDatabase& db, const EventLog& log) {
   db.dictionary = Dictionary{};
   db.nlsCharacterSet.clear();
   db.nlsNcharCharacterSet.clear();
@@ -182,7 +182,7 @@ std::size_t LoadGuessedDictionary(Database& db, const EventLog& log) {
   return AddGuessedGroups(db, log);
 }
 
-const GuessedGroup* GuessedGroupOf(const Database& db, std::int32_t objNo) {
+const GuessedGroup* GuessedGroupOf(const LoadedDatabase& db, std::int32_t objNo) {
   for (const GuessedGroup& group : db.guessedGroups) {
     if (group.objectNo == objNo) return &group;
   }

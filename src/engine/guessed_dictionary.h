@@ -29,15 +29,15 @@ std::set<std::int32_t> NamedDataObjects(const Dictionary& dictionary);
 // keeps them in db.guessedGroups and adds them to db.dictionary under
 // UNKNOWN. Needs the full scan's block maps: with segment headers nothing
 // is found. Returns the number of groups added; each is logged.
-std::size_t AddGuessedGroups(Database& db, const EventLog& log);
+std::size_t AddGuessedGroups(LoadedDatabase& db, const EventLog& log);
 
 // The dictionary of a database opened without its SYSTEM datafile: every
 // group of table blocks as a guessed table, nothing else. Returns the number
 // of groups.
-std::size_t LoadGuessedDictionary(Database& db, const EventLog& log);
+std::size_t LoadGuessedDictionary(LoadedDatabase& db, const EventLog& log);
 
 // The group db.guessedGroups holds for object objNo; nullptr when none.
-const GuessedGroup* GuessedGroupOf(const Database& db, std::int32_t objNo);
+const GuessedGroup* GuessedGroupOf(const LoadedDatabase& db, std::int32_t objNo);
 
 // Replaces the columns of a table with the ones given (TYPE#, CHARSETID and
 // SEGCOL# as walk-block takes them): a column keeps the name of the column

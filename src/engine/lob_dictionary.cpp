@@ -1,3 +1,4 @@
+#include "engine/dictionary_rows.h"
 #include "engine/lob_dictionary.h"
 
 #include "engine/table_to_read.h"
@@ -60,9 +61,7 @@ bool LobRowSink::takeRun(RunOutput& run) {
   for (const DecodedRow& row : static_cast<KeptRows&>(run).rows) {
     for (std::size_t field = 0; field < positions_.size(); ++field) {
       const int k = positions_[field];
-      values[field] = k >= 0 && static_cast<std::size_t>(k) < row.size()
-                          ? TextToInt(row[static_cast<std::size_t>(k)])
-                          : kMissingNumber;
+      values[field] = DictionaryNumber(row, k);
     }
     table_.add(target_, values);
   }

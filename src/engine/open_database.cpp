@@ -27,7 +27,7 @@ void JudgeSpaceManagement(Trddatafile& file) {
 
 }  // namespace
 
-OpenStage OpenDatabaseFiles(Database& db, const OpenRequest& request, const EventLog& log,
+OpenStage OpenDatabaseFiles(LoadedDatabase& db, const OpenRequest& request, const EventLog& log,
                             const MessageList& messages, const OpenEvents& events) {
   const auto refuse = [&](const std::string& message, const OpenResult& result) {
     const std::string text = message + FileProblemText(result);

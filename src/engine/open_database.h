@@ -46,7 +46,7 @@ struct OpenEvents {
 // set, and each file's space management is judged from its own blocks;
 // warnings and notes of the datafile layer go to log. Two files with one
 // file number are refused: addresses naming it could mean either.
-OpenStage OpenDatabaseFiles(Database& db, const OpenRequest& request, const EventLog& log,
+OpenStage OpenDatabaseFiles(LoadedDatabase& db, const OpenRequest& request, const EventLog& log,
                             const MessageList& messages, const OpenEvents& events);
 
 }  // namespace kestrel

@@ -1,3 +1,4 @@
+#include "engine/dictionary_rows.h"
 #include "engine/partition_dictionary.h"
 
 namespace kestrel {
@@ -46,9 +47,7 @@ bool PartitionRowSink::takeRun(RunOutput& run) {
   for (const DecodedRow& row : static_cast<KeptRows&>(run).rows) {
     auto number = [&row, this](std::size_t field) {
       const int k = positions_[field];
-      return k >= 0 && static_cast<std::size_t>(k) < row.size()
-                 ? TextToInt(row[static_cast<std::size_t>(k)])
-                 : kMissingNumber;
+      return DictionaryNumber(row, k);
     };
     target_.push_back({number(0), number(1), number(2), number(3), number(4), number(5),
                        number(6), number(7)});

@@ -17,6 +17,7 @@
 #include "engine/table_to_read.h"
 #include "i18n/message_table.h"
 #include "log/event_log.h"
+#include "rows/decoded_row.h"
 #include "rows/read_report.h"
 
 namespace kestrel {

@@ -1,128 +1,66 @@
-// The insert statement and the values it binds for each cell.
+// The insert statement and the typed value it binds for each column value.
 #include "export/insert_statement.h"
 
-#include <charconv>
-#include <cmath>
-#include <limits>
-#include <optional>
+#include <cstdio>
 
-#include "common/trim.h"
+#include <kestrel/value_text.h>
+
 #include "export/oracle_identifier.h"
-#include "export/table_script.h"
-#include "rows/value_markers.h"
 
 namespace kestrel {
 namespace {
 
-constexpr std::string_view kNullMarker = "<NULL>";
-constexpr std::string_view kUnsupportedMarker = "type not support";
-constexpr std::string_view kBadValueMarker = "<bad value";
+void AppendPadded(std::string& out, std::int64_t value, int width) {
+  char buffer[32];
+  const int written = std::snprintf(buffer, sizeof buffer, "%0*lld", width,
+                                    static_cast<long long>(value < 0 ? -value : value));
+  if (value < 0) out += '-';
+  out.append(buffer, static_cast<std::size_t>(written));
+}
 
-// A decimal number (optional sign, digits with one decimal separator,
-// optional exponent), blanks around it allowed. The text is returned with a
-// point as decimal separator in *normal, its significant digits in *digits.
-bool ParseDecimal(std::string_view cell, char decimalSeparator, double* value, std::string* normal,
-                  int* digits) {
-  const std::string_view text = TrimControls(cell);
-  normal->clear();
-  *digits = 0;
-  std::size_t k = 0;
-  if (k < text.size() && (text[k] == '+' || text[k] == '-')) {
-    if (text[k] == '-') *normal += '-';
-    ++k;
-  }
-  bool anyDigit = false;
-  bool leading = true;
-  bool separatorSeen = false;
-  for (; k < text.size(); ++k) {
-    const char c = text[k];
-    if (c >= '0' && c <= '9') {
-      anyDigit = true;
-      if (c != '0') leading = false;
-      if (!leading) ++*digits;
-      *normal += c;
-    } else if (c == decimalSeparator && !separatorSeen) {
-      separatorSeen = true;
-      *normal += '.';
+DbDateTime DateTimeBind(const DateTime& t) {
+  DbDateTime bound;
+  std::string& text = bound.text;
+  AppendPadded(text, t.year, 4);
+  text += '-';
+  AppendPadded(text, t.month, 2);
+  text += '-';
+  AppendPadded(text, t.day, 2);
+  text += ' ';
+  AppendPadded(text, t.hour, 2);
+  text += ':';
+  AppendPadded(text, t.minute, 2);
+  text += ':';
+  AppendPadded(text, t.second, 2);
+  if (t.hasFraction) {
+    // Microseconds when that is exact (the common case, and what most
+    // servers keep), else every nanosecond digit.
+    text += '.';
+    if (t.nanosecond % 1000 == 0) {
+      AppendPadded(text, t.nanosecond / 1000, 6);
     } else {
-      break;
+      AppendPadded(text, t.nanosecond, 9);
     }
   }
-  if (!anyDigit) return false;
-  if (k < text.size() && (text[k] == 'E' || text[k] == 'e')) {
-    *normal += 'E';
-    ++k;
-    if (k < text.size() && (text[k] == '+' || text[k] == '-')) *normal += text[k++];
-    const std::size_t exponentStart = k;
-    while (k < text.size() && text[k] >= '0' && text[k] <= '9') *normal += text[k++];
-    if (k == exponentStart) return false;
+  if (t.zone == DateTime::Zone::kOffset || t.zone == DateTime::Zone::kRegion) {
+    // A region's rules are not in the datafiles: its stored UTC time is bound at +00:00.
+    const int offset = t.zone == DateTime::Zone::kOffset ? t.offsetMinutes : 0;
+    text += offset < 0 ? '-' : '+';
+    AppendPadded(text, (offset < 0 ? -offset : offset) / 60, 2);
+    text += ':';
+    AppendPadded(text, (offset < 0 ? -offset : offset) % 60, 2);
+    bound.withZone = true;
   }
-  if (k != text.size()) return false;
-  const char* begin = normal->data();
-  const char* end = begin + normal->size();
-  const auto [ptr, error] = std::from_chars(begin, end, *value);
-  // Out of range for a double: the text still says which number it is.
-  if (error == std::errc::result_out_of_range)
-    *value = std::numeric_limits<double>::quiet_NaN();
-  else if (error != std::errc() || ptr != end)
-    return false;
-  return true;
+  return bound;
 }
 
-std::optional<double> SpecialFloat(std::string_view cell) {
-  const std::string_view text = TrimControls(cell);
-  if (text == "INF") return std::numeric_limits<double>::infinity();
-  if (text == "-INF") return -std::numeric_limits<double>::infinity();
-  if (text == "NAN") return std::numeric_limits<double>::quiet_NaN();
-  return std::nullopt;
-}
-
-// A BLOB's cell: its bytes as upper-case (or any-case) hexadecimal pairs;
-// none when the text is no such hexadecimal.
-std::optional<DbBytes> HexBytes(std::string_view cell) {
-  if (cell.size() % 2 != 0) return std::nullopt;
-  const auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  DbBytes bytes;
-  bytes.bytes.reserve(cell.size() / 2);
-  for (std::size_t k = 0; k < cell.size(); k += 2) {
-    const int high = nibble(cell[k]);
-    const int low = nibble(cell[k + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    bytes.bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
-  }
-  return bytes;
+DbBytes BytesBind(std::span<const std::uint8_t> bytes) {
+  return DbBytes{std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
 }
 
 }  // namespace
 
-bool IsBadValueCell(std::string_view cell) { return cell.starts_with(kBadValueMarker); }
-
-bool IsLobOutOfRowCell(std::string_view cell) { return cell == kLobOutOfRowText; }
-
-bool IsLobCutCell(std::string_view cell) { return cell.ends_with(kLobCutText); }
-
-std::string BindExpression(std::int32_t typeNo, std::size_t i) {
-  const std::string p = ":p" + std::to_string(i);
-  switch (typeNo) {
-    case 12:
-      return "to_date(" + p + ",'yyyy-mm-dd HH24:mi:ss')";
-    case 23:
-    case 24:
-      return "hextoraw(" + p + ")";
-    case 180:
-    case 231:
-      return "to_timestamp(" + p + ",'yyyy-mm-dd HH24:mi:ss.ff')";
-    case 181:
-      return "to_timestamp_tz(" + p + ",'yyyy-mm-dd HH24:mi:ss.ff TZH:TZM')";
-    default:
-      return p;
-  }
-}
+std::string BindExpression(std::size_t i) { return ":p" + std::to_string(i); }
 
 std::string InsertStatement(std::string_view tableCaption,
                             const std::vector<Trdsyscolumns>& columns) {
@@ -134,58 +72,67 @@ std::string InsertStatement(std::string_view tableCaption,
       binds += ',';
     }
     names += QuoteUpperIdentifier(columns[i].name);
-    binds += BindExpression(columns[i].typeNo, i);
+    binds += BindExpression(i);
   }
   return " insert into " + QuoteUpperIdentifier(tableCaption) + "(" + names + ") values (" + binds +
          ")";
 }
 
-Result<DbValue> CellValue(std::int32_t typeNo, std::string_view cell, char decimalSeparator) {
-  if (cell == kNullMarker || cell.starts_with(kUnsupportedMarker) || IsBadValueCell(cell) ||
-      IsLobOutOfRowCell(cell)) {
-    return DbValue();
+ValueLoss LossOf(const Value& value) {
+  switch (value.kind()) {
+    case ValueKind::kUndecodable:
+      return ValueLoss::kUndecodable;
+    case ValueKind::kYearToMonth: {
+      // Years and months of opposite signs: no interval.
+      const YearToMonth interval = value.yearToMonth();
+      const bool mixed = (interval.years < 0 && interval.months > 0) ||
+                         (interval.years > 0 && interval.months < 0);
+      return mixed ? ValueLoss::kUndecodable : ValueLoss::kNone;
+    }
+    case ValueKind::kLob:
+      if (value.lobState() == LobState::kOutOfRow) return ValueLoss::kLobOutOfRow;
+      if (value.lobState() == LobState::kCut) return ValueLoss::kLobCut;
+      return ValueLoss::kNone;
+    default:
+      return ValueLoss::kNone;
   }
-  double number = 0;
-  std::string normal;
-  int digits = 0;
-  switch (typeNo) {
-    case 1:
-    case 8:
-    case 9:
-    case 96:  // character and LONG
-    case 12:
-    case 23:
-    case 24:  // DATE, RAW, LONG RAW (converted by the statement)
-    case 180:
-    case 181:
-    case 231:  // timestamps (converted by the statement)
-    case 182:
-    case 183:  // intervals
-    case 112:  // CLOB, NCLOB
-      if (IsLobCutCell(cell)) cell.remove_suffix(kLobCutText.size());
-      return DbValue(std::string(cell));
-    case 113:  // BLOB: the hexadecimal the decoder shows, as bytes
-      if (IsLobCutCell(cell)) cell.remove_suffix(kLobCutText.size());
-      if (std::optional<DbBytes> bytes = HexBytes(cell)) return DbValue(std::move(*bytes));
+}
+
+DbValue BindValue(const Value& value) {
+  switch (value.kind()) {
+    case ValueKind::kNull:
+    case ValueKind::kUndecodable:
+    case ValueKind::kUnsupported:
       return DbValue();
-    case 2:
-      if (!ParseDecimal(cell, decimalSeparator, &number, &normal, &digits)) {
-        return DbValue(std::int64_t{0});
-      }
-      // NUMBER holds up to 40 digits, a double 15 to 17: the exact text goes
-      // to the session, which binds it without losing a digit.
-      return DbValue(DbDecimal{std::move(normal)});
-    case 100:
-    case 101:
-      if (auto special = SpecialFloat(cell)) return DbValue(*special);
-      if (!ParseDecimal(cell, decimalSeparator, &number, &normal, &digits) || std::isnan(number)) {
-        return Status(StatusCode::kInvalidArgument,
-                      "'" + std::string(cell) + "' is not a valid floating point value");
-      }
-      return DbValue(number);
-    default:  // BFILE, TIME and types without a listed conversion
-      return DbValue();
+    case ValueKind::kText:
+      return DbValue(std::string(value.text()));
+    case ValueKind::kNumber: {
+      // NUMBER holds up to 40 digits, a double 15 to 17: an integer that
+      // fits binds as one, any other number as its exact decimal text.
+      const Number number = value.number();
+      std::int64_t integer = 0;
+      if (number.toInt64(integer)) return DbValue(integer);
+      return DbValue(DbDecimal{number.text()});
+    }
+    case ValueKind::kBytes:
+      return DbValue(BytesBind(value.bytes()));
+    case ValueKind::kDateTime:
+      return DbValue(DateTimeBind(value.dateTime()));
+    case ValueKind::kYearToMonth:
+      if (LossOf(value) != ValueLoss::kNone) return DbValue();
+      return DbValue(ValueText(value));
+    case ValueKind::kDayToSecond:
+      return DbValue(ValueText(value));
+    case ValueKind::kBinaryFloat:
+    case ValueKind::kBinaryDouble:
+      return DbValue(value.binaryNumber());
+    case ValueKind::kLob:
+      // A value cut at a chunk binds the part that was read.
+      if (value.lobState() == LobState::kOutOfRow) return DbValue();
+      if (value.lobIsText()) return DbValue(std::string(value.text()));
+      return DbValue(BytesBind(value.bytes()));
   }
+  return DbValue();
 }
 
 }  // namespace kestrel

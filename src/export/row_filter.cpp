@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+#include <kestrel/value_text.h>
+
 namespace kestrel {
 namespace {
 
@@ -124,6 +126,13 @@ bool RowFilter::passes(const std::vector<std::string>& row, std::int64_t rowNo) 
   if (column_ == 0) return cellPasses(std::to_string(rowNo));
   const auto k = static_cast<std::size_t>(column_ - 1);
   return cellPasses(k < row.size() ? row[k] : std::string());
+}
+
+bool RowFilter::passes(const DecodedRow& row, std::int64_t rowNo) const {
+  if (off_) return true;
+  if (column_ == 0) return cellPasses(std::to_string(rowNo));
+  const auto k = static_cast<std::size_t>(column_ - 1);
+  return cellPasses(k < row.size() ? ValueText(row[k], decimalSeparator_) : std::string());
 }
 
 bool RowFilter::cellPasses(const std::string& cell) const {

@@ -12,6 +12,7 @@
 
 #include "common/status.h"
 #include "common/string_grid.h"
+#include "rows/decoded_row.h"
 
 namespace kestrel {
 
@@ -43,6 +44,8 @@ class RowFilter {
   // The same for a row of the table's values (column 1 is row[0]) shown as
   // row number rowNo.
   bool passes(const std::vector<std::string>& row, std::int64_t rowNo) const;
+  // The same for a row of read values, compared by their display text.
+  bool passes(const DecodedRow& row, std::int64_t rowNo) const;
 
  private:
   bool cellPasses(const std::string& cell) const;

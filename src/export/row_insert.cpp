@@ -2,54 +2,49 @@
 
 #include "export/insert_statement.h"
 
+#include <kestrel/value_text.h>
+
 namespace kestrel {
 
 RowBatchInsert::RowBatchInsert(DatabaseSession& session, const std::vector<Trdsyscolumns>& columns,
-                               InsertLog log, char decimalSeparator)
-    : session_(session),
-      columns_(columns),
-      log_(std::move(log)),
-      decimalSeparator_(decimalSeparator) {
+                               InsertLog log)
+    : session_(session), columns_(columns), log_(std::move(log)) {
   for (std::size_t i = 0; i < columns.size(); ++i) names_.push_back("p" + std::to_string(i));
 }
 
-bool RowBatchInsert::convert(std::int64_t rowNo, std::span<const std::string> cells, Row& row,
-                             std::string* conversionError) const {
-  static const std::string kEmpty;
+void RowBatchInsert::convert(std::int64_t rowNo, std::span<const Value> values, Row& row) const {
+  static const Value kNull;
   row.rowNo = rowNo;
   row.values.clear();
   row.badValues.clear();
   row.values.reserve(columns_.size());
   for (std::size_t i = 0; i < columns_.size(); ++i) {
-    const std::string& cell = i < cells.size() ? cells[i] : kEmpty;
-    // The stored bytes were malformed, or a LOB's data was not in the row:
-    // the row goes in with this cell NULL.
-    if (IsBadValueCell(cell) || IsLobOutOfRowCell(cell) || IsLobCutCell(cell)) {
-      row.badValues.emplace_back(i, cell);
+    const Value& value = i < values.size() ? values[i] : kNull;
+    // The stored bytes were malformed, or a LOB's data was not read whole:
+    // the row goes in with this value NULL (or as far as it was read).
+    if (const ValueLoss loss = LossOf(value); loss != ValueLoss::kNone) {
+      row.badValues.push_back({i, loss, loss == ValueLoss::kLobCut ? std::string()
+                                                                   : ValueText(value)});
     }
-    Result<DbValue> value = CellValue(columns_[i].typeNo, cell, decimalSeparator_);
-    if (!value.ok()) {
-      if (conversionError != nullptr) *conversionError = value.status().message();
-      return false;
-    }
-    row.values.push_back(std::move(value.value()));
+    row.values.push_back(BindValue(value));
   }
-  return true;
 }
 
 void RowBatchInsert::logBadValues(const Row& row) const {
-  for (const auto& [column, text] : row.badValues) {
-    if (IsLobCutCell(text)) {
-      // The value itself is long: the log names it only.
-      log_.log->write("LOB cut short bound as far as it was read: table " + log_.tableName + ", " +
-                      log_.rowWord + " " + std::to_string(row.rowNo) + ", column " +
-                      columns_[column].name);
-      continue;
+  for (const BadValue& bad : row.badValues) {
+    const std::string where = ": table " + log_.tableName + ", " + log_.rowWord + " " +
+                              std::to_string(row.rowNo) + ", column " + columns_[bad.column].name;
+    switch (bad.loss) {
+      case ValueLoss::kLobCut:
+        // The value itself is long: the log names it only.
+        log_.log->write("LOB cut short bound as far as it was read" + where);
+        break;
+      case ValueLoss::kLobOutOfRow:
+        log_.log->write("LOB out of row bound as NULL" + where + ": " + bad.text);
+        break;
+      default:
+        log_.log->write("bad value bound as NULL" + where + ": " + bad.text);
     }
-    log_.log->write(std::string(IsLobOutOfRowCell(text) ? "LOB out of row bound as NULL"
-                                                        : "bad value bound as NULL") +
-                    ": table " + log_.tableName + ", " + log_.rowWord + " " +
-                    std::to_string(row.rowNo) + ", column " + columns_[column].name + ": " + text);
   }
 }
 
@@ -78,15 +73,9 @@ bool RowBatchInsert::insertRow(const Row& row) {
   return false;
 }
 
-bool RowBatchInsert::add(std::int64_t rowNo, std::span<const std::string> cells,
-                         std::string* conversionError) {
-  Row& row = rows_.emplace_back();
-  if (convert(rowNo, cells, row, conversionError)) return true;
-  Row refused = std::move(row);
-  rows_.pop_back();
-  flush();
-  logBadValues(refused);
-  return false;
+bool RowBatchInsert::add(std::int64_t rowNo, std::span<const Value> values, std::string*) {
+  convert(rowNo, values, rows_.emplace_back());
+  return true;
 }
 
 void RowBatchInsert::flush() {
@@ -115,13 +104,10 @@ void RowBatchInsert::flush() {
   rows_.clear();
 }
 
-InsertResult RowBatchInsert::insertOne(std::int64_t rowNo, std::span<const std::string> cells,
-                                       std::string* conversionError) {
+InsertResult RowBatchInsert::insertOne(std::int64_t rowNo, std::span<const Value> values,
+                                       std::string*) {
   Row row;
-  if (!convert(rowNo, cells, row, conversionError)) {
-    logBadValues(row);
-    return InsertResult::kConversionError;
-  }
+  convert(rowNo, values, row);
   if (insertRow(row)) {
     ++inserted_;
     return InsertResult::kInserted;

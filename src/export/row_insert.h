@@ -13,6 +13,7 @@
 
 #include "db/database_session.h"
 #include "dictionary/dictionary_records.h"
+#include "export/insert_statement.h"
 #include "i18n/message_table.h"
 #include "log/event_log.h"
 
@@ -33,34 +34,38 @@ enum class InsertResult { kInserted, kFailed, kConversionError };
 class RowBatchInsert {
  public:
   // The session's SQL is the insert statement for columns (InsertStatement).
-  RowBatchInsert(DatabaseSession& session, const std::vector<Trdsyscolumns>& columns, InsertLog log,
-                 char decimalSeparator);
+  RowBatchInsert(DatabaseSession& session, const std::vector<Trdsyscolumns>& columns,
+                 InsertLog log);
 
-  // Converts one row's cells (one per column; a missing cell is empty) and
-  // keeps it for the next flush. A BINARY_FLOAT/DOUBLE cell holding text
-  // that is no number keeps nothing: the rows kept so far are flushed, the
-  // row's bad-value cells before that cell are logged, and false is returned
-  // with the conversion error.
-  bool add(std::int64_t rowNo, std::span<const std::string> cells, std::string* conversionError);
+  // Converts one row's values (one per column; a missing one is NULL) to
+  // typed binds and keeps it for the next flush. Typed values always
+  // convert: true, and conversionError is left alone (it is there for
+  // callers that also load rows from text).
+  bool add(std::int64_t rowNo, std::span<const Value> values, std::string* conversionError);
   // Inserts the rows kept (nothing to do when none are), then logs each
   // row's bad-value cells and, with detail, "<progress>:<row>".
   void flush();
   // One row on its own, committed as it executes.
-  InsertResult insertOne(std::int64_t rowNo, std::span<const std::string> cells,
+  InsertResult insertOne(std::int64_t rowNo, std::span<const Value> values,
                          std::string* conversionError);
 
   std::int64_t inserted() const { return inserted_; }
   std::int64_t failed() const { return failed_; }
 
  private:
+  // A value bound NULL (bad bytes, LOB out of row) or cut: its column, what
+  // was lost, and its display text for the log.
+  struct BadValue {
+    std::size_t column;
+    ValueLoss loss;
+    std::string text;
+  };
   struct Row {
     std::int64_t rowNo = 0;
     std::vector<DbValue> values;
-    // Cells bound NULL for their marker (bad value, LOB out of row): column, text.
-    std::vector<std::pair<std::size_t, std::string>> badValues;
+    std::vector<BadValue> badValues;
   };
-  bool convert(std::int64_t rowNo, std::span<const std::string> cells, Row& row,
-               std::string* conversionError) const;
+  void convert(std::int64_t rowNo, std::span<const Value> values, Row& row) const;
   void logBadValues(const Row& row) const;
   void logInserted(std::int64_t rowNo) const;
   bool insertRow(const Row& row);
@@ -68,7 +73,6 @@ class RowBatchInsert {
   DatabaseSession& session_;
   const std::vector<Trdsyscolumns>& columns_;
   InsertLog log_;
-  char decimalSeparator_;
   std::vector<std::string> names_;  // "p0", "p1", … one per column
   std::vector<Row> rows_;
   std::int64_t inserted_ = 0;

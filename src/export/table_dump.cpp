@@ -27,7 +27,7 @@ class RecordRun : public RunOutput {
 }  // namespace
 
 std::string WriteDumpHead(DumpFile& file, const std::string& tableName,
-                          const std::vector<Trdsyscolumns>& columns, const Database& db,
+                          const std::vector<Trdsyscolumns>& columns, const LoadedDatabase& db,
                           const std::vector<std::string>& charsetTable, const EventLog& log) {
   const std::uint16_t databaseId = CharsetIdOf(charsetTable, db.nlsCharacterSet);
   const std::uint16_t nationalId = CharsetIdOf(charsetTable, db.nlsNcharCharacterSet);

@@ -21,7 +21,7 @@ namespace kestrel {
 // character set. Names that had to be changed are logged. Returns the script
 // form of the CREATE TABLE statement. A write error is kept by the file.
 std::string WriteDumpHead(DumpFile& file, const std::string& tableName,
-                          const std::vector<Trdsyscolumns>& columns, const Database& db,
+                          const std::vector<Trdsyscolumns>& columns, const LoadedDatabase& db,
                           const std::vector<std::string>& charsetTable, const EventLog& log);
 
 // Writes the trailer and closes the file.

@@ -61,8 +61,15 @@ struct EventLog::OpenFile {
 EventLog::EventLog(std::string folder)
     : folder_(std::move(folder)), open_(std::make_shared<OpenFile>()) {}
 
+EventLog::EventLog(std::shared_ptr<Logger> logger)
+    : open_(std::make_shared<OpenFile>()), logger_(std::move(logger)) {}
+
 bool EventLog::WriteLog(const std::string& text, const LocalDateTime& when) const {
   try {
+    if (logger_) {
+      logger_->log(text);
+      return false;
+    }
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", when.year, when.month,
                   when.day, when.hour, when.minute, when.second);

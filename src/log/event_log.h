@@ -1,9 +1,12 @@
 // The event log: a write-only diagnostic trail, one text file per calendar
-// month. Logging never disturbs the caller: every failure is swallowed.
+// month, or the Logger a library caller gives instead. Logging never disturbs
+// the caller: every failure is swallowed.
 #pragma once
 
 #include <memory>
 #include <string>
+
+#include <kestrel/logger.h>
 
 namespace kestrel {
 
@@ -19,6 +22,9 @@ class EventLog {
  public:
   // Entries go to folder/LogYYYYMM.txt; the folder is created when missing.
   explicit EventLog(std::string folder);
+  // Entries go to logger instead, without the date and the "信息:" prefix:
+  // the caller's own log replaces the file.
+  explicit EventLog(std::shared_ptr<Logger> logger);
 
   // $KESTREL_LOG_DIR, else $XDG_STATE_HOME/kestrel/Client_Logtmp, else
   // ~/.local/state/kestrel/Client_Logtmp.
@@ -41,6 +47,7 @@ class EventLog {
   struct OpenFile;
   std::string folder_;
   std::shared_ptr<OpenFile> open_;
+  std::shared_ptr<Logger> logger_;
 };
 
 // While a batch of a log (or of a copy of it) lives, its entries are flushed

@@ -2,10 +2,11 @@
 // character rules (dates and intervals live in datetime_values.cpp).
 #include "rows/column_decoder.h"
 
-#include <bit>
 #include <cstring>
+#include <vector>
 
 #include "rows/charset_converter.h"
+#include "rows/lob_store.h"
 #include "rows/datetime_values.h"
 #include "rows/lob_locator.h"
 #include "rows/number_text.h"
@@ -68,28 +69,6 @@ void AppendNumber(std::string& out, Bytes value, char decimalSeparator) {
                           kNumberPlainExponent, decimalSeparator);
 }
 
-// BINARY_FLOAT / BINARY_DOUBLE: IEEE bits stored most significant byte first
-// with the sign bit set for positive numbers and all bits inverted for
-// negative ones, so the bytes sort like the numbers. In a big-endian set the
-// stored bytes are reversed. A double shows its shortest round-trip digits; a
-// float is widened and shows 15 digits.
-template <typename Float, typename Bits>
-void AppendBinaryFloat(std::string& out, Bytes value, const DecodeContext& context,
-                       const char* typeName) {
-  if (value.size() < sizeof(Bits)) return AppendTooShort(out, typeName, sizeof(Bits), value.size());
-  const ByteOrder storedOrder =
-      context.order == ByteOrder::kBig ? ByteOrder::kLittle : ByteOrder::kBig;
-  Bits bits = static_cast<Bits>(*ByteView(value, storedOrder).unsignedAt(0, sizeof(Bits)));
-  constexpr Bits kSignBit = Bits{1} << (8 * sizeof(Bits) - 1);
-  bits = (bits & kSignBit) ? static_cast<Bits>(bits & ~kSignBit) : static_cast<Bits>(~bits);
-  const Float number = std::bit_cast<Float>(bits);
-  if constexpr (sizeof(Float) == sizeof(double)) {
-    AppendShortestNumberText(out, number, context.decimalSeparator);
-  } else {
-    AppendNumberText(out, static_cast<double>(number), context.decimalSeparator);
-  }
-}
-
 void AppendRaw(std::string& out, Bytes value) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   const std::size_t start = out.size();
@@ -150,74 +129,247 @@ void AppendCharacters(std::string& out, std::int32_t charsetId, Bytes value,
   }
 }
 
-// A LOB column's locator: its inline data as text (CLOB, NCLOB) or
-// hexadecimal (BLOB), the out-of-row marker, or a bad-value marker.
-void AppendLob(std::string& out, std::int32_t typeNo, std::int32_t charsetId, Bytes value,
-               const DecodeContext& context) {
+// Each check below says whether stored bytes are a sound value of their type,
+// without making any text; the display functions make the same judgement, so
+// a value found unsound gets its reason from the marker they write.
+
+bool NumberIsSound(Bytes value) {
+  if (value.empty()) return false;
+  if (value.size() == 1) return true;
+  const bool positive = value[0] >= 0x80;
+  std::size_t end = value.size();
+  if (!positive && value[end - 1] == kNegativeTerminator) --end;
+  for (std::size_t k = 1; k < end; ++k) {
+    const int digit = positive ? value[k] - 1 : 101 - value[k];
+    if (digit < 0 || digit > 99) return false;
+  }
+  return true;
+}
+
+constexpr std::size_t kDateLength = 7;
+constexpr std::size_t kFractionLength = 11;
+
+bool TimestampIsSound(Bytes value) {
+  if (value.size() == kDateLength) return true;
+  if (value.size() < kFractionLength) return false;
+  return *ByteView(value, ByteOrder::kBig).u32(kDateLength) <= 999999999u;
+}
+
+// The display text of a stored value of a fixed-layout type (numbers, dates,
+// intervals, RAW), made from its stored bytes.
+void AppendStoredText(std::string& out, std::int32_t typeNo, Bytes value, char decimalSeparator) {
+  switch (typeNo) {
+    case 2:
+      return AppendNumber(out, value, decimalSeparator);
+    case 12:
+      return AppendDateText(out, value);
+    case 23:
+    case 24:
+      return AppendRaw(out, value);
+    case 180:
+    case 231:
+      return AppendTimestampText(out, value, decimalSeparator);
+    case 181:
+      return AppendTimestampTzText(out, value, decimalSeparator);
+    case 182:
+      return AppendYearToMonthText(out, value);
+    case 183:
+      return AppendDayToSecondText(out, value, decimalSeparator);
+    default:
+      return;
+  }
+}
+
+constexpr std::string_view kBadValueStart = "<bad value: ";
+
+// Keeps value as its stored bytes when the display text judges them sound,
+// else as undecodable with the marker's reason.
+void SetStoredOrUndecodable(Value& out, ValueKind kind, std::int32_t typeNo, Bytes value,
+                            bool sound) {
+  if (sound) return out.setStored(kind, typeNo, value);
+  std::string text;
+  AppendStoredText(text, typeNo, value, '.');
+  if (text.size() > kBadValueStart.size() + 1 && text.starts_with(kBadValueStart)) {
+    return out.setUndecodable(
+        typeNo, std::string_view(text).substr(kBadValueStart.size(),
+                                              text.size() - kBadValueStart.size() - 1),
+        value);
+  }
+  out.setStored(kind, typeNo, value);
+}
+
+// Whether the display text of a stored value of the rarer types carries no
+// marker; those types are judged by making it.
+bool DisplaysSound(std::int32_t typeNo, Bytes value) {
+  thread_local std::string probe;
+  probe.clear();
+  AppendStoredText(probe, typeNo, value, '.');
+  return !probe.starts_with(kBadValueStart);
+}
+
+template <typename Bits>
+void SetBinaryFloat(Value& out, ValueKind kind, std::int32_t typeNo, Bytes value,
+                    const DecodeContext& context, const char* typeName) {
+  if (value.size() < sizeof(Bits)) {
+    std::string reason;
+    AppendTooShort(reason, typeName, sizeof(Bits), value.size());
+    return out.setUndecodable(
+        typeNo, std::string_view(reason).substr(kBadValueStart.size(),
+                                                reason.size() - kBadValueStart.size() - 1),
+        value);
+  }
+  // Kept in the order Oracle writes them; a big-endian set stores them reversed.
+  std::uint8_t bytes[sizeof(Bits)];
+  for (std::size_t k = 0; k < sizeof(Bits); ++k) {
+    bytes[k] = context.order == ByteOrder::kBig ? value[sizeof(Bits) - 1 - k] : value[k];
+  }
+  out.setStored(kind, typeNo, Bytes(bytes, sizeof(Bits)));
+}
+
+// A LOB column's locator: its inline data, the data read from the LOB
+// segment when the context's store has it, or out of row.
+void DecodeLob(Value& out, std::int32_t typeNo, std::int32_t charsetId, Bytes value,
+               const DecodeContext& context, std::int32_t intColNo) {
   const LobLocator locator = ReadLobLocator(value);
+  const bool isText = typeNo == kTypeClob;
   switch (locator.place) {
     case LobPlace::kMalformed:
-      return AppendBadValue(out, locator.problem);
-    case LobPlace::kOutOfRow:
-      out += kLobOutOfRowText;
-      return;
+      return out.setUndecodable(typeNo, locator.problem, value);
     case LobPlace::kInline:
+      return AppendLobContent(out.startLob(typeNo, LobState::kWhole, isText), typeNo, charsetId,
+                              locator.data, context);
+    case LobPlace::kOutOfRow:
       break;
   }
-  AppendLobData(out, typeNo, charsetId, locator.data, context);
+  if (context.lobs != nullptr && intColNo != 0) {
+    thread_local std::vector<std::uint8_t> data;
+    data.clear();
+    const LobFetch fetched = context.lobs->fetch(intColNo, value, data);
+    if (fetched != LobFetch::kNotMapped) {
+      const LobState state = fetched == LobFetch::kCut ? LobState::kCut : LobState::kWhole;
+      return AppendLobContent(out.startLob(typeNo, state, isText), typeNo, charsetId, data,
+                              context);
+    }
+  }
+  out.startLob(typeNo, LobState::kOutOfRow, isText);
 }
 
 }  // namespace
 
-void AppendLobData(std::string& out, std::int32_t typeNo, std::int32_t charsetId, Bytes data,
-                   const DecodeContext& context) {
-  if (typeNo == kTypeBlob) return AppendRaw(out, data);
+void AppendLobContent(std::string& out, std::int32_t typeNo, std::int32_t charsetId, Bytes data,
+                      const DecodeContext& context) {
+  if (typeNo == kTypeBlob) {
+    out.append(reinterpret_cast<const char*>(data.data()), data.size());
+    return;
+  }
   if (LobTextIsUtf16(charsetId)) return AppendWholeUtf16BeAsUtf8(out, data);
   // Data in a single-byte set has no terminator: every byte is converted.
   if (context.charsets) return context.charsets->AppendUtf8(charsetId, data, out);
   out.append(reinterpret_cast<const char*>(data.data()), data.size());
 }
 
+void AppendLobData(std::string& out, std::int32_t typeNo, std::int32_t charsetId, Bytes data,
+                   const DecodeContext& context) {
+  if (typeNo == kTypeBlob) return AppendRaw(out, data);
+  AppendLobContent(out, typeNo, charsetId, data, context);
+}
+
 bool IsLobType(std::int32_t typeNo) { return typeNo == kTypeClob || typeNo == kTypeBlob; }
 
-void AppendColumnValue(std::string& out, std::int32_t typeNo, std::int32_t charsetId, Bytes value,
-                       const DecodeContext& context) {
+void DecodeValue(Value& out, std::int32_t typeNo, std::int32_t charsetId, Bytes value,
+                 const DecodeContext& context, std::int32_t intColNo) {
   switch (typeNo) {
     case 1:
     case 8:  // LONG: stored like VARCHAR2, only longer
     case 96:
-      return AppendCharacters(out, charsetId, value, context);
+      AppendCharacters(out.startText(typeNo), charsetId, value, context);
+      return out.finishText(value);
     case 2:
-      return AppendNumber(out, value, context.decimalSeparator);
+      return SetStoredOrUndecodable(out, ValueKind::kNumber, typeNo, value, NumberIsSound(value));
     case 12:
-      return AppendDateText(out, value);
+      return SetStoredOrUndecodable(out, ValueKind::kDateTime, typeNo, value,
+                                    value.size() >= kDateLength);
     case 23:
     case 24:  // LONG RAW
-      return AppendRaw(out, value);
+      return out.setStored(ValueKind::kBytes, typeNo, value);
     case 100:
-      return AppendBinaryFloat<float, std::uint32_t>(out, value, context, "BINARY_FLOAT");
+      return SetBinaryFloat<std::uint32_t>(out, ValueKind::kBinaryFloat, typeNo, value, context,
+                                           "BINARY_FLOAT");
     case 101:
-      return AppendBinaryFloat<double, std::uint64_t>(out, value, context, "BINARY_DOUBLE");
+      return SetBinaryFloat<std::uint64_t>(out, ValueKind::kBinaryDouble, typeNo, value, context,
+                                           "BINARY_DOUBLE");
     case 180:
     case 231:
-      return AppendTimestampText(out, value, context.decimalSeparator);
+      return SetStoredOrUndecodable(out, ValueKind::kDateTime, typeNo, value,
+                                    TimestampIsSound(value));
     case 181:
-      return AppendTimestampTzText(out, value, context.decimalSeparator);
+      return SetStoredOrUndecodable(out, ValueKind::kDateTime, typeNo, value,
+                                    DisplaysSound(typeNo, value));
     case 182:
-      return AppendYearToMonthText(out, value);
+      return SetStoredOrUndecodable(out, ValueKind::kYearToMonth, typeNo, value,
+                                    DisplaysSound(typeNo, value));
     case 183:
-      return AppendDayToSecondText(out, value, context.decimalSeparator);
+      return SetStoredOrUndecodable(out, ValueKind::kDayToSecond, typeNo, value,
+                                    DisplaysSound(typeNo, value));
     case kTypeClob:
     case kTypeBlob:
-      return AppendLob(out, typeNo, charsetId, value, context);
+      return DecodeLob(out, typeNo, charsetId, value, context, intColNo);
     default:
-      if (IsNeverDecodedType(typeNo)) {
-        out += "<NULL>";
+      if (IsNeverDecodedType(typeNo)) return out.setNull();
+      return out.setUnsupported(typeNo);
+  }
+}
+
+void AppendValueText(std::string& out, const Value& value, char decimalSeparator) {
+  switch (value.kind()) {
+    case ValueKind::kNull:
+      out += "<NULL>";
+      return;
+    case ValueKind::kText:
+      out += value.text();
+      return;
+    case ValueKind::kNumber:
+    case ValueKind::kDateTime:
+    case ValueKind::kYearToMonth:
+    case ValueKind::kDayToSecond:
+    case ValueKind::kBytes:
+      return AppendStoredText(out, value.oracleType(), value.storedBytes(), decimalSeparator);
+    case ValueKind::kBinaryFloat:
+      return AppendNumberText(out, value.binaryNumber(), decimalSeparator);
+    case ValueKind::kBinaryDouble:
+      return AppendShortestNumberText(out, value.binaryNumber(), decimalSeparator);
+    case ValueKind::kLob:
+      if (value.lobState() == LobState::kOutOfRow) {
+        out += kLobOutOfRowText;
         return;
       }
+      if (value.lobIsText()) {
+        out += value.text();
+      } else {
+        AppendRaw(out, value.bytes());
+      }
+      if (value.lobState() == LobState::kCut) out += kLobCutText;
+      return;
+    case ValueKind::kUndecodable:
+      return AppendBadValue(out, value.reason());
+    case ValueKind::kUnsupported:
       out += "type not support";
-      AppendDecimal(out, typeNo);
+      AppendDecimal(out, value.oracleType());
+      return;
   }
+}
+
+std::string ValueText(const Value& value, char decimalSeparator) {
+  std::string text;
+  AppendValueText(text, value, decimalSeparator);
+  return text;
+}
+
+void AppendColumnValue(std::string& out, std::int32_t typeNo, std::int32_t charsetId, Bytes value,
+                       const DecodeContext& context) {
+  thread_local Value decoded;
+  DecodeValue(decoded, typeNo, charsetId, value, context);
+  AppendValueText(out, decoded, context.decimalSeparator);
 }
 
 std::string DecodeColumnValue(std::int32_t typeNo, std::int32_t charsetId, Bytes value,

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include <kestrel/value.h>
+#include <kestrel/value_text.h>
+
 #include "datafile/byte_order.h"
 #include "datafile/byte_reader.h"
 
@@ -26,6 +29,17 @@ struct DecodeContext {
   // Out-of-row LOB data; none = such a LOB shows "<LOB out of row>".
   const LobStore* lobs = nullptr;
 };
+
+// Decodes one non-NULL stored value of a column of type typeNo whose
+// character data is in character set charsetId into out (reusing its
+// buffers): character data converted to UTF-8, the fixed-layout types kept as
+// their stored bytes once judged sound, LOB data taken from the row or, for
+// a column with internal number intColNo whose LOB segment context.lobs
+// knows, from that segment. Bytes that are no value of their type give an
+// undecodable value whose reason is the text the marker below shows. Never
+// fails and never reads beyond the value's own bytes.
+void DecodeValue(Value& out, std::int32_t typeNo, std::int32_t charsetId, Bytes value,
+                 const DecodeContext& context, std::int32_t intColNo = 0);
 
 // The display text of one non-NULL value of a column of type typeNo whose
 // character data is in character set charsetId. The forms, by TYPE#:
@@ -81,6 +95,11 @@ std::string DecodeColumnValue(std::int32_t typeNo, std::int32_t charsetId, Bytes
 // one string allocates nothing per value once it has grown.
 void AppendColumnValue(std::string& out, std::int32_t typeNo, std::int32_t charsetId, Bytes value,
                        const DecodeContext& context);
+
+// The data of a LOB as its value holds it: CLOB and NCLOB text as UTF-8,
+// BLOB bytes as they are.
+void AppendLobContent(std::string& out, std::int32_t typeNo, std::int32_t charsetId, Bytes data,
+                      const DecodeContext& context);
 
 // The data of a LOB (inline or read from its segment) as text: UTF-16
 // big-endian when LobTextIsUtf16(charsetId), else the column's set, every

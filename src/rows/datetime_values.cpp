@@ -258,4 +258,69 @@ void AppendDayToSecondText(std::string& out, Bytes value, char decimalSeparator)
   AppendSixPlaceFraction(out, static_cast<std::uint32_t>(fraction), decimalSeparator);
 }
 
+DateTime StoredDateTime(std::int32_t typeNo, Bytes value) {
+  DateTime out;
+  if (value.size() < kDateLength) return out;
+  Date date = StoredDate(value);
+  std::int64_t hour = value[4] - 1, minute = value[5] - 1;
+  out.second = value[6] - 1;
+  if (value.size() >= kFractionLength && typeNo != 12) {
+    out.hasFraction = true;
+    out.nanosecond = Nanoseconds(value);
+  }
+  if (typeNo == 231) out.zone = DateTime::Zone::kLocal;
+  if (typeNo == 181 && value.size() >= kTimestampTzLength) {
+    if (value[11] & kRegionFlag) {
+      out.zone = DateTime::Zone::kRegion;
+      // The remaining 15 bits, as stored; how Oracle packs the id into
+      // them is not known.
+      out.regionId = ((value[11] & 0x7F) << 8) | value[12];
+    } else {
+      out.zone = DateTime::Zone::kOffset;
+      out.offsetMinutes = (value[11] - 20) * 60 + (value[12] - 60);
+      std::int64_t localMinutes = hour * 60 + minute + out.offsetMinutes;
+      const std::int64_t dayShift = FloorDiv(localMinutes, kMinutesPerDay);
+      localMinutes -= dayShift * kMinutesPerDay;
+      if (dayShift != 0) MoveDate(date, dayShift, date);
+      hour = localMinutes / 60;
+      minute = localMinutes % 60;
+    }
+  }
+  out.year = date.year;
+  out.month = static_cast<int>(date.month);
+  out.day = static_cast<int>(date.day);
+  out.hour = static_cast<int>(hour);
+  out.minute = static_cast<int>(minute);
+  return out;
+}
+
+YearToMonth StoredYearToMonth(Bytes value) {
+  if (value.size() < kYearToMonthLength) return {};
+  return {std::int64_t{*ByteView(value, ByteOrder::kBig).u32(0)} - kExcess32, value[4] - 60};
+}
+
+DayToSecond StoredDayToSecond(Bytes value) {
+  if (value.size() < kDayToSecondLength) return {};
+  const ByteView view(value, ByteOrder::kBig);
+  std::int64_t parts[5] = {std::int64_t{*view.u32(0)} - kExcess32, std::int64_t{value[4]} - 60,
+                           std::int64_t{value[5]} - 60, std::int64_t{value[6]} - 60,
+                           std::int64_t{*view.u32(7)} - kExcess32};
+  DayToSecond out;
+  for (std::int64_t part : parts) {
+    if (part != 0) {
+      out.negative = part < 0;
+      break;
+    }
+  }
+  if (out.negative) {
+    for (std::int64_t& part : parts) part = -part;
+  }
+  out.days = parts[0];
+  out.hours = static_cast<int>(parts[1]);
+  out.minutes = static_cast<int>(parts[2]);
+  out.seconds = static_cast<int>(parts[3]);
+  out.nanoseconds = static_cast<std::uint32_t>(parts[4] < 0 ? -parts[4] : parts[4]);
+  return out;
+}
+
 }  // namespace kestrel

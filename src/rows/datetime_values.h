@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <kestrel/value.h>
+
 #include "datafile/byte_reader.h"
 
 namespace kestrel {
@@ -35,5 +37,13 @@ void AppendYearToMonthText(std::string& out, Bytes value);
 // INTERVAL DAY TO SECOND (11 bytes): "+3 04:05:06.500000"; the sign is that of
 // the whole interval, so minus three days is "-3 00:00:00.000000".
 void AppendDayToSecondText(std::string& out, Bytes value, char decimalSeparator);
+
+// The fields of a sound stored value (one whose display text above carries
+// no bad-value marker) of DATE (12), TIMESTAMP (180), WITH TIME ZONE (181,
+// local time at the offset, moved across midnight as the text is) and WITH
+// LOCAL TIME ZONE (231).
+DateTime StoredDateTime(std::int32_t typeNo, Bytes value);
+YearToMonth StoredYearToMonth(Bytes value);
+DayToSecond StoredDayToSecond(Bytes value);
 
 }  // namespace kestrel

@@ -8,6 +8,7 @@
 #include "common/byte_buffer.h"
 #include "datafile/byte_reader.h"
 #include "dictionary/dictionary_records.h"
+#include "rows/decoded_row.h"
 
 namespace kestrel {
 

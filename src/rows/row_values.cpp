@@ -3,11 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
 
-#include "rows/lob_locator.h"
-#include "rows/lob_store.h"
-#include "rows/value_markers.h"
 
 namespace kestrel {
 
@@ -30,16 +26,6 @@ std::size_t RecordColumnPositions(const ByteView& block, std::size_t start,
   }
   return position < block.size() ? position : block.size();
 }
-
-namespace {
-
-bool IsBadValueText(const std::string& text) {
-  static constexpr std::string_view kMarker = "<bad value: ";
-  return text.size() > kMarker.size() && text[0] == '<' &&
-         text.compare(0, kMarker.size(), kMarker) == 0;
-}
-
-}  // namespace
 
 void RowAssembler::begin(const WalkContext& context) {
   dropUndelivered();
@@ -139,7 +125,7 @@ void RowAssembler::addNull() {
   if (dumpMode_) {
     out_->append(kRecordNull);
   } else {
-    row_[columns_] = kNullText;
+    row_[columns_].setNull();
   }
   ++columns_;
 }
@@ -149,41 +135,20 @@ void RowAssembler::addValue(const Trdsyscolumns& column, Bytes value, const Deco
     std::uint8_t* const start = out_->room(2 + value.size());
     out_->used(static_cast<std::size_t>(PutRecordValue(start, value) - start));
     if (checkDecoding_) {
-      probe_.clear();
-      AppendColumnValue(probe_, column.typeNo, column.charsetId, value, decode);
-      if (IsBadValueText(probe_)) ++undecodable_;
+      DecodeValue(probe_, column.typeNo, column.charsetId, value, decode);
+      if (probe_.kind() == ValueKind::kUndecodable) ++undecodable_;
     }
   } else {
-    // DecodeColumnValue's text, written into the reused string.
-    std::string& text = row_[columns_];
-    text.clear();
-    if (AppendStoredLob(text, column, value, decode)) {
-      ++columns_;
-      return;
-    }
-    AppendColumnValue(text, column.typeNo, column.charsetId, value, decode);
-    if (IsBadValueText(text)) {
+    Value& decoded = row_[columns_];
+    DecodeValue(decoded, column.typeNo, column.charsetId, value, decode, column.intColNo);
+    if (decoded.kind() == ValueKind::kUndecodable) {
       ++undecodable_;
-    } else if (text == kLobOutOfRowText) {
-      ++lobsOutOfRow_;
+    } else if (decoded.kind() == ValueKind::kLob) {
+      if (decoded.lobState() == LobState::kOutOfRow) ++lobsOutOfRow_;
+      if (decoded.lobState() == LobState::kCut) ++lobsCut_;
     }
   }
   ++columns_;
-}
-
-bool RowAssembler::AppendStoredLob(std::string& text, const Trdsyscolumns& column, Bytes value,
-                                   const DecodeContext& decode) {
-  if (decode.lobs == nullptr || !IsLobType(column.typeNo)) return false;
-  if (ReadLobLocator(value).place != LobPlace::kOutOfRow) return false;
-  lobBytes_.clear();
-  const LobFetch fetched = decode.lobs->fetch(column.intColNo, value, lobBytes_);
-  if (fetched == LobFetch::kNotMapped) return false;
-  AppendLobData(text, column.typeNo, column.charsetId, lobBytes_, decode);
-  if (fetched == LobFetch::kCut) {
-    text += kLobCutText;
-    ++lobsCut_;
-  }
-  return true;
 }
 
 void RowAssembler::deliver(const WalkContext& context, std::int32_t objectNo,

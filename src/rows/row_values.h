@@ -1,6 +1,6 @@
 // Stored column values inside a block image: stepping over length prefixes,
 // reading one value, and assembling a walked row into the form its sink takes
-// (decoded texts, or a dump-file row record built from the raw bytes).
+// (typed values, or a dump-file row record built from the raw bytes).
 #pragma once
 
 #include <cstddef>
@@ -61,8 +61,8 @@ std::size_t RecordColumnPositions(const ByteView& block, std::size_t start,
                                   std::span<std::size_t> out);
 
 // Builds one row for its sink: in dump mode a row record of raw bytes, else
-// decoded texts. Reused from row to row so a row costs no allocation beyond
-// the texts themselves. A dump record is built straight into the sink's
+// typed values. Reused from row to row so a row costs no allocation once its
+// values' buffers have grown. A dump record is built straight into the sink's
 // record buffer when it has one.
 class RowAssembler {
  public:
@@ -82,29 +82,22 @@ class RowAssembler {
   // Drops the row begun last if it was not delivered (its bytes may already
   // stand in the sink's record buffer). Called before the sink changes.
   void dropUndelivered();
-  // Values of the row begun last that decode to a "<bad value: ...>" marker
+  // Values of the row begun last that do not decode
   // (in dump mode only counted while salvaging, when each value is decoded
   // to see whether it is whole).
   std::int64_t undecodableValues() const { return undecodable_; }
-  // LOB values of that row shown as "<LOB out of row>".
+  // LOB values of that row whose data was not read (out of row).
   std::int64_t lobsOutOfRow() const { return lobsOutOfRow_; }
   // LOB values of that row read from their segment but cut short.
   std::int64_t lobsCut() const { return lobsCut_; }
 
  private:
-  // An out-of-row LOB whose data the decode context's LOB store can fetch:
-  // its whole data as text (the cut marker after what was read). False
-  // leaves the value to AppendColumnValue.
-  bool AppendStoredLob(std::string& text, const Trdsyscolumns& column, Bytes value,
-                       const DecodeContext& decode);
-
   bool dumpMode_ = false;
   bool checkDecoding_ = false;
   std::int64_t undecodable_ = 0;
   std::int64_t lobsOutOfRow_ = 0;
   std::int64_t lobsCut_ = 0;
-  std::vector<std::uint8_t> lobBytes_;  // an out-of-row LOB's data, reused
-  std::string probe_;  // a dump-mode value decoded only to check it
+  Value probe_;  // a dump-mode value decoded only to check it
   std::size_t columns_ = 0;
   DecodedRow row_;
   ByteBuffer record_;

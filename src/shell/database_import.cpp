@@ -2,7 +2,7 @@
 // the grid's rows inserted a page at a time.
 #include "shell/database_import.h"
 
-#include "common/locale_decimal_point.h"
+#include <span>
 
 namespace kestrel {
 
@@ -36,31 +36,28 @@ InsertLog GridInsertLog(const Workspace& ws, const MainFormModel& form) {
   return log;
 }
 
-// The cells of grid row r of StringGrid1, one per column.
-std::vector<std::string> GridCells(const Workspace& ws, const MainFormModel& form, int r) {
-  std::vector<std::string> cells;
-  cells.reserve(ws.columns.size());
-  for (std::size_t i = 0; i < ws.columns.size(); ++i) {
-    cells.push_back(form.StringGrid1.Cell(static_cast<int>(i) + 1, r));
-  }
-  return cells;
+// The values grid row r of StringGrid1 shows, as they were read (none for a
+// row the page did not read).
+std::span<const Value> GridValues(const Workspace& ws, int r) {
+  if (r < 1 || static_cast<std::size_t>(r) > ws.gridValues.size()) return {};
+  return ws.gridValues[static_cast<std::size_t>(r) - 1];
 }
 
 }  // namespace
 
 InsertResult InsertGridRow(Workspace& ws, const MainFormModel& form, int r,
                            std::string* conversionError) {
-  RowBatchInsert insert(*ws.session, ws.columns, GridInsertLog(ws, form), LocaleDecimalPoint());
-  return insert.insertOne(r, GridCells(ws, form, r), conversionError);
+  RowBatchInsert insert(*ws.session, ws.columns, GridInsertLog(ws, form));
+  return insert.insertOne(r, GridValues(ws, r), conversionError);
 }
 
 PageInsert::PageInsert(Workspace& ws, const MainFormModel& form)
     : ws_(ws),
       form_(form),
-      insert_(*ws.session, ws.columns, GridInsertLog(ws, form), LocaleDecimalPoint()) {}
+      insert_(*ws.session, ws.columns, GridInsertLog(ws, form)) {}
 
 bool PageInsert::add(int r, std::string* conversionError) {
-  return insert_.add(r, GridCells(ws_, form_, r), conversionError);
+  return insert_.add(r, GridValues(ws_, r), conversionError);
 }
 
 void PageInsert::flush() { insert_.flush(); }

@@ -24,7 +24,8 @@ void CreateTargetTable(Workspace& ws);
 // Puts the insert statement for Label8's table and ws.columns into the query.
 void PrepareInsert(Workspace& ws, const MainFormModel& form);
 
-// Binds grid row r of StringGrid1 and executes the insert. Success with
+// Binds the values grid row r of StringGrid1 shows (as read, typed) and
+// executes the insert. Success with
 // "log detail" logs "<gauge>:<r>"; a failure logs "insert row error <SQL>|<r>"
 // and its reason and prepares the statement again. A "<bad value…" cell binds
 // NULL and is logged with the table, the grid row and the column; the row

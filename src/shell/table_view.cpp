@@ -7,7 +7,10 @@
 #include <optional>
 #include <string>
 
+#include <kestrel/value_text.h>
+
 #include "common/locale_decimal_point.h"
+#include "engine/dictionary_rows.h"
 #include "engine/guessed_dictionary.h"
 #include "engine/lob_dictionary.h"
 #include "engine/table_blocks.h"
@@ -321,6 +324,7 @@ void PrepareGrid(Workspace& ws, MainFormModel& form) {
     grid.SetCell(static_cast<int>(k) + 1, 0, ws.columns[k].name);
   }
   ws.gridRowNumber = 1;
+  if (!ws.grid2Mode) ws.gridValues.clear();
 }
 
 void AddGridRow(Workspace& ws, MainFormModel& form, const DecodedRow& row) {
@@ -329,16 +333,21 @@ void AddGridRow(Workspace& ws, MainFormModel& form, const DecodedRow& row) {
     // column holds the object number).
     const std::optional<NodeId> selected = form.TreeView1.selected;
     if (row.empty() || !selected || !form.TreeView1.Valid(*selected)) return;
-    const std::optional<std::int64_t> owner = ParseWhole(row[0]);
+    const std::optional<std::int64_t> owner = ParseWhole(ValueText(row[0]));
     if (!owner || *owner != form.TreeView1.Node(*selected).data) return;
   }
   StringGrid& grid = ws.grid2Mode ? form.StringGrid2 : form.StringGrid1;
   grid.SetRowCount(grid.RowCount() + 1);
   const std::int32_t rowNo = ws.gridRowNumber;
   grid.SetCell(0, rowNo, std::to_string(rowNo));
+  const char decimalSeparator = LocaleDecimalPoint();
+  std::string text;
   for (std::size_t k = 0; k < ws.columns.size() && k < row.size(); ++k) {
-    grid.SetCell(static_cast<int>(k) + 1, rowNo, row[k]);
+    text.clear();
+    AppendValueText(text, row[k], decimalSeparator);
+    grid.SetCell(static_cast<int>(k) + 1, rowNo, text);
   }
+  if (!ws.grid2Mode) ws.gridValues.push_back(row);
   ++ws.gridRowNumber;
 }
 

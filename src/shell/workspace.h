@@ -13,6 +13,7 @@
 #include "export/dump_file.h"
 #include "i18n/message_table.h"
 #include "log/event_log.h"
+#include "rows/decoded_row.h"
 #include "rows/read_report.h"
 #include "shell/settings.h"
 
@@ -33,7 +34,7 @@ inline constexpr std::int32_t kViewExportRunning = 100;
 
 // The database being read (its files, dictionary and character sets) with
 // the window's reading state.
-struct Workspace : Database {
+struct Workspace : LoadedDatabase {
   explicit Workspace(EventLog eventLog = EventLog(EventLog::DefaultFolder()),
                      Settings appSettings = Settings::FromEnvironment())
       : log(std::move(eventLog)),
@@ -74,6 +75,9 @@ struct Workspace : Database {
   std::vector<ReadReport> finishedReports;  // every read that reached its list's end, in order
   std::int32_t nextBlockIndex = 0;          // where the next page starts in blockList
   std::int32_t gridRowNumber = 0;           // number of the next row added to the grid
+  // The values of StringGrid1's page as read, row r of the grid in element
+  // r - 1: what a database load binds, so no value goes through its text.
+  std::vector<DecodedRow> gridValues;
   bool grid2Mode = false;
   bool dumpMode = false;
   bool batchExport = false;

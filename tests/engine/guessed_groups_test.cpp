@@ -40,7 +40,7 @@ TEST(GuessedGroups, DamageInsideATableBlockStaysInsideItsGroup) {
   const fs::path dir = pattern;
   const std::vector<std::string> paths = oragen::WriteSampleDatabase(dir.string()).paths;
 
-  Database db;
+  LoadedDatabase db;
   OpenRequest request;
   request.userPaths = {paths.at(1), paths.at(2)};
   request.withoutSystemFile = true;
