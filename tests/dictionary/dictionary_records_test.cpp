@@ -1,6 +1,8 @@
 // Dictionary records: number conversion, the built-in COL$ definition, the
 // column order of LoadColumnDefinitions and storing decoded rows.
 #include "dictionary/dictionary_records.h"
+#include "engine/dictionary_rows.h"
+#include "value_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,8 @@
 
 namespace kestrel {
 namespace {
+
+using test_util::TextRow;
 
 TEST(TextToInt, MissingAndOutOfRangeNumbersAreMinusTen) {
   struct Case {
@@ -83,14 +87,14 @@ TEST(SortColumnsBySegcol, IsTheUnstableSelectionSort) {
 TEST(StoreDictionaryRow, FillsEachRecordFromItsValuePositions) {
   Dictionary d;
   d.propsObject = 98;
-  DecodedRow col(24, "<NULL>");
+  std::vector<std::string> col(24, "<NULL>");
   col[0] = "70";
   col[2] = "3";
   col[5] = std::string(300, 'N');
   col[6] = "2";
   col[16] = "852";
   col[21] = std::string(1000, 's');
-  StoreDictionaryRow(d, kObjCol, col);
+  StoreDictionaryRow(d, kObjCol, TextRow(col));
   ASSERT_EQ(d.sysColumns.size(), 1u);
   EXPECT_EQ(d.sysColumns[0].objNo, 70);
   EXPECT_EQ(d.sysColumns[0].segColNo, 3);
@@ -98,8 +102,7 @@ TEST(StoreDictionaryRow, FillsEachRecordFromItsValuePositions) {
   EXPECT_EQ(d.sysColumns[0].precisionNo, -10);
   EXPECT_EQ(d.sysColumns[0].spare4.size(), 1000u);
 
-  StoreDictionaryRow(d, kObjInd,
-                     {"70", "71", "72", "<NULL>", "4", "330", "", "", "", "", "", "", "4"});
+  StoreDictionaryRow(d, kObjInd, TextRow({"70", "71", "72", "<NULL>", "4", "330", "", "", "", "", "", "", "4"}));
   ASSERT_EQ(d.sysIndexes.size(), 1u);
   EXPECT_EQ(d.sysIndexes[0].objNo, 71);
   EXPECT_EQ(d.sysIndexes[0].dataObjNo, 72);
@@ -109,30 +112,29 @@ TEST(StoreDictionaryRow, FillsEachRecordFromItsValuePositions) {
   EXPECT_EQ(d.sysIndexes[0].typeNo, 4);
 
   // A row shorter than its record: the missing values read as "<NULL>".
-  StoreDictionaryRow(d, kObjTs, {"5", " \tUSERS \r"});
+  StoreDictionaryRow(d, kObjTs, TextRow({"5", " \tUSERS \r"}));
   ASSERT_EQ(d.sysTablespaces.size(), 1u);
   EXPECT_EQ(d.sysTablespaces[0].name, "USERS");
   EXPECT_EQ(d.sysTablespaces[0].flags, -10);
 
-  StoreDictionaryRow(d, kObjTab, {"70", "<NULL>", "1", "4", "130", "0", "2"});
+  StoreDictionaryRow(d, kObjTab, TextRow({"70", "<NULL>", "1", "4", "130", "0", "2"}));
   EXPECT_EQ(d.sysTables.at(0).dataObjNo, -10);
   EXPECT_EQ(d.sysTables.at(0).headerBlock, 130);
   EXPECT_EQ(d.sysTables.at(0).clusterTableNo, 2);
 
-  StoreDictionaryRow(d, 98, {" NLS_CHARACTERSET ", "ZHS16GBK  "});
+  StoreDictionaryRow(d, 98, TextRow({" NLS_CHARACTERSET ", "ZHS16GBK  "}));
   ASSERT_EQ(d.sysProps.size(), 1u);
   EXPECT_EQ(d.sysProps[0].name, "NLS_CHARACTERSET");
   EXPECT_EQ(d.sysProps[0].value, "ZHS16GBK");
 
-  StoreDictionaryRow(d, 5000, {"1", "2"});  // not a dictionary table: stored nowhere
+  StoreDictionaryRow(d, 5000, TextRow({"1", "2"}));  // not a dictionary table: stored nowhere
   EXPECT_TRUE(d.sysObjects.empty());
   EXPECT_TRUE(d.sysUsers.empty());
 }
 
 TEST(StoreDictionaryRow, CutsShortStringsAtCharactersNotBytes) {
   Dictionary d;
-  DecodedRow user = {"1", std::string(254, 'a') + "名字"};
-  StoreDictionaryRow(d, kObjUser, user);
+  StoreDictionaryRow(d, kObjUser, TextRow({"1", std::string(254, 'a') + "名字"}));
   EXPECT_EQ(d.sysUsers.at(0).name, std::string(254, 'a') + "名");
 }
 

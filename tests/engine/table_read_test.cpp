@@ -10,22 +10,25 @@
 #include "engine/table_blocks.h"
 #include "engine/table_rows.h"
 #include "export/sample_export_fixture.h"
+#include "value_rows.h"
 
 namespace kestrel {
 namespace {
+
+using Cells = std::vector<std::string>;
 
 class EngineReadTest : public test_util::SampleExportTest,
                        public ::testing::WithParamInterface<bool> {
  protected:
   // The rows of every page "4 next 5000rows" reaches from the selected table,
   // and how many rows each page held.
-  std::vector<DecodedRow> pagesJoined(std::vector<std::size_t>& pageSizes) {
-    std::vector<DecodedRow> rows;
+  std::vector<Cells> pagesJoined(std::vector<std::size_t>& pageSizes) {
+    std::vector<Cells> rows;
     for (;;) {
       const StringGrid& grid = form_.StringGrid1;
       pageSizes.push_back(static_cast<std::size_t>(grid.RowCount() - 2));
       for (int r = 1; r <= grid.RowCount() - 2; ++r) {
-        DecodedRow row;
+        Cells row;
         for (int c = 1; c < grid.ColCount(); ++c) row.push_back(grid.Cell(c, r));
         rows.push_back(row);
       }
@@ -86,15 +89,15 @@ TEST_P(EngineReadTest, EveryTableEqualsThePagesJoined) {
       SCOPED_TRACE(name);
       select(userName, tree.Node(table).text);
       std::vector<std::size_t> pageSizes;
-      const std::vector<DecodedRow> pages = pagesJoined(pageSizes);
+      const std::vector<Cells> pages = pagesJoined(pageSizes);
       const std::int64_t pagedRows = ws_.readReport.rowsDelivered;
       std::vector<std::size_t> enginePageSizes;
-      EXPECT_EQ(enginePages(tree.Node(table).data, enginePageSizes), pages);
+      EXPECT_EQ(test_util::DisplayRows(enginePages(tree.Node(table).data, enginePageSizes)), pages);
       EXPECT_EQ(enginePageSizes, pageSizes);
       for (int jobs : {1, 3}) {
         SCOPED_TRACE(jobs);
         ReadReport report;
-        EXPECT_EQ(engineRows(tree.Node(table).data, jobs, report), pages);
+        EXPECT_EQ(test_util::DisplayRows(engineRows(tree.Node(table).data, jobs, report)), pages);
         EXPECT_EQ(report.rowsDelivered, pagedRows);
         EXPECT_EQ(report.lostBlocks(), 0);
       }

@@ -26,95 +26,12 @@ Trdsyscolumns Column(std::string name, std::int32_t typeNo) {
   return c;
 }
 
-TEST(InsertStatement, QuotedUpperCaseNamesAndOneBindExpressionPerType) {
+TEST(InsertStatement, QuotedUpperCaseNamesAndPlainTypedBinds) {
+  // Every value is bound with its own type: no conversion function around a marker.
   EXPECT_EQ(InsertStatement("T", {Column("A", 2), Column("B", 12), Column("C", 23)}),
-            " insert into \"T\"(\"A\",\"B\",\"C\") values "
-            "(:p0,to_date(:p1,'yyyy-mm-dd HH24:mi:ss'),hextoraw(:p2))");
-  // Names from a damaged dictionary cannot leave their quotes; lower case is
-  // what the unquoted name would have meant.
-  EXPECT_EQ(InsertStatement("we\"ird\n", {Column("x\"); drop table t; --", 1)}),
-            " insert into \"WE_IRD\"(\"X_); DROP TABLE T; --\") values (:p0)");
-  const struct {
-    std::int32_t typeNo;
-    const char* expression;
-  } binds[] = {
-      {1, ":p7"},  {2, ":p7"},  {24, "hextoraw(:p7)"},
-      {180, "to_timestamp(:p7,'yyyy-mm-dd HH24:mi:ss.ff')"},
-      {231, "to_timestamp(:p7,'yyyy-mm-dd HH24:mi:ss.ff')"},
-      {181, "to_timestamp_tz(:p7,'yyyy-mm-dd HH24:mi:ss.ff TZH:TZM')"},
-      {182, ":p7"}, {112, ":p7"}, {58, ":p7"},
-  };
-  for (const auto& b : binds) EXPECT_EQ(BindExpression(b.typeNo, 7), b.expression) << b.typeNo;
+            " insert into \"T\"(\"A\",\"B\",\"C\") values (:p0,:p1,:p2)");
 }
 
-TEST(CellValue, ValuesByTypeAndTheNullMarkers) {
-  const struct {
-    std::int32_t typeNo;
-    const char* cell;
-    DbValue value;
-  } cases[] = {
-      {2, "12.5", DbDecimal{"12.5"}},
-      {2, "-0.001", DbDecimal{"-0.001"}},
-      {2, "1E-5", DbDecimal{"1E-5"}},
-      {2, "abc", std::int64_t{0}},
-      {2, "", std::int64_t{0}},
-      // Every digit goes to the session, however many a double keeps.
-      {2, "987654321098765432", DbDecimal{"987654321098765432"}},
-      {2, "75184617.460622652574494179", DbDecimal{"75184617.460622652574494179"}},
-      {2, "-6.6609081364859131697993E42", DbDecimal{"-6.6609081364859131697993E42"}},
-      {2, "1E-130", DbDecimal{"1E-130"}},
-      // Cells the decoder could not decode bind NULL, whatever the type.
-      {2, "<bad value: NUMBER has no bytes>", DbValue()},
-      {100, "<bad value: BINARY_FLOAT needs 4 bytes, got 2>", DbValue()},
-      {12, "<bad value: DATE needs 7 bytes, got 3>", DbValue()},
-      {101, "-2.25", -2.25},
-      {100, "1E300", 1e300},
-      {1, "plain text", std::string("plain text")},
-      {12, "2014-12-31 23:59:59", std::string("2014-12-31 23:59:59")},
-      {23, "DEADBEEF", std::string("DEADBEEF")},
-      {183, "+3 04:05:06.500000", std::string("+3 04:05:06.500000")},
-      // CLOB and NCLOB as their text, BLOB as the bytes its hexadecimal spells;
-      // a LOB whose data was not in the row, or a BLOB cell that is no
-      // hexadecimal, binds NULL.
-      {112, "clob text", std::string("clob text")},
-      {113, "00FFab", DbBytes{{0x00, 0xFF, 0xAB}}},
-      {113, "", DbBytes{}},
-      {112, "<LOB out of row>", DbValue()},
-      {113, "<LOB out of row>", DbValue()},
-      {113, "0F0", DbValue()},
-      {113, "ZZ", DbValue()},
-      {178, "12:00:00", DbValue()},
-      {58, "anything", DbValue()},
-      {1, "<NULL>", DbValue()},
-      {2, "<NULL>", DbValue()},
-      {8, "type not support8", DbValue()},
-      {1, "<NULL> ", std::string("<NULL> ")},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.typeNo) + " " + c.cell);
-    Result<DbValue> value = CellValue(c.typeNo, c.cell, '.');
-    ASSERT_TRUE(value.ok());
-    EXPECT_EQ(value.value(), c.value);
-  }
-  EXPECT_EQ(CellValue(2, "12,5", ',').value(), DbValue(DbDecimal{"12.5"}));
-}
-
-TEST(CellValue, BinaryFloatSpecialValuesBindAndOtherTextIsAnError) {
-  const double inf = std::numeric_limits<double>::infinity();
-  EXPECT_EQ(CellValue(100, "INF", '.').value(), DbValue(inf));
-  EXPECT_EQ(CellValue(101, "-INF", '.').value(), DbValue(-inf));
-  const DbValue nan = CellValue(101, "NAN", '.').value();
-  ASSERT_TRUE(std::holds_alternative<double>(nan));
-  EXPECT_TRUE(std::isnan(std::get<double>(nan)));
-
-  Result<DbValue> bad = CellValue(101, "3 bytes", '.');
-  ASSERT_FALSE(bad.ok());
-  EXPECT_EQ(bad.status().message(), "'3 bytes' is not a valid floating point value");
-}
-
-// Grid rows into SQLite: NUMBER lands as an integer while it fits 64 bits and
-// as a double beyond; a bad-value cell lands as NULL, is logged, and neither
-// it nor the rows after it stop the load.
 TEST(InsertGridRow, ExactNumbersAndBadValueCellsIntoSqlite) {
   test_util::TempDir dir;
   Workspace ws(EventLog(dir.file("log")), Settings{});

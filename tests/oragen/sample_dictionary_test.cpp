@@ -10,9 +10,11 @@
 #include "datafile/datafile_fixture.h"
 #include "datafile/segment_header.h"
 #include "dictionary/dictionary_records.h"
+#include "engine/dictionary_rows.h"
 #include "oragen/sample_database.h"
 #include "rows/row_sink.h"
 #include "rows/row_walker.h"
+#include "value_rows.h"
 
 namespace kestrel {
 namespace {
@@ -164,9 +166,9 @@ TEST(SampleDictionary, ReadsBackThroughTheBootstrapClusterInEveryLayout) {
     const auto empRows = reader.readSegment(empTab->headerFile, empTab->headerBlock,
                                             empTab->dataObjNo, empColumns, 0);
     ASSERT_EQ(empRows.size(), 14u);
-    EXPECT_EQ(empRows[0], (DecodedRow{"7369", "SMITH", "CLERK", "7902", "1980-12-17 00:00:00",
+    EXPECT_EQ(test_util::DisplayRow(empRows[0]), (std::vector<std::string>{"7369", "SMITH", "CLERK", "7902", "1980-12-17 00:00:00",
                                       "800", "<NULL>", "20"}));
-    EXPECT_EQ(empRows[8][3], "<NULL>");  // KING has no manager
+    EXPECT_TRUE(empRows[8][3].isNull());  // KING has no manager
 
     // Clustered and index-organized user tables through their TAB$ rows.
     const oragen::BuiltTable& clEmp = written.database.table("HR", "CL_EMP");
@@ -177,7 +179,7 @@ TEST(SampleDictionary, ReadsBackThroughTheBootstrapClusterInEveryLayout) {
         clEmpTab->headerFile, clEmpTab->headerBlock, clEmpTab->dataObjNo,
         LoadColumnDefinitions(dictionary, clEmp.objNo), clEmpTab->clusterTableNo);
     ASSERT_EQ(clEmpRows.size(), 6u);
-    EXPECT_EQ(clEmpRows[1], (DecodedRow{"20", "201", "Hartstein", "13000"}));
+    EXPECT_EQ(test_util::DisplayRow(clEmpRows[1]), (std::vector<std::string>{"20", "201", "Hartstein", "13000"}));
     const TrdTAB* iotTab =
         FindTable(dictionary, written.database.table("HR", "COUNTRIES_IOT").objNo);
     ASSERT_NE(iotTab, nullptr);

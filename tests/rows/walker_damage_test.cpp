@@ -91,7 +91,7 @@ TEST(WalkerDamage, MendedFaults) {
               (Rows{{"k", "<NULL>", "v", "<NULL>"}}));
     EXPECT_EQ(
         WalkGrid(Render(design, FourRows()), design, {Col(kVarchar, 0), Col(kVarchar, -5)}).front(),
-        (DecodedRow{"<NULL>", "<NULL>"}));
+        (Cells{"<NULL>", "<NULL>"}));
   }
   {
     SCOPED_TRACE("a key row placed past the block gives up the rest of the block");
@@ -252,7 +252,7 @@ TEST(WalkerDamage, RandomDamageNeverLeavesTheImage) {
                   WalkTableBlockImage(walk.context, image, PlaceOf(design), kObjCol, 1, table), 0);
             }
           }
-          for (const DecodedRow& row : walk.sink.grid) EXPECT_EQ(row.size(), columns.size());
+          for (const Cells& row : walk.sink.grid) EXPECT_EQ(row.size(), columns.size());
           for (const auto& stored : walk.sink.dictionary)
             EXPECT_EQ(stored.second.size(), columns.size());
           for (const auto& record : walk.sink.records) {

@@ -18,20 +18,23 @@
 #include "oragen/datafile_image.h"
 #include "oragen/row_blocks.h"
 #include "rows/row_sink.h"
+#include "value_rows.h"
 #include "rows/row_walker.h"
 
 namespace kestrel::walker_test {
 
-using Rows = std::vector<DecodedRow>;
+// Rows as the grid shows them: each value's display text.
+using Cells = std::vector<std::string>;
+using Rows = std::vector<Cells>;
 
 struct RecordingSink : RowSink {
   Rows grid;
-  std::vector<std::pair<std::int32_t, DecodedRow>> dictionary;
+  std::vector<std::pair<std::int32_t, Cells>> dictionary;
   std::vector<std::vector<std::uint8_t>> records;
 
-  void addGridRow(const DecodedRow& row) override { grid.push_back(row); }
+  void addGridRow(const DecodedRow& row) override { grid.push_back(test_util::DisplayRow(row)); }
   void storeDictionaryRow(std::int32_t objectNo, const DecodedRow& row) override {
-    dictionary.emplace_back(objectNo, row);
+    dictionary.emplace_back(objectNo, test_util::DisplayRow(row));
   }
   void appendDumpRecord(Bytes record) override {
     records.emplace_back(record.begin(), record.end());

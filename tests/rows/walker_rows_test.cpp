@@ -208,7 +208,7 @@ TEST(WalkerRows, FilledTableBlocksGiveEveryRowOnce) {
   for (std::uint32_t b = 0; b < blocks; ++b) ReadTableBlockRows(walk.context, 77, 77, 2 + b, 0);
   ASSERT_EQ(walk.sink.grid.size(), 500u);
   for (std::size_t r = 0; r < walk.sink.grid.size(); ++r) {
-    ASSERT_EQ(walk.sink.grid[r], DecodedRow{"row" + std::to_string(r)});
+    ASSERT_EQ(walk.sink.grid[r], Cells{"row" + std::to_string(r)});
   }
 }
 

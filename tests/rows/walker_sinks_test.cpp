@@ -107,7 +107,7 @@ TEST_F(WalkerSinks, DictionaryStoreOnlyForDictionaryObjectsInDictionaryMode) {
     EXPECT_EQ(run.sink.grid.size(), c.toDictionary ? 0u : expected);
     if (c.toDictionary) {
       EXPECT_EQ(run.sink.dictionary[0].first, c.objectNo);
-      EXPECT_EQ(run.sink.dictionary[0].second, (DecodedRow{"1", "<NULL>", "AB", "<NULL>"}));
+      EXPECT_EQ(run.sink.dictionary[0].second, (Cells{"1", "<NULL>", "AB", "<NULL>"}));
     }
   }
 }
