@@ -39,7 +39,10 @@ int main(int argc, char** argv) {
     kestrel::PrepareGrid(ws, form);
     kestrel::DecodedRow row(kColumns);
     for (int r = 0; r < kRows; ++r) {
-      for (int c = 0; c < kColumns; ++c) row[c] = "value " + std::to_string(r * kColumns + c);
+      for (int c = 0; c < kColumns; ++c) {
+        row[c].startText(1) = "value " + std::to_string(r * kColumns + c);
+        row[c].finishText({});
+      }
       kestrel::AddGridRow(ws, form, row);
     }
     model.refresh();

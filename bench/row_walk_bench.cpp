@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <kestrel/value_text.h>
+
 #include "bench_clock.h"
 #include "datafile/datafile_set.h"
 #include "datafile/read_only_file.h"
@@ -35,7 +37,8 @@ class CountingSink : public kestrel::RowSink {
   std::uint64_t textBytes = 0;
   void addGridRow(const kestrel::DecodedRow& row) override {
     ++rows;
-    for (const std::string& text : row) textBytes += text.size();
+    // Every value's display text, as the grid would make it.
+    for (const kestrel::Value& value : row) textBytes += kestrel::ValueText(value).size();
   }
   void storeDictionaryRow(std::int32_t, const kestrel::DecodedRow& row) override {
     addGridRow(row);
