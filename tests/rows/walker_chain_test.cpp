@@ -171,7 +171,7 @@ void ExpectRead(const TempDir& dir, const std::vector<Trdsyscolumns>& columns, b
       settings.deletedRows = deletedRows;
       KeptRowsSink sink;
       ASSERT_TRUE(ReadTableRows(files, table, blocks, settings, log, messages, report, sink));
-      EXPECT_EQ(sink.rows, expected);
+      EXPECT_EQ(test_util::DisplayRows(sink.rows), expected);
       EXPECT_EQ(report.rowsDelivered, static_cast<std::int64_t>(expected.size()));
       EXPECT_EQ(report.chainedRows, counts.chainedRows);
       EXPECT_EQ(report.brokenChains, counts.brokenChains) << report.summary();

@@ -253,7 +253,7 @@ TEST(WalkerCompressed, SegmentReadsTheSameInBothListings) {
     ASSERT_TRUE(ListTableBlocks(files, table, selection, log, report, blocks));
     KeptRowsSink sink;
     ASSERT_TRUE(ReadTableRows(files, table, blocks, RowReadSettings{}, log, messages, report, sink));
-    EXPECT_EQ(sink.rows, (Rows{{"a", "north", "1"}, {"b", "north", "1"}, {"c", "south", "<NULL>"}}));
+    EXPECT_EQ(test_util::DisplayRows(sink.rows), (Rows{{"a", "north", "1"}, {"b", "north", "1"}, {"c", "south", "<NULL>"}}));
     EXPECT_EQ(report.unreadableSymbolTables, 1);
     EXPECT_EQ(report.archiveCompressed, 1);
     EXPECT_EQ(report.lostBlocks(), 2);
