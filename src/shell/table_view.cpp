@@ -12,9 +12,7 @@
 #include "engine/lob_dictionary.h"
 #include "engine/table_blocks.h"
 #include "engine/table_rows.h"
-#include "export/dump_file.h"
 #include "rows/row_walker.h"
-#include "shell/dump_writer.h"
 #include "shell/gauge_interaction.h"
 
 namespace kestrel {
@@ -60,9 +58,9 @@ std::string PageRowCount(const MainFormModel& form) {
   return std::to_string(form.StringGrid1.RowCount() - 2);
 }
 
-enum class WalkEnd { kPageFull, kListEnd, kDumpWriteFailed, kCancelled };
+enum class WalkEnd { kPageFull, kListEnd, kDumpNotWhole, kCancelled };
 
-// One run's rows or dump records, kept for the hand-over in table order.
+// One run's rows, kept for the hand-over in table order.
 class WorkspaceRun : public RunOutput {
  public:
   struct Row {
@@ -70,22 +68,16 @@ class WorkspaceRun : public RunOutput {
     DecodedRow values;
   };
   std::vector<Row> rows;
-  ByteBuffer records;
   void addRow(const DecodedRow& row) override { rows.push_back({false, row}); }
   void addDictionaryRow(const DecodedRow& row) override { rows.push_back({true, row}); }
-  void addRecord(Bytes record) override {
-    records.append(record);
-  }
-  ByteBuffer* recordBuffer() override { return &records; }
   bool emptyForReuse() override {
     rows.clear();
-    records.clear();
     return true;
   }
 };
 
-// Hands the runs to where the workspace's flags send rows: the dump file,
-// the dictionary store, or the hidden grid.
+// Hands the runs to where the workspace's flags send rows: the dictionary
+// store or the hidden grid.
 class WorkspaceBatchSink : public RowBatchSink {
  public:
   WorkspaceBatchSink(Workspace& ws, MainFormModel& form, std::int32_t objectNo)
@@ -93,7 +85,6 @@ class WorkspaceBatchSink : public RowBatchSink {
   std::unique_ptr<RunOutput> startRun() const override { return std::make_unique<WorkspaceRun>(); }
   bool takeRun(RunOutput& output) override {
     auto& run = static_cast<WorkspaceRun&>(output);
-    if (!run.records.empty()) sink_.appendDumpRecord(run.records.bytes());
     for (const WorkspaceRun::Row& row : run.rows) {
       if (row.dictionary) {
         sink_.storeDictionaryRow(objectNo_, row.values);
@@ -101,9 +92,8 @@ class WorkspaceBatchSink : public RowBatchSink {
         sink_.addGridRow(row.values);
       }
     }
-    // A dump file that cannot be written ends the read; the export reports it.
-    // So does the user's cancel, after this run's blocks.
-    return !ws_.cancelRequested && !(ws_.dumpMode && ws_.dumpStream && ws_.dumpStream->failed());
+    // The user's cancel ends the read after this run's blocks.
+    return !ws_.cancelRequested;
   }
 
  private:
@@ -145,7 +135,6 @@ WalkEnd WalkWholeList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
   GaugeInteraction ui(frontEnd, form);
   const TableToRead table = TableBeingRead(ws, objectNo, dataObjectNo, tableIndex);
   RowReadSettings settings = ReadSettingsFromForm(ws, form);
-  settings.dumpRecords = ws.dumpMode;
   // On one thread the window reads a block at a time, so a cancel (seen when
   // the progress lets the window's events in) stops after the current block.
   if (settings.jobs <= 1) settings.runBlocks = 1;
@@ -153,12 +142,22 @@ WalkEnd WalkWholeList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
   settings.progress = [&ui, from](std::int64_t done, std::int64_t total) {
     ui.progress(RoundedPercent(from + done, from + total));
   };
-  if (ws.dumpMode && ws.dumpStream && ws.dumpStream->failed()) return WalkEnd::kDumpWriteFailed;
   const std::span<const std::int64_t> blocks =
       std::span<const std::int64_t>(ws.blockList).subspan(static_cast<std::size_t>(from));
+  if (ws.dumpMode) {
+    // The rows go to the dump the export command made; the user's cancel
+    // stops it after the run of blocks being read.
+    if (!ws.dumpStream) return WalkEnd::kDumpNotWhole;
+    settings.stop = [&ws] { return ws.cancelRequested; };
+    const bool whole = ws.dumpStream->write({ws, table, form.Label8, blocks, settings,
+                                             ws.charsetTable, ws.log, ws.messages, ws.readReport});
+    ws.tableScript = ws.dumpStream->script();
+    if (whole) return WalkEnd::kListEnd;
+    return ws.cancelRequested ? WalkEnd::kCancelled : WalkEnd::kDumpNotWhole;
+  }
   WorkspaceBatchSink sink(ws, form, objectNo);
   if (!ReadTableRows(ws.files, table, blocks, settings, ws.log, ws.messages, ws.readReport, sink)) {
-    return ws.cancelRequested ? WalkEnd::kCancelled : WalkEnd::kDumpWriteFailed;
+    return WalkEnd::kCancelled;
   }
   return WalkEnd::kListEnd;
 }
@@ -271,7 +270,6 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
   selection.systemFileOnly = ws.dictionaryMode;
   if (!ListTableBlocks(ws.files, table, selection, ws.log, ws.readReport, ws.blockList)) return 1;
   ws.tableSegments = table.segments;  // with where each starts in the list
-  if (ws.dumpMode) WriteDumpHeader(ws, form);
 
   const auto length = static_cast<std::int64_t>(ws.blockList.size());
   ws.readReport.blocksListed = length + ws.readReport.missing;
@@ -293,7 +291,6 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
       WalkBlockList(ws, form, ui, objectNo, dataObjectNo, tableIndex, ws.nextBlockIndex);
   if (end == WalkEnd::kListEnd) {
     EndOfList(form);
-    if (ws.dumpMode) WriteDumpTrailer(ws);
     FinishRead(ws, form, ui);
   } else if (end == WalkEnd::kCancelled) {
     CancelledRead(ws, form);
@@ -466,9 +463,7 @@ void WorkspaceRowSink::storeDictionaryRow(std::int32_t objectNo, const DecodedRo
   StoreDictionaryRow(ws_.dictionary, objectNo, row);
 }
 
-// Each record goes to the end of the dump file in one write.
-void WorkspaceRowSink::appendDumpRecord(Bytes record) {
-  if (ws_.dumpStream) ws_.dumpStream->write(record);
-}
+// A dump is written by its export job, never through the workspace's sink.
+void WorkspaceRowSink::appendDumpRecord(Bytes) {}
 
 }  // namespace kestrel
