@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "dictionary/oracle_types.h"
 #include "rows/charset_converter.h"
 #include "rows/datetime_values.h"
 #include "rows/lob_locator.h"
@@ -23,8 +24,8 @@ constexpr std::int32_t kCharsetAl16Utf16 = 2000;
 constexpr std::int32_t kCharsetAl16Utf16Le = 2002;
 constexpr std::size_t kMaxUtf16Units = 4001;
 constexpr std::uint8_t kNegativeTerminator = 102;
-constexpr std::int32_t kTypeClob = 112;  // CLOB and NCLOB
-constexpr std::int32_t kTypeBlob = 113;
+using oracle_type::kBlob;
+using oracle_type::kClob;
 
 // Oracle NUMBER: b0 holds sign and base-100 exponent, each following byte one
 // base-100 digit (digit + 1 when positive, 101 - digit when negative, with a
@@ -171,14 +172,14 @@ void AppendLob(std::string& out, std::int32_t typeNo, std::int32_t charsetId, By
 
 void AppendLobData(std::string& out, std::int32_t typeNo, std::int32_t charsetId, Bytes data,
                    const DecodeContext& context) {
-  if (typeNo == kTypeBlob) return AppendRaw(out, data);
+  if (typeNo == kBlob) return AppendRaw(out, data);
   if (LobTextIsUtf16(charsetId)) return AppendWholeUtf16BeAsUtf8(out, data);
   // Data in a single-byte set has no terminator: every byte is converted.
   if (context.charsets) return context.charsets->AppendUtf8(charsetId, data, out);
   out.append(reinterpret_cast<const char*>(data.data()), data.size());
 }
 
-bool IsLobType(std::int32_t typeNo) { return typeNo == kTypeClob || typeNo == kTypeBlob; }
+bool IsLobType(std::int32_t typeNo) { return typeNo == kClob || typeNo == kBlob; }
 
 void AppendColumnValue(std::string& out, std::int32_t typeNo, std::int32_t charsetId, Bytes value,
                        const DecodeContext& context) {
@@ -207,8 +208,8 @@ void AppendColumnValue(std::string& out, std::int32_t typeNo, std::int32_t chars
       return AppendYearToMonthText(out, value);
     case 183:
       return AppendDayToSecondText(out, value, context.decimalSeparator);
-    case kTypeClob:
-    case kTypeBlob:
+    case kClob:
+    case kBlob:
       return AppendLob(out, typeNo, charsetId, value, context);
     default:
       if (IsNeverDecodedType(typeNo)) {
@@ -228,7 +229,7 @@ std::string DecodeColumnValue(std::int32_t typeNo, std::int32_t charsetId, Bytes
 }
 
 bool IsWalkedAsNull(std::int32_t typeNo, bool dumpMode) {
-  return IsNeverDecodedType(typeNo) || (dumpMode && (typeNo == kTypeClob || typeNo == kTypeBlob));
+  return IsNeverDecodedType(typeNo) || (dumpMode && IsLobType(typeNo));
 }
 
 bool IsNeverDecodedType(std::int32_t typeNo) {

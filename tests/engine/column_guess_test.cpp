@@ -113,7 +113,7 @@ TEST(ColumnGuess, TextIsUtf8OnlyWhenItsSequencesHold) {
       tally.add(Bytes(bytes));
     }
     const ColumnTally::Guess guess = tally.decide();
-    EXPECT_EQ(guess.typeNo, guessed_type::kVarchar2);
+    EXPECT_EQ(guess.typeNo, oracle_type::kVarchar2);
     EXPECT_EQ(guess.text, c.kind);
   }
 }
