@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/datafile_commands.h"
+#include "common/trim.h"
 #include "rows/charset_converter.h"
 #include "rows/column_decoder.h"
 
@@ -50,13 +51,9 @@ bool ParseHex(std::string_view hex, std::vector<std::uint8_t>& bytes) {
   return high < 0;
 }
 
+// A line of standard input without its line end and the blanks around it.
 std::string_view TrimmedLine(std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ' ||
-                           line.back() == '\t')) {
-    line.remove_suffix(1);
-  }
-  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-  return line;
+  return TrimStart(TrimEnd(line, kBlanksAndLineEnds), " \t");
 }
 
 // The numeric locale's decimal point, as the grid would show it.
@@ -107,9 +104,10 @@ int Finish() {
 ArgSyntax DecodeArgSyntax() { return {{"--type", "--charset"}, {"--big-endian"}}; }
 
 int RunDecode(const Args& args) {
-  const std::optional<long long> typeNo = ParseInteger(args.value("--type").value_or(""));
+  const std::optional<long long> typeNo =
+      ParseDecimal<long long>(args.value("--type").value_or(""));
   const std::optional<long long> charsetId =
-      args.value("--charset") ? ParseInteger(*args.value("--charset")) : 0LL;
+      args.value("--charset") ? ParseDecimal<long long>(*args.value("--charset")) : 0LL;
   if (!typeNo || !charsetId || args.positionals().empty() || *typeNo < INT32_MIN ||
       *typeNo > INT32_MAX || *charsetId < INT32_MIN || *charsetId > INT32_MAX) {
     std::fprintf(stderr, "kestrel-cli: %s\n", kDecodeUsage);

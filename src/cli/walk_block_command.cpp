@@ -5,7 +5,6 @@
 #include "cli/walk_block_command.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <string_view>
 
@@ -61,12 +60,6 @@ int Usage(const std::string& problem) {
   return kExitUsage;
 }
 
-std::optional<std::int32_t> ParseInt32(std::string_view text) {
-  const auto value = ParseInteger(std::string(text));
-  if (!value || *value < INT32_MIN || *value > INT32_MAX) return std::nullopt;
-  return static_cast<std::int32_t>(*value);
-}
-
 }  // namespace
 
 ArgSyntax WalkBlockArgSyntax() {
@@ -84,18 +77,18 @@ std::optional<std::vector<Trdsyscolumns>> ParseColumnList(const std::string& tex
     Trdsyscolumns column;
     column.segColNo = static_cast<std::int32_t>(columns.size() + 1);
     if (const auto at = item.find('@'); at != std::string_view::npos) {
-      const auto segCol = ParseInt32(item.substr(at + 1));
+      const auto segCol = ParseDecimal<std::int32_t>(item.substr(at + 1));
       if (!segCol) break;
       column.segColNo = *segCol;
       item = item.substr(0, at);
     }
     if (const auto colon = item.find(':'); colon != std::string_view::npos) {
-      const auto charset = ParseInt32(item.substr(colon + 1));
+      const auto charset = ParseDecimal<std::int32_t>(item.substr(colon + 1));
       if (!charset) break;
       column.charsetId = *charset;
       item = item.substr(0, colon);
     }
-    const auto typeNo = ParseInt32(item);
+    const auto typeNo = ParseDecimal<std::int32_t>(item);
     if (!typeNo) break;
     column.typeNo = *typeNo;
     columns.push_back(column);
@@ -109,13 +102,13 @@ std::optional<std::vector<Trdsyscolumns>> ParseColumnList(const std::string& tex
 int RunWalkBlock(const Args& args) {
   const auto& positionals = args.positionals();
   if (positionals.size() != 2) return Usage("walk-block takes FILE and BLOCK");
-  const auto blockSize = ParseInt32(args.value("--block-size").value_or(""));
+  const auto blockSize = ParseDecimal<std::int32_t>(args.value("--block-size").value_or(""));
   if (!blockSize || BlockSizeCode(*blockSize) == 0) {
     return Usage("--block-size must be 2048, 4096, 8192, 16384 or 32768");
   }
-  const auto blockNo = ParseInteger(positionals[1]);
+  const auto blockNo = ParseDecimal<long long>(positionals[1]);
   if (!blockNo || *blockNo < 0) return Usage("BLOCK must be a block number");
-  const auto tableIndex = ParseInt32(args.value("--table-index").value_or("0"));
+  const auto tableIndex = ParseDecimal<std::int32_t>(args.value("--table-index").value_or("0"));
   if (!tableIndex) return Usage("--table-index must be a number");
   if (!args.value("--columns")) return Usage("--columns is required");
   std::string error;

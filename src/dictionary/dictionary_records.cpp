@@ -1,7 +1,8 @@
 #include "dictionary/dictionary_records.h"
 
-#include <charconv>
 #include <limits>
+
+#include "common/integer_text.h"
 
 namespace kestrel {
 namespace {
@@ -10,11 +11,7 @@ constexpr std::size_t kShortStringCharacters = 255;
 
 template <typename Int>
 Int TextToNumber(const std::string& text) {
-  Int value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || ptr != end) return kMissingNumber;
-  return value;
+  return ParseDecimal<Int>(text).value_or(kMissingNumber);
 }
 
 // Reads the values of one decoded row by position; a position the row does

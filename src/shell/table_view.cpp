@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "common/integer_text.h"
 #include "common/locale_decimal_point.h"
+#include "common/trim.h"
 #include "engine/guessed_dictionary.h"
 #include "engine/lob_dictionary.h"
 #include "engine/table_blocks.h"
@@ -22,21 +24,7 @@ constexpr const char* kListLengthPrefix = "共计";
 
 // A whole decimal number, blanks around it allowed; nullopt for anything else.
 std::optional<std::int64_t> ParseWhole(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return std::nullopt;
-  const auto last = text.find_last_not_of(" \t");
-  std::size_t k = first;
-  bool negative = false;
-  if (text[k] == '+' || text[k] == '-') negative = text[k++] == '-';
-  if (k > last) return std::nullopt;
-  std::int64_t value = 0;
-  for (; k <= last; ++k) {
-    const char c = text[k];
-    if (c < '0' || c > '9') return std::nullopt;
-    if (value > (std::numeric_limits<std::int64_t>::max() - (c - '0')) / 10) return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return negative ? -value : value;
+  return ParseSignedDecimal<std::int64_t>(Trim(text, " \t"));
 }
 
 // (done * 100 / total) rounded to the nearest integer, halves to even.
