@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cli/datafile_commands.h"
+#include "common/hex_text.h"
 #include "datafile/block_checks.h"
 #include "datafile/datafile_set.h"
 #include "datafile/segment_header.h"
@@ -32,13 +33,7 @@ class PrintingSink : public RowSink {
   void addGridRow(const DecodedRow& row) override { printRow(row); }
   void storeDictionaryRow(std::int32_t, const DecodedRow& row) override { printRow(row); }
   void appendDumpRecord(Bytes record) override {
-    static const char* kHex = "0123456789ABCDEF";
-    std::string line;
-    line.reserve(record.size() * 2 + 1);
-    for (std::uint8_t b : record) {
-      line += kHex[b >> 4];
-      line += kHex[b & 15];
-    }
+    std::string line = HexText(record);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
   }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "common/hex_text.h"
 #include "common/trim.h"
 #include "export/oracle_identifier.h"
 #include "export/table_script.h"
@@ -81,17 +82,11 @@ std::optional<double> SpecialFloat(std::string_view cell) {
 // none when the text is no such hexadecimal.
 std::optional<DbBytes> HexBytes(std::string_view cell) {
   if (cell.size() % 2 != 0) return std::nullopt;
-  const auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
   DbBytes bytes;
   bytes.bytes.reserve(cell.size() / 2);
   for (std::size_t k = 0; k < cell.size(); k += 2) {
-    const int high = nibble(cell[k]);
-    const int low = nibble(cell[k + 1]);
+    const int high = HexDigitValue(cell[k]);
+    const int low = HexDigitValue(cell[k + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     bytes.bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/hex_text.h"
 #include "oragen/values.h"
 
 namespace {
@@ -58,16 +59,6 @@ class CliDecodeTest : public ::testing::Test {
   fs::path dir_;
 };
 
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string text;
-  for (std::uint8_t b : bytes) {
-    text += kDigits[b >> 4];
-    text += kDigits[b & 15];
-  }
-  return text;
-}
-
 TEST_F(CliDecodeTest, ValuesFromArguments) {
   struct Case {
     const char* arguments;
@@ -104,7 +95,7 @@ TEST_F(CliDecodeTest, ManyValuesThroughStandardInput) {
   for (int i = -10000; i < 10000; ++i) {
     const std::string decimal =
         std::to_string(i) + "." + std::to_string(i % 7 < 0 ? -(i % 7) : i % 7);
-    input += Hex(oragen::EncodeNumber(decimal)) + (i % 3 == 0 ? "\r\n" : "\n");
+    input += kestrel::HexText(oragen::EncodeNumber(decimal)) + (i % 3 == 0 ? "\r\n" : "\n");
     std::string text = decimal;
     if (text.back() == '0') text.resize(text.size() - 2);  // "12.0" shows as "12"
     if (text == "-0") text = "0";
