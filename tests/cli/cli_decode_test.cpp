@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "command_runner.h"
 #include "common/hex_text.h"
 #include "oragen/values.h"
 
@@ -18,11 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct DecodeRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using DecodeRun = kestrel::cli_test::CommandRun;
 
 class CliDecodeTest : public ::testing::Test {
  protected:
@@ -40,20 +37,9 @@ class CliDecodeTest : public ::testing::Test {
     const fs::path in = dir_ / "stdin.txt";
     const fs::path err = dir_ / "stderr.txt";
     std::ofstream(in, std::ios::binary) << stdinText;
-    const std::string command = "LC_ALL=C " + std::string(KESTREL_CLI_PATH) + " decode " +
-                                arguments + " <'" + in.string() + "' 2>'" + err.string() + "'";
-    DecodeRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::stringstream text;
-    text << std::ifstream(err).rdbuf();
-    run.err = text.str();
-    return run;
+    return kestrel::cli_test::RunCommand("LC_ALL=C " + std::string(KESTREL_CLI_PATH) + " decode " +
+                                             arguments + " <'" + in.string() + "'",
+                                         err);
   }
 
   fs::path dir_;

@@ -21,6 +21,7 @@
 #include "oragen/database_builder.h"
 #include "oragen/file_surgery.h"
 #include "oragen/shapes_database.h"
+#include "sqlite_rows.h"
 
 namespace kestrel::cli_test {
 namespace {
@@ -53,33 +54,12 @@ std::string ExpectedRows(bool nullMarker) {
   return text;
 }
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // DOCS in an SQLite file, its BLOB column in hexadecimal.
 std::string SqliteDocs(const fs::path& file) {
-  std::string text;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* statement = nullptr;
-    const char* sql =
-        "select ID, coalesce(BODY, '<NULL>'), coalesce(NOTES, '<NULL>'),"
-        " case when PICTURE is null then '<NULL>' else hex(PICTURE) end from DOCS order by rowid";
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int k = 0; k < 4; ++k) {
-          const auto* value = sqlite3_column_text(statement, k);
-          text += (k ? "\t" : "") + std::string(value ? reinterpret_cast<const char*>(value) : "");
-        }
-        text += "\n";
-      }
-    }
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(db);
-  return text;
+  return SqliteQueryText(
+      file,
+      "select ID, coalesce(BODY, '<NULL>'), coalesce(NOTES, '<NULL>'),"
+      " case when PICTURE is null then '<NULL>' else hex(PICTURE) end from DOCS order by rowid");
 }
 
 class CliLobSegments : public ::testing::Test {
