@@ -17,29 +17,49 @@ namespace {
 
 class RecordingPrompt : public ExportPrompt {
  public:
-  std::deque<bool> answers = {true, true};  // begin; dump files
+  std::deque<std::optional<bool>> answers = {true, true};  // begin; dump files
+  std::optional<std::string> folder = "/out";
   std::vector<std::string> asked;
   std::vector<std::string> told;  // "!" before the closing words of a run that did its work
 
   bool askYesNo(const std::string& text) override {
     asked.push_back(text);
-    return next();
+    return next().value_or(false);
   }
   std::optional<bool> askYesNoOrCancel(const std::string& text) override {
     asked.push_back(text);
     return next();
   }
-  std::optional<std::string> chooseFolder() override { return "/out"; }
+  std::optional<std::string> chooseFolder() override { return folder; }
   void tell(const std::string& text) override { told.push_back(text); }
   void tellDone(const std::string& text) override { told.push_back("!" + text); }
 
  private:
-  bool next() {
-    const bool answer = !answers.empty() && answers.front();
-    if (!answers.empty()) answers.pop_front();
+  // Backing out once the answers run out.
+  std::optional<bool> next() {
+    if (answers.empty()) return std::nullopt;
+    const std::optional<bool> answer = answers.front();
+    answers.pop_front();
     return answer;
   }
 };
+
+// A load into a connected database that ended as given.
+TableLoadOutcome Loaded(bool completed, std::int64_t failedRows = 0, std::int64_t lostBlocks = 0,
+                        std::string stopReason = "") {
+  TableLoadOutcome load;
+  load.completed = completed;
+  load.failedRows = failedRows;
+  load.lostBlocks = lostBlocks;
+  load.stopReason = std::move(stopReason);
+  return load;
+}
+
+TableLoadOutcome NotConnected(std::int64_t lostBlocks = 0) {
+  TableLoadOutcome load = Loaded(false, 0, lostBlocks);
+  load.connected = false;
+  return load;
+}
 
 // Tables whose dumps and loads end as the case says; records what was asked of them.
 class ScriptedTables : public WholeRunTables {
@@ -49,9 +69,7 @@ class ScriptedTables : public WholeRunTables {
                                                                           const std::string& path) {
     return DumpOutcome{DumpEnd::kWhole, path, "", 0};
   };
-  std::function<TableLoadOutcome(std::size_t)> loadAs = [](std::size_t) {
-    return TableLoadOutcome{.completed = true};
-  };
+  std::function<TableLoadOutcome(std::size_t)> loadAs = [](std::size_t) { return Loaded(true); };
   std::size_t cancelBefore = SIZE_MAX;  // the user cancels before this table
   std::optional<std::string> connect;
   std::vector<std::string> calls;
@@ -111,10 +129,16 @@ TEST_F(WholeRunJob, AsksFirstAndNamesEachFileOnce) {
                 tables.captions[3] +
                 ": written to X_Y_3.dmp, as an earlier table of this run was written to X_Y.dmp");
 
-  // No to beginning, backing out of the destination: no table is touched.
-  for (const std::deque<bool>& answers : {std::deque<bool>{false}, std::deque<bool>{true}}) {
+  // No to beginning, backing out of the destination, no folder: no table is touched.
+  struct Declined {
+    std::deque<std::optional<bool>> answers;
+    std::optional<std::string> folder;
+  };
+  for (const Declined& d : {Declined{{false}, "/out"}, Declined{{true, std::nullopt}, "/out"},
+                            Declined{{true, true}, std::nullopt}}) {
     RecordingPrompt declined;
-    declined.answers = answers;
+    declined.answers = d.answers;
+    declined.folder = d.folder;
     ScriptedTables untouched;
     untouched.captions = {"A"};
     EXPECT_EQ(RunWholeExport(declined, untouched, WindowOptions(), log_), WholeRunEnd::kNotStarted);
@@ -205,21 +229,24 @@ TEST_F(WholeRunJob, LoadsCountWhatWentWrongOnlyWhereTheyConnected) {
   tables.loadAs = [](std::size_t k) {
     switch (k) {
       case 0:
-        return TableLoadOutcome{.connected = false, .lostBlocks = 4};  // its dialog cancelled
+        return NotConnected(4);  // its dialog cancelled
       case 1:
-        return TableLoadOutcome{.completed = true, .failedRows = 2, .lostBlocks = 1};
+        return Loaded(true, 2, 1);
       case 2:
-        return TableLoadOutcome{.completed = false};
+        return Loaded(false);
       case 3:
-        return TableLoadOutcome{.completed = false, .stopReason = "bad value"};
-      default:
-        return TableLoadOutcome{.listed = false};
+        return Loaded(false, 0, 0, "bad value");
+      default: {
+        TableLoadOutcome unlisted;
+        unlisted.listed = false;
+        return unlisted;
+      }
     }
   };
   EXPECT_EQ(RunWholeExport(prompt, tables, WindowOptions(), log_), WholeRunEnd::kWithProblems);
   EXPECT_EQ(prompt.told,
             std::vector<std::string>{"The export ended, but not every table is complete:\n"
-                                     "B: 1 blocks could not be read (see the log)\n"
+                                     "B: 1 block could not be read (see the log)\n"
                                      "B: 2 rows could not be inserted (see the log)\n"
                                      "C: the export did not complete (see the log)\n"
                                      "D: the export did not complete: bad value\n"
@@ -228,7 +255,7 @@ TEST_F(WholeRunJob, LoadsCountWhatWentWrongOnlyWhereTheyConnected) {
   // Every dialog cancelled: nothing was exported and nothing is said.
   RecordingPrompt unconnected;
   unconnected.answers = {true, false};
-  tables.loadAs = [](std::size_t) { return TableLoadOutcome{.connected = false}; };
+  tables.loadAs = [](std::size_t) { return NotConnected(); };
   EXPECT_EQ(RunWholeExport(unconnected, tables, WindowOptions(), log_), WholeRunEnd::kDone);
   EXPECT_TRUE(unconnected.told.empty());
 }
@@ -239,9 +266,7 @@ TEST_F(WholeRunJob, CancelIsSeenBetweenTables) {
   ScriptedTables tables;
   tables.captions = {"A", "B", "C"};
   tables.cancelBefore = 2;
-  tables.loadAs = [](std::size_t k) {
-    return TableLoadOutcome{.completed = k == 0, .failedRows = k == 0 ? 1 : 0};
-  };
+  tables.loadAs = [](std::size_t k) { return Loaded(k == 0, k == 0 ? 1 : 0); };
   EXPECT_EQ(RunWholeExport(prompt, tables, WindowOptions(), log_), WholeRunEnd::kCancelled);
   EXPECT_EQ(tables.calls, (std::vector<std::string>{"load A", "load B"}));
   EXPECT_EQ(prompt.told,
