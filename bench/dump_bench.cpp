@@ -15,11 +15,11 @@
 #include "bench_clock.h"
 #include "datafile/datafile_set.h"
 #include "export/dump_file.h"
-#include "shell/dump_writer.h"
+#include "export/table_dump.h"
 #include "i18n/message_table.h"
 #include "mixed_table_file.h"
 #include "rows/row_walker.h"
-#include "shell/table_view.h"
+#include "shell/workspace.h"
 
 namespace {
 
@@ -37,15 +37,20 @@ class CountingSink : public kestrel::RowSink {
   void appendDumpRecord(kestrel::Bytes) override { ++rows; }
 };
 
-// Counts the dump's records while the workspace's sink writes them.
-class CountingDumpSink : public kestrel::WorkspaceRowSink {
+// Writes each dump record to the file, counting them.
+class CountingDumpSink : public kestrel::RowSink {
  public:
-  using WorkspaceRowSink::WorkspaceRowSink;
+  explicit CountingDumpSink(kestrel::DumpFile& file) : file_(file) {}
   std::uint64_t rows = 0;
+  void addGridRow(const kestrel::DecodedRow&) override {}
+  void storeDictionaryRow(std::int32_t, const kestrel::DecodedRow&) override {}
   void appendDumpRecord(kestrel::Bytes record) override {
     ++rows;
-    WorkspaceRowSink::appendDumpRecord(record);
+    file_.write(record);
   }
+
+ private:
+  kestrel::DumpFile& file_;
 };
 
 }  // namespace
@@ -71,8 +76,6 @@ int main(int argc, char** argv) {
   ws.nlsCharacterSet = "AL32UTF8";
   ws.nlsNcharCharacterSet = "AL16UTF16";
   ws.charsetTable = {"873|AL32UTF8|", "2000|AL16UTF16|"};
-  kestrel::MainFormModel form;
-  form.Label8 = "T";
 
   const std::int64_t blocks = ws.files.dataFiles[0].blockCount;
   const double mib = static_cast<double>(blocks) * ws.files.blockSize / (1 << 20);
@@ -105,20 +108,17 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", created.status().message().c_str());
       return 1;
     }
-    ws.dumpStream = std::move(created.value());
-    ws.dumpMode = true;
-    kestrel::WriteDumpHeader(ws, form);
-    CountingDumpSink dumpSink(ws, form);
+    kestrel::DumpFile& file = *created.value();
+    kestrel::WriteDumpHead(file, "T", ws.columns, ws, ws.charsetTable, ws.log);
+    CountingDumpSink dumpSink(file);
     walk(dumpSink, true);
-    kestrel::WriteDumpTrailer(ws);
+    kestrel::WriteDumpTrailer(file);
     bestDump = std::min(bestDump, Seconds(start));
-    if (ws.dumpStream->failed()) {
-      std::fprintf(stderr, "%s\n", ws.dumpStream->error().c_str());
+    if (file.failed()) {
+      std::fprintf(stderr, "%s\n", file.error().c_str());
       return 1;
     }
-    dumpBytes = ws.dumpStream->bytesWritten();
-    ws.dumpStream.reset();
-    ws.dumpMode = false;
+    dumpBytes = file.bytesWritten();
     dumpRows = dumpSink.rows;
   }
   std::printf("file: %.0f MiB, %lld blocks, %llu rows\n", mib, static_cast<long long>(blocks),

@@ -1,7 +1,5 @@
 #include "cli/cli_args.h"
 
-#include <charconv>
-
 namespace kestrel::cli {
 
 std::optional<Args> Args::Parse(int argc, char** argv, int first, const ArgSyntax& syntax,
@@ -40,14 +38,6 @@ std::vector<std::string> Args::values(const std::string& name) const {
   auto range = values_.equal_range(name);
   for (auto it = range.first; it != range.second; ++it) result.push_back(it->second);
   return result;
-}
-
-std::optional<long long> ParseInteger(const std::string& text) {
-  long long value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
-  return value;
 }
 
 }  // namespace kestrel::cli

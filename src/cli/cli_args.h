@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/integer_text.h"
+
 namespace kestrel::cli {
 
 struct ArgSyntax {
@@ -32,8 +34,5 @@ class Args {
   std::multimap<std::string, std::string> values_;
   std::vector<std::string> positionals_;
 };
-
-// Parses a whole decimal integer; nullopt for anything else.
-std::optional<long long> ParseInteger(const std::string& text);
 
 }  // namespace kestrel::cli

@@ -237,7 +237,7 @@ int RunRows(const Args& args) {
   }
   long long page = 1;
   if (auto text = args.value("--page")) {
-    const auto number = ParseInteger(*text);
+    const auto number = ParseDecimal<long long>(*text);
     if (!number || *number < 1) return Usage("--page takes a page number from 1");
     page = *number;
   }

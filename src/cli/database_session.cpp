@@ -15,7 +15,7 @@ ArgSyntax DatabaseArgSyntax() {
 std::optional<int> JobsFromArgs(const Args& args) {
   const auto text = args.value("--jobs");
   if (!text) return DefaultJobs();
-  const auto number = ParseInteger(*text);
+  const auto number = ParseDecimal<long long>(*text);
   if (!number || *number < 1 || *number > 256) return std::nullopt;
   return static_cast<int>(*number);
 }

@@ -17,7 +17,7 @@ void UsageError(const std::string& text) { PrintError(text); }
 bool ApplyAssmOverrides(DatafileSet& files, const Args& args) {
   for (const std::string& item : args.values("--file-assm")) {
     const auto eq = item.find('=');
-    const auto fileNo = ParseInteger(item.substr(0, eq));
+    const auto fileNo = ParseDecimal<long long>(item.substr(0, eq));
     const std::string flag = eq == std::string::npos ? "" : item.substr(eq + 1);
     if (!fileNo || (flag != "0" && flag != "1")) {
       UsageError("--file-assm takes FILE#=0 or FILE#=1, not " + item);
@@ -70,8 +70,8 @@ int RunExtents(const Args& args) {
   const auto& positionals = args.positionals();
   std::optional<long long> fileNo, blockNo;
   if (positionals.size() == 2) {
-    fileNo = ParseInteger(positionals[0]);
-    blockNo = ParseInteger(positionals[1]);
+    fileNo = ParseDecimal<long long>(positionals[0]);
+    blockNo = ParseDecimal<long long>(positionals[1]);
   }
   if (!NamesDatafiles(args) || !fileNo || !blockNo || *blockNo < 0) {
     UsageError(

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "cli/datafile_commands.h"
+#include "common/hex_text.h"
+#include "common/trim.h"
 #include "rows/charset_converter.h"
 #include "rows/column_decoder.h"
 
@@ -21,42 +23,18 @@ namespace {
 constexpr const char* kDecodeUsage =
     "usage: kestrel-cli decode --type TYPE# [--charset ID] [--big-endian] HEX... | -";
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // Fills bytes from hex text ("C10B1F" or "C1 0B 1F"); false when the text is
 // not whole pairs of hex digits.
 bool ParseHex(std::string_view hex, std::vector<std::uint8_t>& bytes) {
-  bytes.clear();
-  int high = -1;
-  for (char c : hex) {
-    if (c == ' ' || c == '\t') {
-      if (high >= 0) return false;  // a blank inside a pair
-      continue;
-    }
-    const int digit = HexDigit(c);
-    if (digit < 0) return false;
-    if (high < 0) {
-      high = digit;
-    } else {
-      bytes.push_back(static_cast<std::uint8_t>(high * 16 + digit));
-      high = -1;
-    }
-  }
-  return high < 0;
+  std::optional<std::vector<std::uint8_t>> parsed = ParseHexBytes(hex, /*blanksBetweenPairs=*/true);
+  if (!parsed) return false;
+  bytes = std::move(*parsed);
+  return true;
 }
 
+// A line of standard input without its line end and the blanks around it.
 std::string_view TrimmedLine(std::string_view line) {
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ' ||
-                           line.back() == '\t')) {
-    line.remove_suffix(1);
-  }
-  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-  return line;
+  return TrimStart(TrimEnd(line, kBlanksAndLineEnds), " \t");
 }
 
 // The numeric locale's decimal point, as the grid would show it.
@@ -107,9 +85,10 @@ int Finish() {
 ArgSyntax DecodeArgSyntax() { return {{"--type", "--charset"}, {"--big-endian"}}; }
 
 int RunDecode(const Args& args) {
-  const std::optional<long long> typeNo = ParseInteger(args.value("--type").value_or(""));
+  const std::optional<long long> typeNo =
+      ParseDecimal<long long>(args.value("--type").value_or(""));
   const std::optional<long long> charsetId =
-      args.value("--charset") ? ParseInteger(*args.value("--charset")) : 0LL;
+      args.value("--charset") ? ParseDecimal<long long>(*args.value("--charset")) : 0LL;
   if (!typeNo || !charsetId || args.positionals().empty() || *typeNo < INT32_MIN ||
       *typeNo > INT32_MAX || *charsetId < INT32_MIN || *charsetId > INT32_MAX) {
     std::fprintf(stderr, "kestrel-cli: %s\n", kDecodeUsage);

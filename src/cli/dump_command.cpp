@@ -1,9 +1,8 @@
-// The dump command: the engine reads the table's stored rows straight into
-// DIR/TABLE.dmp, with as many threads as asked, in the table's order.
+// The dump command: the dump job writes DIR/TABLE.dmp from the engine's read
+// of the table's stored rows, with as many threads as asked, in table order.
 #include "cli/dump_command.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -12,7 +11,7 @@
 #include "cli/read_reports.h"
 #include "cli/table_exports.h"
 #include "cli/terminal_text.h"
-#include "export/dump_names.h"
+#include "export/table_dump_job.h"
 
 namespace kestrel::cli {
 namespace {
@@ -39,16 +38,9 @@ int RunDump(const Args& args) {
     PrintError(kDumpUsage);
     return kExitUsage;
   }
-  const std::optional<int> jobs = JobsFromArgs(args);
-  if (!jobs) {
-    PrintError(kJobsUsage);
-    return kExitUsage;
-  }
-  std::error_code error;
-  if (!std::filesystem::is_directory(*dir, error)) {
-    PrintError("no folder " + *dir);
-    return kExitFailed;
-  }
+  int exitStatus = kExitOk;
+  const std::optional<int> jobs = DumpJobsInto(args, *dir, exitStatus);
+  if (!jobs) return exitStatus;
 
   OpenedDatabase opened;
   opened.deletedRows = args.flag("--deleted");
@@ -57,21 +49,21 @@ int RunDump(const Args& args) {
   std::string caption;
   auto table = FindTargetTable(opened, *target, args.flag("--dropped"), &caption);
   if (!table) return kExitFailed;
-  const std::string path = *dir + "/" + DumpFileNameFor(caption);
-  const DumpResult result = DumpTable(opened, *table, caption, path, *jobs, charsetTable);
-  switch (result.end) {
-    case DumpEnd::kNotListed:
-      return kExitFailed;
+  ScriptedPrompt prompt(/*toDumpFiles=*/true, *dir);
+  TableDumpRead reader(opened, *table, caption, *jobs, charsetTable);
+  const std::optional<DumpOutcome> outcome =
+      ExportTableDump(prompt, CliExportTexts(opened), caption, reader, kCliDumpOptions, opened.log);
+  switch (outcome ? outcome->end : DumpEnd::kNotRead) {
+    case DumpEnd::kNotRead:
     case DumpEnd::kFileRefused:
-      PrintError(opened.text(Msg::kFileOpenError) + ": " + result.error);
       return kExitFailed;
-    case DumpEnd::kWriteFailed:
-      PrintError("Export failed, the dump file is not usable: " + result.error);
-      return FinishWithReports(opened.reports, nullptr, args, kExitFailed);
-    case DumpEnd::kWritten:
+    case DumpEnd::kWhole:
       break;
+    default:  // told by the job
+      return FinishWithReports(opened.reports, nullptr, args, kExitFailed);
   }
-  std::printf("%s\n", TerminalText(path).c_str());
+  opened.log.write(opened.text(Msg::kImportSuccess) + caption);
+  std::printf("%s\n", TerminalText(outcome->path).c_str());
   std::fflush(stdout);
   return FinishWithReports(opened.reports, nullptr, args, kExitOk);
 }

@@ -42,7 +42,7 @@ std::optional<Target> ParseTarget(const Args& args) {
   if (dot == std::string::npos || dot == 0 || dot + 1 == qualified.size()) return std::nullopt;
   Target target{qualified.substr(0, dot), qualified.substr(dot + 1), std::nullopt};
   if (auto text = args.value("--obj")) {
-    const auto number = ParseInteger(*text);
+    const auto number = ParseDecimal<long long>(*text);
     if (!number || *number < 0 || *number > INT32_MAX) return std::nullopt;
     target.objNo = static_cast<std::int32_t>(*number);
   }
@@ -133,9 +133,9 @@ std::optional<std::vector<DecodedRow>> SourceLinesOf(OpenedDatabase& opened, std
 
   std::vector<std::pair<std::int64_t, DecodedRow>> numbered;
   for (DecodedRow& row : sink.rows) {
-    if (row.size() < 3 || ParseInteger(ValueText(row[0])) != objNo) continue;
+    if (row.size() < 3 || ParseDecimal<long long>(ValueText(row[0])) != objNo) continue;
     const std::string lineText = ValueText(row[1]);
-    const auto line = ParseInteger(lineText);
+    const auto line = ParseDecimal<long long>(lineText);
     if (!line) {
       PrintError("'" + lineText + "' is not a valid integer value");
       return std::nullopt;

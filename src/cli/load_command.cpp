@@ -57,7 +57,7 @@ std::optional<LoadRequest> ReadLoadRequest(const Args& args, const char* usage, 
     exitStatus = kExitUsage;
     return std::nullopt;
   }
-  if (auto column = args.value("--filter-col"); column && !ParseInteger(*column)) {
+  if (auto column = args.value("--filter-col"); column && !ParseDecimal<long long>(*column)) {
     PrintError("--filter-col takes a grid column number (1 is the first table column)");
     exitStatus = kExitUsage;
     return std::nullopt;

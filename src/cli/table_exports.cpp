@@ -1,16 +1,15 @@
 #include "cli/table_exports.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "cli/database_session.h"
 #include "common/locale_decimal_point.h"
 #include "common/trim.h"
 #include "db/odbc_session.h"
 #include "export/charset_file.h"
-#include "export/dump_file.h"
 #include "export/insert_statement.h"
 #include "export/row_insert.h"
-#include "export/table_dump.h"
 #include "export/table_script.h"
 #include "shell/settings.h"
 
@@ -186,6 +185,22 @@ LoadResult LoadTable(OpenedDatabase& opened, DatabaseSession& session, TableToRe
   return result;
 }
 
+std::optional<int> DumpJobsInto(const Args& args, const std::string& dir, int& exitStatus) {
+  const std::optional<int> jobs = JobsFromArgs(args);
+  if (!jobs) {
+    PrintError(kJobsUsage);
+    exitStatus = kExitUsage;
+    return std::nullopt;
+  }
+  std::error_code error;
+  if (!std::filesystem::is_directory(dir, error)) {
+    PrintError("no folder " + dir);
+    exitStatus = kExitFailed;
+    return std::nullopt;
+  }
+  return jobs;
+}
+
 std::vector<std::string> CharsetTableOrWarn(const OpenedDatabase& opened) {
   std::vector<std::string> table;
   std::vector<std::string> problems;
@@ -198,42 +213,29 @@ std::vector<std::string> CharsetTableOrWarn(const OpenedDatabase& opened) {
   return table;
 }
 
-DumpResult DumpTable(OpenedDatabase& opened, TableToRead& table, const std::string& caption,
-                     const std::string& path, int jobs,
-                     const std::vector<std::string>& charsetTable) {
-  DumpResult result;
+void TableDumpRead::readInto(TableDumpWriter& writer) {
   ReadReport report;
   std::vector<std::int64_t> blocks;
-  if (!ListBlocksOf(opened, table, report, blocks)) return result;
-  auto created = DumpFile::Create(path);
-  if (!created.ok()) {
-    opened.log.write(created.status().message());
-    result.end = DumpEnd::kFileRefused;
-    result.error = created.status().message();
-    return result;
-  }
-  DumpFile& file = *created.value();
-  WriteDumpHead(file, caption, table.columns, opened.db, charsetTable, opened.log);
-  RowReadSettings settings = opened.readSettings(jobs);
-  settings.dumpRecords = true;
-  DumpRecordSink sink(file);
-  ReadTableRows(opened.db.files, table, blocks, settings, opened.log, opened.messages, report,
-                sink);
+  if (!ListBlocksOf(opened_, table_, report, blocks)) return;
+  writer.write({opened_.db, table_, caption_, blocks, opened_.readSettings(jobs_), charsetTable_,
+                opened_.log, opened_.messages, report});
+  if (writer.fileRefused()) return;
   report.finished = true;
-  opened.log.write("read report " + report.summary());
-  result.lostBlocks = report.lostBlocks();
-  opened.reports.push_back(std::move(report));
-  if (!file.failed()) WriteDumpTrailer(file);
-  file.close();
-  if (file.failed()) {
-    opened.log.write("dump export failed: " + file.error());
-    result.end = DumpEnd::kWriteFailed;
-    result.error = file.error();
-    return result;
-  }
-  opened.log.write(opened.text(Msg::kImportSuccess) + caption);
-  result.end = DumpEnd::kWritten;
-  return result;
+  opened_.log.write("read report " + report.summary());
+  opened_.reports.push_back(std::move(report));
+}
+
+ExportTexts CliExportTexts(const OpenedDatabase& opened) {
+  return {opened.text(Msg::kImportSuccess), opened.text(Msg::kFileOpenError),
+          opened.text(Msg::kBeginFromTable), opened.text(Msg::kToImport),
+          opened.text(Msg::kDumpOrDatabase)};
+}
+
+void ScriptedPrompt::tell(const std::string& text) { PrintError(text); }
+
+void ScriptedPrompt::tellDone(const std::string& text) {
+  std::printf("%s\n", text.c_str());
+  std::fflush(stdout);
 }
 
 }  // namespace kestrel::cli

@@ -1,6 +1,7 @@
 // One table's export for the command line, read by the engine: its rows into
-// a database session, or its stored rows into a dump file. Shared by load,
-// dump and the whole-user runs (load-all, dump-all).
+// a database session, or its stored rows into a dump file through the dump
+// job, and the command line's side of the export jobs. Shared by load, dump
+// and the whole-user runs (load-all, dump-all).
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,9 @@
 #include "cli/connect_answer.h"
 #include "cli/opened_database.h"
 #include "db/server_session.h"
+#include "export/export_prompt.h"
 #include "export/row_filter.h"
+#include "export/table_dump_job.h"
 
 namespace kestrel::cli {
 
@@ -54,24 +57,59 @@ struct LoadResult {
 LoadResult LoadTable(OpenedDatabase& opened, DatabaseSession& session, TableToRead& table,
                      const std::string& caption, const LoadSettings& settings);
 
+// --jobs of dump and dump-all, once dir is found to be a folder; nullopt with
+// the reason printed and exitStatus set (2: --jobs is wrong, 1: no folder).
+std::optional<int> DumpJobsInto(const Args& args, const std::string& dir, int& exitStatus);
+
 // The character-set table the dump header's IDs come from; without it the
 // dump is still written, with character-set IDs 0 (a warning is printed).
 std::vector<std::string> CharsetTableOrWarn(const OpenedDatabase& opened);
 
-enum class DumpEnd { kWritten, kNotListed, kFileRefused, kWriteFailed };
+// The dump job's reading of a table on the command line: its blocks listed
+// (a failure printed), read with jobs threads, the read's report added to
+// opened.reports once its file is made.
+class TableDumpRead : public DumpTableReader {
+ public:
+  TableDumpRead(OpenedDatabase& opened, TableToRead& table, std::string caption, int jobs,
+                const std::vector<std::string>& charsetTable)
+      : opened_(opened),
+        table_(table),
+        caption_(std::move(caption)),
+        jobs_(jobs),
+        charsetTable_(charsetTable) {}
+  void readInto(TableDumpWriter& writer) override;
 
-struct DumpResult {
-  DumpEnd end = DumpEnd::kNotListed;
-  std::string error;  // why the file could not be made or written
-  std::int64_t lostBlocks = 0;
+ private:
+  OpenedDatabase& opened_;
+  TableToRead& table_;
+  std::string caption_;
+  int jobs_;
+  const std::vector<std::string>& charsetTable_;
 };
 
-// Writes the table's dump file at path: header, table section, the stored
-// rows read by the engine with jobs threads, trailer. The read's report is
-// added to opened.reports; a file that could not be written is reported in
-// the result (and logged), never as success.
-DumpResult DumpTable(OpenedDatabase& opened, TableToRead& table, const std::string& caption,
-                     const std::string& path, int jobs,
-                     const std::vector<std::string>& charsetTable);
+// A dump file is made once the table's blocks are listed; a refused one is
+// told with its reason.
+inline constexpr DumpTableOptions kCliDumpOptions{.refusalNamesReason = true};
+
+// The export jobs' words, from the program's message table.
+ExportTexts CliExportTexts(const OpenedDatabase& opened);
+
+// The command line's answers to an export job's questions, from the command
+// and its options: Yes to beginning, the destination the command names, the
+// --dir folder. What it is told goes to stderr, its closing words to stdout.
+class ScriptedPrompt : public ExportPrompt {
+ public:
+  ScriptedPrompt(bool toDumpFiles, std::string folder)
+      : toDumpFiles_(toDumpFiles), folder_(std::move(folder)) {}
+  bool askYesNo(const std::string&) override { return true; }
+  std::optional<bool> askYesNoOrCancel(const std::string&) override { return toDumpFiles_; }
+  std::optional<std::string> chooseFolder() override { return folder_; }
+  void tell(const std::string& text) override;
+  void tellDone(const std::string& text) override;
+
+ private:
+  bool toDumpFiles_;
+  std::string folder_;
+};
 
 }  // namespace kestrel::cli

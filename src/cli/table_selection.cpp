@@ -27,7 +27,7 @@ std::optional<TableTarget> TableTargetFromArgs(const Args& args, std::string& wh
   TableTarget target;
   const auto& positionals = args.positionals();
   if (auto text = args.value("--obj")) {
-    const auto number = ParseInteger(*text);
+    const auto number = ParseDecimal<long long>(*text);
     if (!number || *number < 0 || *number > INT32_MAX) {
       why = "--obj takes an object number";
       return std::nullopt;

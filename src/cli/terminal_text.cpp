@@ -1,14 +1,14 @@
 // Escaping control characters for the terminal.
 #include "cli/terminal_text.h"
 
+#include "common/hex_text.h"
+
 namespace kestrel::cli {
 namespace {
 
 void PutEscaped(std::string& out, unsigned char byte) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
   out += "\\x";
-  out += kDigits[byte >> 4];
-  out += kDigits[byte & 0x0F];
+  AppendHex(out, {&byte, 1});
 }
 
 }  // namespace

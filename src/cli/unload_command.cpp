@@ -23,6 +23,7 @@
 #include "cli/read_reports.h"
 #include "cli/row_output.h"
 #include "cli/terminal_text.h"
+#include "dictionary/oracle_types.h"
 #include "engine/table_blocks.h"
 #include "engine/table_rows.h"
 #include "engine/table_to_read.h"
@@ -38,21 +39,11 @@ constexpr const char* kUnloadUsage =
     "[--skip-free-blocks] [--salvage] [USER ...] --dir DIR [--format csv|tsv] [--jobs N] "
     "[--report FILE]";
 
-// Oracle's type codes the control file names a mask or a size for.
-constexpr std::int32_t kTypeVarchar2 = 1;
-constexpr std::int32_t kTypeDate = 12;
-constexpr std::int32_t kTypeRaw = 23;
-constexpr std::int32_t kTypeChar = 96;
-constexpr std::int32_t kTypeClob = 112;  // CLOB and NCLOB
-constexpr std::int32_t kTypeBlob = 113;
 // A LOB read from its row holds less than 4000 stored bytes: as UTF-8 text at
 // most three bytes for each (a UTF-16 unit, or a single-byte character), as
 // hexadecimal two digits each. One read from its LOB segment can be longer:
 // its field is as long as the longest text written.
 constexpr std::int64_t kInlineLobBytes = 4000;
-constexpr std::int32_t kTypeTimestamp = 180;
-constexpr std::int32_t kTypeTimestampTz = 181;
-constexpr std::int32_t kTypeTimestampLtz = 231;
 
 // The field length SQL*Loader assumes when the control file gives none.
 constexpr std::int64_t kDefaultFieldBytes = 255;
@@ -152,28 +143,28 @@ std::string FileStem(const TableEntry& table, std::set<std::string>& taken) {
 std::string ControlField(const Trdsyscolumns& column, std::size_t longest) {
   std::string field = QuoteIdentifier(column.name);
   switch (column.typeNo) {
-    case kTypeDate:
+    case oracle_type::kDate:
       return field + " DATE \"YYYY-MM-DD HH24:MI:SS\"";
-    case kTypeTimestamp:
-    case kTypeTimestampLtz:
+    case oracle_type::kTimestamp:
+    case oracle_type::kTimestampLtz:
       return field + " TIMESTAMP \"YYYY-MM-DD HH24:MI:SS.FF\"";
-    case kTypeTimestampTz:
+    case oracle_type::kTimestampTz:
       // The decoder writes the offset right after the fraction: .000000+08:00
       return field + " TIMESTAMP WITH TIME ZONE \"YYYY-MM-DD HH24:MI:SS.FFTZH:TZM\"";
     default:
       break;
   }
   std::int64_t textBytes = 0;
-  if (column.typeNo == kTypeVarchar2 || column.typeNo == kTypeChar) {
+  if (column.typeNo == oracle_type::kVarchar2 || column.typeNo == oracle_type::kChar) {
     textBytes = static_cast<std::int64_t>(column.length) * kUtf8BytesPerStoredByte;
-  } else if (column.typeNo == kTypeRaw) {
+  } else if (column.typeNo == oracle_type::kRaw) {
     textBytes = static_cast<std::int64_t>(column.length) * 2;  // two hex digits a byte
-  } else if (column.typeNo == kTypeClob) {
+  } else if (column.typeNo == oracle_type::kClob) {
     textBytes = kInlineLobBytes * 3;
-  } else if (column.typeNo == kTypeBlob) {
+  } else if (column.typeNo == oracle_type::kBlob) {
     textBytes = kInlineLobBytes * 2;
   }
-  if (column.typeNo == kTypeClob || column.typeNo == kTypeBlob) {
+  if (column.typeNo == oracle_type::kClob || column.typeNo == oracle_type::kBlob) {
     textBytes = std::max(textBytes, static_cast<std::int64_t>(longest));
   }
   if (textBytes > kDefaultFieldBytes) field += " CHAR(" + std::to_string(textBytes) + ")";

@@ -7,15 +7,15 @@
 #include <kestrel/value_text.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <string_view>
 
 #include "cli/datafile_commands.h"
+#include "common/hex_text.h"
 #include "datafile/block_checks.h"
-#include "engine/column_list.h"
 #include "datafile/datafile_set.h"
 #include "datafile/segment_header.h"
+#include "engine/column_list.h"
 #include "i18n/message_table.h"
 #include "log/event_log.h"
 #include "rows/row_sink.h"
@@ -36,13 +36,7 @@ class PrintingSink : public RowSink {
   void addGridRow(const DecodedRow& row) override { printRow(row); }
   void storeDictionaryRow(std::int32_t, const DecodedRow& row) override { printRow(row); }
   void appendDumpRecord(Bytes record) override {
-    static const char* kHex = "0123456789ABCDEF";
-    std::string line;
-    line.reserve(record.size() * 2 + 1);
-    for (std::uint8_t b : record) {
-      line += kHex[b >> 4];
-      line += kHex[b & 15];
-    }
+    std::string line = HexText(record);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
   }
@@ -64,12 +58,6 @@ int Usage(const std::string& problem) {
   return kExitUsage;
 }
 
-std::optional<std::int32_t> ParseInt32(std::string_view text) {
-  const auto value = ParseInteger(std::string(text));
-  if (!value || *value < INT32_MIN || *value > INT32_MAX) return std::nullopt;
-  return static_cast<std::int32_t>(*value);
-}
-
 }  // namespace
 
 ArgSyntax WalkBlockArgSyntax() {
@@ -80,13 +68,13 @@ ArgSyntax WalkBlockArgSyntax() {
 int RunWalkBlock(const Args& args) {
   const auto& positionals = args.positionals();
   if (positionals.size() != 2) return Usage("walk-block takes FILE and BLOCK");
-  const auto blockSize = ParseInt32(args.value("--block-size").value_or(""));
+  const auto blockSize = ParseDecimal<std::int32_t>(args.value("--block-size").value_or(""));
   if (!blockSize || BlockSizeCode(*blockSize) == 0) {
     return Usage("--block-size must be 2048, 4096, 8192, 16384 or 32768");
   }
-  const auto blockNo = ParseInteger(positionals[1]);
+  const auto blockNo = ParseDecimal<long long>(positionals[1]);
   if (!blockNo || *blockNo < 0) return Usage("BLOCK must be a block number");
-  const auto tableIndex = ParseInt32(args.value("--table-index").value_or("0"));
+  const auto tableIndex = ParseDecimal<std::int32_t>(args.value("--table-index").value_or("0"));
   if (!tableIndex) return Usage("--table-index must be a number");
   if (!args.value("--columns")) return Usage("--columns is required");
   std::string error;

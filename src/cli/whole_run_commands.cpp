@@ -1,12 +1,11 @@
-// load-all and dump-all: the named table and every later table of its user
-// (in the tree's order), each read by the engine into the database or into a
-// dump file of its own; dump-all then runs the import tool once per file.
+// load-all and dump-all: the whole-run export job over the named table and
+// every later table of its user (in the tree's order), each read by the
+// engine into the database or into a dump file of its own; dump-all then
+// runs the import tool once per file.
 #include "cli/whole_run_commands.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -18,9 +17,7 @@
 #include "cli/table_exports.h"
 #include "cli/table_selection.h"
 #include "cli/terminal_text.h"
-#include "common/trim.h"
-#include "export/dump_names.h"
-#include "export/import_tool.h"
+#include "export/whole_run_export.h"
 
 namespace kestrel::cli {
 namespace {
@@ -65,25 +62,92 @@ std::optional<std::vector<RunTable>> TablesFromTarget(const OpenedDatabase& open
   return run;
 }
 
-// The run's end: "success" on standard output, or what went wrong with
-// single tables on stderr; then the tables' reports.
-int FinishRun(const OpenedDatabase& opened, const Args& args,
-              const std::vector<std::string>& problems, const std::vector<std::string>& renamed) {
-  std::string renames;
-  for (const std::string& line : renamed) renames += "\n" + line;
-  if (!problems.empty()) {
-    std::string text = "The export ended, but not every table is complete:";
-    for (const std::string& problem : problems) text += "\n" + problem;
-    PrintError(text + renames);
-  } else {
-    std::printf("%s%s\n", opened.text(Msg::kImportSuccess).c_str(), renames.c_str());
+// The run's tables on the command line; one is exported by the engine's read.
+class UserTables : public WholeRunTables {
+ public:
+  UserTables(OpenedDatabase& opened, std::vector<RunTable>& run) : opened_(opened), run_(run) {}
+  std::size_t count() const override { return run_.size(); }
+  std::string caption(std::size_t k) const override { return run_[k].caption; }
+  // A run goes to one destination: the other is never asked for.
+  DumpOutcome dump(std::size_t, const std::string&) override { return {}; }
+  TableLoadOutcome load(std::size_t) override { return {}; }
+
+ protected:
+  OpenedDatabase& opened_;
+  std::vector<RunTable>& run_;
+};
+
+// dump-all: each table into its dump file, its path printed on stderr.
+class DumpedTables : public UserTables {
+ public:
+  DumpedTables(OpenedDatabase& opened, std::vector<RunTable>& run, int jobs,
+               const std::vector<std::string>& charsetTable, std::optional<std::string> connect)
+      : UserTables(opened, run),
+        jobs_(jobs),
+        charsetTable_(charsetTable),
+        connect_(std::move(connect)) {}
+
+  DumpOutcome dump(std::size_t k, const std::string& path) override {
+    TableDumpRead reader(opened_, run_[k].table, run_[k].caption, jobs_, charsetTable_);
+    const DumpOutcome outcome = DumpTable(path, reader, kCliDumpOptions, opened_.log);
+    if (outcome.end == DumpEnd::kWhole) {
+      opened_.log.write(opened_.text(Msg::kImportSuccess) + run_[k].caption);
+      std::fprintf(stderr, "%s\n", TerminalText(path).c_str());
+    }
+    return outcome;
   }
-  std::fflush(stdout);
-  return FinishWithReports(opened.reports, nullptr, args, problems.empty() ? kExitOk : kExitFailed);
+  std::optional<std::string> importConnect() const override { return connect_; }
+
+ private:
+  int jobs_;
+  const std::vector<std::string>& charsetTable_;
+  std::optional<std::string> connect_;
+};
+
+// load-all: each table into the one session, what went in printed on stderr.
+class LoadedTables : public UserTables {
+ public:
+  LoadedTables(OpenedDatabase& opened, std::vector<RunTable>& run, DatabaseSession& session,
+               const LoadSettings& settings)
+      : UserTables(opened, run), session_(session), settings_(settings) {}
+
+  TableLoadOutcome load(std::size_t k) override {
+    RunTable& entry = run_[k];
+    const LoadResult result = LoadTable(opened_, session_, entry.table, entry.caption, settings_);
+    TableLoadOutcome load;
+    load.listed = result.listed;
+    if (!result.listed) return load;
+    std::fprintf(stderr, "%s: %lld rows inserted, %lld failed, %lld left out by the filter\n",
+                 TerminalText(entry.table.name).c_str(), static_cast<long long>(result.inserted),
+                 static_cast<long long>(result.failed), static_cast<long long>(result.skipped));
+    load.completed = result.whole;
+    load.failedRows = result.failed;
+    load.lostBlocks = result.lostBlocks;
+    load.stopReason = result.conversionError;
+    return load;
+  }
+
+ private:
+  DatabaseSession& session_;
+  const LoadSettings& settings_;
+};
+
+// The job's options on the command line: its own wording of a refused file,
+// an unlisted table and an import tool that could not be started.
+WholeRunOptions CliRunOptions(const OpenedDatabase& opened, const std::vector<RunTable>& run) {
+  WholeRunOptions options;
+  options.texts = CliExportTexts(opened);
+  if (!run.empty()) options.startTable = run.front().caption;
+  options.dump = kCliDumpOptions;
+  options.unlistedTableIsProblem = true;
+  options.importProblemNamesFile = true;
+  return options;
 }
 
-std::string LostBlocksProblem(const std::string& caption, std::int64_t lost) {
-  return caption + ": " + LostBlocksText(lost) + " (see the log)";
+// The run's exit status, after the tables' reports.
+int FinishRun(const OpenedDatabase& opened, const Args& args, WholeRunEnd end) {
+  return FinishWithReports(opened.reports, nullptr, args,
+                           end == WholeRunEnd::kDone ? kExitOk : kExitFailed);
 }
 
 }  // namespace
@@ -111,27 +175,10 @@ int RunLoadAll(const Args& args) {
   if (!session) return kExitFailed;
 
   const LoadSettings settings = LoadSettingsFromArgs(args, *filter, DefaultJobs());
-  std::vector<std::string> problems;
-  for (RunTable& entry : *run) {
-    const LoadResult result = LoadTable(opened, *session, entry.table, entry.caption, settings);
-    if (!result.listed) {
-      problems.push_back(entry.caption + ": its blocks could not be listed (see the log)");
-      continue;
-    }
-    std::fprintf(stderr, "%s: %lld rows inserted, %lld failed, %lld left out by the filter\n",
-                 TerminalText(entry.table.name).c_str(), static_cast<long long>(result.inserted),
-                 static_cast<long long>(result.failed), static_cast<long long>(result.skipped));
-    if (result.lostBlocks > 0)
-      problems.push_back(LostBlocksProblem(entry.caption, result.lostBlocks));
-    if (result.failed > 0) {
-      problems.push_back(entry.caption + ": " + std::to_string(result.failed) +
-                         " rows could not be inserted (see the log)");
-    } else if (!result.whole) {
-      problems.push_back(entry.caption +
-                         ": the export did not complete: " + result.conversionError);
-    }
-  }
-  return FinishRun(opened, args, problems, {});
+  ScriptedPrompt prompt(/*toDumpFiles=*/false, "");
+  LoadedTables tables(opened, *run, *session, settings);
+  return FinishRun(opened, args,
+                   RunWholeExport(prompt, tables, CliRunOptions(opened, *run), opened.log));
 }
 
 int RunDumpAll(const Args& args) {
@@ -144,16 +191,9 @@ int RunDumpAll(const Args& args) {
     std::fputs(kDumpAllUsage, stderr);
     return kExitUsage;
   }
-  const std::optional<int> jobs = JobsFromArgs(args);
-  if (!jobs) {
-    PrintError(kJobsUsage);
-    return kExitUsage;
-  }
-  std::error_code error;
-  if (!std::filesystem::is_directory(*dir, error)) {
-    PrintError("no folder " + *dir);
-    return kExitFailed;
-  }
+  int exitStatus = kExitOk;
+  const std::optional<int> jobs = DumpJobsInto(args, *dir, exitStatus);
+  if (!jobs) return exitStatus;
   std::optional<std::string> impConnect = args.value("--imp");
   if (auto file = args.value("--imp-file")) {
     impConnect = FirstLineOf(*file);
@@ -169,50 +209,10 @@ int RunDumpAll(const Args& args) {
   auto run = TablesFromTarget(opened, *target, args.flag("--dropped"));
   if (!run) return kExitFailed;
 
-  std::vector<std::string> written;   // the dump files, in order
-  std::vector<std::string> renamed;   // tables whose file name an earlier table took
-  std::set<std::string> takenNames;   // file names this run has used
-  std::vector<std::string> problems;  // what went wrong with single tables
-  for (RunTable& entry : *run) {
-    const std::string fileName = UniqueDumpFileName(entry.caption, takenNames);
-    const std::string path = *dir + "/" + fileName;
-    const DumpResult result =
-        DumpTable(opened, entry.table, entry.caption, path, *jobs, charsetTable);
-    if (result.end == DumpEnd::kFileRefused || result.end == DumpEnd::kWriteFailed) {
-      // A disk that refuses one file refuses the next: the run ends here.
-      PrintError(result.end == DumpEnd::kFileRefused
-                     ? opened.text(Msg::kFileOpenError) + ": " + result.error
-                     : "Export failed, the dump file is not usable: " + result.error);
-      return FinishWithReports(opened.reports, nullptr, args, kExitFailed);
-    }
-    if (result.end == DumpEnd::kNotListed) {
-      problems.push_back(entry.caption + ": its blocks could not be listed (see the log)");
-      continue;
-    }
-    written.push_back(path);
-    std::fprintf(stderr, "%s\n", TerminalText(path).c_str());
-    if (const std::string usual = DumpFileNameFor(entry.caption); fileName != usual) {
-      renamed.push_back(entry.caption + ": written to " + fileName + ", as an earlier table of " +
-                        "this run was written to " + usual);
-    }
-    if (result.lostBlocks > 0)
-      problems.push_back(LostBlocksProblem(entry.caption, result.lostBlocks));
-  }
-  if (impConnect) {
-    // The import tool's exit status is logged, not judged: imp reports its
-    // own errors. A file it could not be started for is a problem.
-    const std::string connect(TrimControls(*impConnect));
-    for (const std::string& path : written) {
-      Result<int> ran = RunImportTool(connect, path);
-      if (ran.ok()) {
-        opened.log.write("imp " + path + " ended with status " + std::to_string(ran.value()));
-      } else {
-        opened.log.write("imp not run for " + path + ": " + ran.status().message());
-        problems.push_back(path + ": the import tool was not run: " + ran.status().message());
-      }
-    }
-  }
-  return FinishRun(opened, args, problems, renamed);
+  ScriptedPrompt prompt(/*toDumpFiles=*/true, *dir);
+  DumpedTables tables(opened, *run, *jobs, charsetTable, impConnect);
+  return FinishRun(opened, args,
+                   RunWholeExport(prompt, tables, CliRunOptions(opened, *run), opened.log));
 }
 
 }  // namespace kestrel::cli

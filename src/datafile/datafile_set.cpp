@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "common/hex_text.h"
 #include "datafile/block_checks.h"
 #include "datafile/block_format.h"
 
@@ -58,14 +59,11 @@ std::optional<std::size_t> FindFileByNumber(const DatafileSet& set, std::int32_t
 
 namespace {
 
-std::string Hex2(std::uint8_t value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return std::string("0x") + kDigits[value >> 4] + kDigits[value & 0xF];
-}
+std::string Hex2(std::uint8_t value) { return "0x" + HexText({&value, 1}); }
 
 std::string HexRdba(std::uint32_t value) {
   std::string text = "0x";
-  for (int shift = 28; shift >= 0; shift -= 4) text += "0123456789ABCDEF"[(value >> shift) & 0xF];
+  for (int shift = 28; shift >= 0; shift -= 4) text += kHexDigits[(value >> shift) & 0xF];
   return text;
 }
 

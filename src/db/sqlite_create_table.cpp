@@ -1,19 +1,15 @@
 // Column types of the script-form CREATE TABLE rewritten for SQLite's grammar.
 #include "db/sqlite_create_table.h"
 
+#include "common/trim.h"
+
 namespace kestrel {
 namespace {
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 // SQLite reads a type as names and at most one parenthesised group at the end;
 // anything after the first ')' is outside its grammar.
 std::string SqliteType(std::string_view type) {
-  std::string_view trimmed = Trim(type);
+  std::string_view trimmed = Trim(type, " ");
   std::size_t close = trimmed.find(')');
   if (close == std::string_view::npos || close + 1 == trimmed.size()) return std::string(type);
   // The script form never puts a quote inside a type text, so quoting is safe.

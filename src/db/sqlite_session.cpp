@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "common/integer_text.h"
 #include "db/oracle_conversions.h"
 #include "db/sqlite_create_table.h"
 
@@ -78,13 +79,11 @@ bool IsBlank(std::string_view text) {
 // fits 64 bits binds as the integer (every digit kept), any other decimal as
 // the nearest double, text that is no number as the text itself.
 int BindDecimal(sqlite3_stmt* statement, int index, const std::string& text) {
+  if (const std::optional<std::int64_t> integer = ParseDecimal<std::int64_t>(text)) {
+    return sqlite3_bind_int64(statement, index, *integer);
+  }
   const char* begin = text.data();
   const char* end = begin + text.size();
-  std::int64_t integer = 0;
-  if (auto [ptr, error] = std::from_chars(begin, end, integer);
-      error == std::errc() && ptr == end) {
-    return sqlite3_bind_int64(statement, index, integer);
-  }
   double real = 0;
   if (auto [ptr, error] = std::from_chars(begin, end, real);
       ptr == end && (error == std::errc() || error == std::errc::result_out_of_range)) {

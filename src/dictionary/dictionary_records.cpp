@@ -1,18 +1,15 @@
 #include "dictionary/dictionary_records.h"
 
-#include <charconv>
 #include <limits>
+
+#include "common/integer_text.h"
 
 namespace kestrel {
 namespace {
 
 template <typename Int>
 Int TextToNumber(const std::string& text) {
-  Int value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || ptr != end) return kMissingNumber;
-  return value;
+  return ParseDecimal<Int>(text).value_or(kMissingNumber);
 }
 
 Trdsyscolumns BuiltInColumn(std::int32_t colNo, const char* name, std::int32_t segColNo,

@@ -145,10 +145,10 @@ ColumnTally::Guess ColumnTally::decide() const {
     std::int32_t typeNo;
     std::int64_t clean;
   };
-  const std::array<Candidate, 4> candidates{{{guessed_type::kTimestamp, timestamps},
-                                             {guessed_type::kDate, dates_},
-                                             {guessed_type::kNumber, numbers_},
-                                             {guessed_type::kVarchar2, text}}};
+  const std::array<Candidate, 4> candidates{{{oracle_type::kTimestamp, timestamps},
+                                             {oracle_type::kDate, dates_},
+                                             {oracle_type::kNumber, numbers_},
+                                             {oracle_type::kVarchar2, text}}};
   const Candidate* best = &candidates[0];
   for (const Candidate& candidate : candidates) {
     if (ShareRank(candidate.clean, values_) > ShareRank(best->clean, values_)) best = &candidate;
@@ -166,15 +166,15 @@ ColumnTally::Guess ColumnTally::decide() const {
 
 std::string GuessedTypeName(std::int32_t typeNo) {
   switch (typeNo) {
-    case guessed_type::kVarchar2:
+    case oracle_type::kVarchar2:
       return "VARCHAR2";
-    case guessed_type::kNumber:
+    case oracle_type::kNumber:
       return "NUMBER";
-    case guessed_type::kDate:
+    case oracle_type::kDate:
       return "DATE";
-    case guessed_type::kRaw:
+    case oracle_type::kRaw:
       return "RAW";
-    case guessed_type::kTimestamp:
+    case oracle_type::kTimestamp:
       return "TIMESTAMP";
     default:
       return "TYPE#" + std::to_string(typeNo);

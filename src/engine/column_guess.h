@@ -8,17 +8,9 @@
 #include <string>
 
 #include "datafile/byte_reader.h"
+#include "dictionary/oracle_types.h"
 
 namespace kestrel {
-
-// Oracle type codes a guess can give.
-namespace guessed_type {
-inline constexpr std::int32_t kVarchar2 = 1;
-inline constexpr std::int32_t kNumber = 2;
-inline constexpr std::int32_t kDate = 12;
-inline constexpr std::int32_t kRaw = 23;
-inline constexpr std::int32_t kTimestamp = 180;
-}  // namespace guessed_type
 
 // How text bytes are judged: as UTF-8 (AL32UTF8), or as a single-byte set.
 enum class TextKind { kUtf8, kSingleByte };
@@ -41,7 +33,7 @@ class ColumnTally {
   std::int64_t nulls() const { return nulls_; }
 
   struct Guess {
-    std::int32_t typeNo = guessed_type::kRaw;
+    std::int32_t typeNo = oracle_type::kRaw;  // or VARCHAR2, NUMBER, DATE, TIMESTAMP
     TextKind text = TextKind::kSingleByte;  // VARCHAR2 only
     double confidence = 0;   // share of non-null values that decode cleanly, 0..1
     std::int32_t length = 0;  // longest value in bytes (at least 1)

@@ -1,23 +1,11 @@
 #include "engine/column_list.h"
 
-#include <charconv>
 #include <cstdint>
 #include <string_view>
 
+#include "common/integer_text.h"
+
 namespace kestrel {
-namespace {
-
-// A decimal 32-bit integer with an optional sign.
-std::optional<std::int32_t> ParseColumnNumber(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  std::int32_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || ptr != end) return std::nullopt;
-  return value;
-}
-
-}  // namespace
 
 std::optional<std::vector<Trdsyscolumns>> ParseColumnList(const std::string& text,
                                                           std::string& error) {
@@ -29,18 +17,18 @@ std::optional<std::vector<Trdsyscolumns>> ParseColumnList(const std::string& tex
     Trdsyscolumns column;
     column.segColNo = static_cast<std::int32_t>(columns.size() + 1);
     if (const auto at = item.find('@'); at != std::string_view::npos) {
-      const auto segCol = ParseColumnNumber(item.substr(at + 1));
+      const auto segCol = ParseSignedDecimal<std::int32_t>(item.substr(at + 1));
       if (!segCol) break;
       column.segColNo = *segCol;
       item = item.substr(0, at);
     }
     if (const auto colon = item.find(':'); colon != std::string_view::npos) {
-      const auto charset = ParseColumnNumber(item.substr(colon + 1));
+      const auto charset = ParseSignedDecimal<std::int32_t>(item.substr(colon + 1));
       if (!charset) break;
       column.charsetId = *charset;
       item = item.substr(0, colon);
     }
-    const auto typeNo = ParseColumnNumber(item);
+    const auto typeNo = ParseSignedDecimal<std::int32_t>(item);
     if (!typeNo) break;
     column.typeNo = *typeNo;
     columns.push_back(column);

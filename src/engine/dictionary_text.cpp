@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dictionary/oracle_types.h"
 #include "rows/column_decoder.h"
 #include "rows/database_text.h"
 #include "rows/decoded_row.h"
@@ -12,7 +13,7 @@ namespace {
 constexpr std::int32_t kDatabaseCharsetForm = 1;
 
 bool HoldsCharacters(const Trdsyscolumns& column) {
-  return column.typeNo == 1 || column.typeNo == 96;  // VARCHAR2, CHAR
+  return column.typeNo == oracle_type::kVarchar2 || column.typeNo == oracle_type::kChar;
 }
 
 void Decode(std::string& text, std::int32_t charsetId, const CharsetConverter& charsets) {

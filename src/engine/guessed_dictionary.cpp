@@ -37,17 +37,17 @@ Trdsyscolumns ColumnDefinition(std::int32_t objNo, std::size_t position,
   column.scale = kMissingNumber;
   column.nullFlag = 0;
   switch (guess.typeNo) {
-    case guessed_type::kNumber:
+    case oracle_type::kNumber:
       column.length = 22;
       break;
-    case guessed_type::kDate:
+    case oracle_type::kDate:
       column.length = 7;
       break;
-    case guessed_type::kTimestamp:
+    case oracle_type::kTimestamp:
       column.length = 11;
       column.scale = guess.scale;
       break;
-    case guessed_type::kVarchar2:
+    case oracle_type::kVarchar2:
       column.charsetId = guess.charsetId;
       column.charsetForm = kImplicitCharsetForm;
       column.spare3 = guess.length;
@@ -61,11 +61,11 @@ Trdsyscolumns ColumnDefinition(std::int32_t objNo, std::size_t position,
 // The usual length of a type whose values were not seen at this length.
 std::int32_t UsualLength(std::int32_t typeNo) {
   switch (typeNo) {
-    case guessed_type::kNumber:
+    case oracle_type::kNumber:
       return 22;
-    case guessed_type::kDate:
+    case oracle_type::kDate:
       return 7;
-    case guessed_type::kTimestamp:
+    case oracle_type::kTimestamp:
       return 11;
     default:
       return 4000;
@@ -198,14 +198,14 @@ std::vector<Trdsyscolumns> OverrideColumns(const std::vector<Trdsyscolumns>& cur
     column.name = "COL" + std::to_string(wanted.segColNo);
     column.length = UsualLength(wanted.typeNo);
     column.precisionNo = kMissingNumber;
-    column.scale = wanted.typeNo == guessed_type::kTimestamp ? 9 : kMissingNumber;
+    column.scale = wanted.typeNo == oracle_type::kTimestamp ? 9 : kMissingNumber;
     for (const Trdsyscolumns& old : current) {
       if (old.segColNo != wanted.segColNo) continue;
       column = old;
       if (old.typeNo != wanted.typeNo) {
         column.length = UsualLength(wanted.typeNo);
         column.precisionNo = kMissingNumber;
-        column.scale = wanted.typeNo == guessed_type::kTimestamp ? 9 : kMissingNumber;
+        column.scale = wanted.typeNo == oracle_type::kTimestamp ? 9 : kMissingNumber;
       }
       break;
     }

@@ -132,10 +132,10 @@ GuessedColumn ColumnOf(const ColumnTally& tally, const GuessSettings& settings) 
   GuessedColumn column;
   column.typeNo = guess.typeNo;
   column.length = guess.length;
-  column.scale = guess.typeNo == guessed_type::kTimestamp ? guess.scale : 0;
+  column.scale = guess.typeNo == oracle_type::kTimestamp ? guess.scale : 0;
   column.confidence = guess.confidence;
   column.values = tally.values();
-  if (guess.typeNo == guessed_type::kVarchar2) {
+  if (guess.typeNo == oracle_type::kVarchar2) {
     column.charsetId = settings.textCharsetId != 0 ? settings.textCharsetId
                        : guess.text == TextKind::kUtf8 ? settings.utf8CharsetId
                                                        : settings.singleByteCharsetId;

@@ -15,7 +15,7 @@
 namespace kestrel {
 
 struct GuessedColumn {
-  std::int32_t typeNo = guessed_type::kRaw;
+  std::int32_t typeNo = oracle_type::kRaw;
   std::int32_t charsetId = 0;  // VARCHAR2 only
   std::int32_t length = 1;     // longest value in bytes
   std::int32_t scale = 0;      // TIMESTAMP only

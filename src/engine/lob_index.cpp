@@ -16,8 +16,6 @@
 namespace kestrel {
 namespace {
 
-constexpr std::size_t kLeafSlotCountAt = 8;
-constexpr std::size_t kLeafDirectoryAt = 36;
 constexpr std::uint8_t kEntryDeleted = 0x01;
 constexpr std::size_t kLobIdBytes = 10;
 constexpr std::size_t kPageBytes = 4;
@@ -73,10 +71,10 @@ void TakeLobIndexLeaf(Bytes image, ByteOrder order, bool assm, std::uint32_t dat
   }
   const auto header = DataHeaderStart(block, assm);
   if (!header) return;
-  const auto slots = block.u16(*header + kLeafSlotCountAt);
+  const auto slots = block.u16(*header + index_leaf::kSlotCountAt);
   if (!slots) return;
   for (std::size_t r = 0; r < *slots; ++r) {
-    const auto offset = block.u16(*header + kLeafDirectoryAt + 2 * r);
+    const auto offset = block.u16(*header + index_leaf::kDirectoryAt + 2 * r);
     if (!offset) return;
     const std::size_t row = *header + *offset;
     const auto flag = block.u8(row);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/trim.h"
 #include "export/scramble.h"
 
 #ifndef KESTREL_DATA_DIR
@@ -25,13 +26,6 @@ std::string ExecutableFolder() {
   std::error_code error;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::string() : exe.parent_path().string();
-}
-
-std::string_view TrimLine(std::string_view line) {
-  const auto first = line.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = line.find_last_not_of(" \t\r\n");
-  return line.substr(first, last - first + 1);
 }
 
 // The shape of a plain line: "ID|NAME|" and maybe more fields, ID decimal,
@@ -143,7 +137,8 @@ Status ReadCharsetTable(std::vector<std::string>& table, const std::string& key,
     while (start < text.size()) {
       std::size_t end = text.find('\n', start);
       if (end == std::string::npos) end = text.size();
-      const std::string_view trimmed = TrimLine(std::string_view(text).substr(start, end - start));
+      const std::string_view trimmed =
+          Trim(std::string_view(text).substr(start, end - start), kBlanksAndLineEnds);
       start = end + 1;
       ++lineNo;
       if (trimmed.empty()) continue;

@@ -3,21 +3,20 @@
 
 #include <algorithm>
 
+#include "dictionary/oracle_types.h"
 #include "export/oracle_identifier.h"
 #include "export/table_script.h"
 
 namespace kestrel {
 namespace {
 
-constexpr std::int32_t kTypeClob = 112;  // also NCLOB
-constexpr std::int32_t kTypeBlob = 113;
-
 bool IsLob(const Trdsyscolumns& column) {
-  return column.typeNo == kTypeClob || column.typeNo == kTypeBlob;
+  return column.typeNo == oracle_type::kClob || column.typeNo == oracle_type::kBlob;
 }
 
 bool CarriesCharset(std::int32_t typeNo) {
-  return typeNo == 1 || typeNo == 9 || typeNo == 96 || typeNo == kTypeClob;
+  return typeNo == oracle_type::kVarchar2 || typeNo == oracle_type::kVarchar ||
+         typeNo == oracle_type::kChar || typeNo == oracle_type::kClob;
 }
 
 void PutLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {

@@ -1,7 +1,7 @@
 // Reading filter values and cells as integers or dates and times.
 #include "export/row_filter.h"
 
-#include <charconv>
+#include "common/integer_text.h"
 
 #include <kestrel/value_text.h>
 
@@ -81,13 +81,7 @@ std::optional<FilterDateTime> ParseFilterDateTime(std::string_view text, char de
 }
 
 std::optional<std::int32_t> ParseInt32(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  std::int32_t value = 0;
-  const auto [ptr, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || ptr != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return value;
+  return ParseSignedDecimal<std::int32_t>(text);
 }
 
 Result<RowFilter> RowFilter::Make(int column, std::string_view value, bool byDate,

@@ -1,29 +1,19 @@
 // Scrambling and unscrambling one line of the character-set file.
 #include "export/scramble.h"
 
+#include "common/hex_text.h"
+
 namespace kestrel {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-std::optional<std::uint8_t> HexValue(char c) {
-  if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
-  if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
-  if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
-  return std::nullopt;
-}
-
 std::optional<std::uint8_t> PairValue(std::string_view line, std::size_t at) {
-  const auto high = HexValue(line[at]);
-  const auto low = HexValue(line[at + 1]);
-  if (!high || !low) return std::nullopt;
-  return static_cast<std::uint8_t>(*high << 4 | *low);
+  const int high = HexDigitValue(line[at]);
+  const int low = HexDigitValue(line[at + 1]);
+  if (high < 0 || low < 0) return std::nullopt;
+  return static_cast<std::uint8_t>(high << 4 | low);
 }
 
-void AppendPair(std::string& out, std::uint8_t value) {
-  out.push_back(kHexDigits[value >> 4]);
-  out.push_back(kHexDigits[value & 0x0F]);
-}
+void AppendPair(std::string& out, std::uint8_t value) { AppendHex(out, {&value, 1}); }
 
 // The key's characters in order, starting over after the last one.
 class KeyCycle {

@@ -1,6 +1,7 @@
 // The CREATE TABLE text of both forms.
 #include "export/table_script.h"
 
+#include "dictionary/oracle_types.h"
 #include "export/oracle_identifier.h"
 
 namespace kestrel {
@@ -27,57 +28,57 @@ std::optional<std::string> TypeWords(const Trdsyscolumns& c, ScriptForm form) {
   const std::string P = std::to_string(c.precisionNo);
   const std::string S = std::to_string(c.scale);
   switch (c.typeNo) {
-    case 1:
+    case oracle_type::kVarchar2:
       if (national) return " NVARCHAR2(" + C + ")";
       return " VARCHAR2(" + L + (file ? ")" : ") ");
-    case 2: {
+    case oracle_type::kNumber: {
       const bool hasPrecision = c.precisionNo != kMissingNumber;
       const bool hasScale = c.scale != kMissingNumber;
       if (!hasScale) return hasPrecision ? " float" : " number";
       if (!hasPrecision) return " integer";
       return (file ? " number (" : " number(") + P + "," + S + ")";
     }
-    case 8:
+    case oracle_type::kLong:
       return " long";
-    case 9:
+    case oracle_type::kVarchar:
       return national ? " NCHAR VARYING(" + C + ")" : " VARCHAR(" + L + ")";
-    case 12:
+    case oracle_type::kDate:
       return " date";
-    case 23:
+    case oracle_type::kRaw:
       return " raw(" + L + ")";
-    case 24:
+    case oracle_type::kLongRaw:
       return " long raw";
-    case 69:
+    case oracle_type::kRowid:
       return " rowid";
-    case 96:
+    case oracle_type::kChar:
       return national ? " NCHAR(" + C + ")" : " CHAR(" + L + ")";
-    case 100:
+    case oracle_type::kBinaryFloat:
       return " BINARY_FLOAT";
-    case 101:
+    case oracle_type::kBinaryDouble:
       return " BINARY_DOUBLE";
-    case 112:
+    case oracle_type::kClob:
       return national ? " NCLOB" : " CLOB";
-    case 113:
+    case oracle_type::kBlob:
       return " BLOB";
-    case 114:
+    case oracle_type::kBfile:
       return " BFILE";
-    case 115:
+    case oracle_type::kCfile:
       return " CFILE";
-    case 178:
+    case oracle_type::kTime:
       return " TIME(" + S + ")";
-    case 179:
+    case oracle_type::kTimeTz:
       return " TIME(" + S + ") WITH TIME ZONE";
-    case 180:
+    case oracle_type::kTimestamp:
       return " TIMESTAMP(" + S + ")";
-    case 181:
+    case oracle_type::kTimestampTz:
       return " TIMESTAMP(" + S + ") WITH TIME ZONE";
-    case 182:
+    case oracle_type::kIntervalYearToMonth:
       return " INTERVAL YEAR(" + P + ") TO MONTH";
-    case 183:
+    case oracle_type::kIntervalDayToSecond:
       return " INTERVAL DAY(" + P + ") TO SECOND(" + S + ")";
-    case 208:
+    case oracle_type::kUrowid:
       return " UROWID";
-    case 231:
+    case oracle_type::kTimestampLtz:
       return " TIMESTAMP(" + S + ") WITH LOCAL TIME ZONE";
     default:
       return std::nullopt;
@@ -91,7 +92,7 @@ std::string TypeTextOrStandIn(const Trdsyscolumns& column, ScriptForm form, Scri
     notes->unknownTypes.push_back(column.name + " (type " + std::to_string(column.typeNo) + ")");
   }
   Trdsyscolumns standIn;
-  standIn.typeNo = 1;
+  standIn.typeNo = oracle_type::kVarchar2;
   standIn.length = 4000;
   return *ColumnTypeText(standIn, form);
 }

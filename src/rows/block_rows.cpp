@@ -9,6 +9,7 @@
 
 #include "common/trim.h"
 #include "datafile/block_checks.h"
+#include "datafile/block_format.h"
 #include "rows/compressed_block.h"
 #include "rows/row_chain.h"
 #include "rows/row_piece.h"
@@ -17,18 +18,14 @@
 namespace kestrel {
 namespace {
 
-constexpr std::uint8_t kDataBlockType = 6;
-
 // Table data header, from the data header start K.
 using data_header::kTableCountAt;
 using data_header::kTableDirectoryAt;
 using data_header::kTableEntryBytes;
 
 // Index leaf header, from K.
-constexpr std::size_t kLeafKeyCountAt = 3;
-constexpr std::size_t kLeafSlotCountAt = 8;
-constexpr std::size_t kLeafDirectoryAt = 36;
-constexpr std::uint8_t kLeafRowMarker = 4;
+using index_leaf::kKeyCountAt;
+using index_leaf::kRowMarker;
 
 using data_header::kKeyRowHeaderBytes;
 constexpr std::size_t kTailBytes = 4;
@@ -389,7 +386,7 @@ SlotResult TakeOverflowedLeafRow(const WalkContext& context, const ByteView& blo
 SlotResult TakeLeafRow(const WalkContext& context, const ByteView& block, const BlockPlace& place,
                        std::size_t slot, std::size_t row, std::size_t keyCount,
                        std::int32_t objectNo, WalkScratch& scratch) {
-  if (block.u8(row) != kLeafRowMarker) return SlotResult::kNext;
+  if (block.u8(row) != kRowMarker) return SlotResult::kNext;
   const std::size_t header = RecordColumnPositions(
       block, row + 2, std::span<std::size_t>(scratch.positions.data(), keyCount));
   const auto flag = block.u8(header);
@@ -436,7 +433,7 @@ std::int32_t WalkTableBlockImage(const WalkContext& context, Bytes image, const 
                                  std::int32_t objectNo, std::int32_t dataObjectNo,
                                  std::int32_t tableIndex) {
   const ByteView block(image, place.order);
-  if (block.u8(0) != kDataBlockType) return 0;
+  if (block.u8(0) != block::kTypeData) return 0;
   // A dump must not carry rows of a block that may be torn; the grid may.
   if (context.dumpMode && !context.salvaging && !place.checksumGood && !BlockChecksumOk(image)) {
     return 0;
@@ -524,14 +521,14 @@ std::int32_t WalkTableBlockImage(const WalkContext& context, Bytes image, const 
 std::int32_t WalkIotBlockImage(const WalkContext& context, Bytes image, const BlockPlace& place,
                                std::int32_t objectNo, std::int32_t dataObjectNo) {
   const ByteView block(image, place.order);
-  if (block.u8(0) != kDataBlockType) return 0;
+  if (block.u8(0) != block::kTypeData) return 0;
   if (!context.salvaging && !place.checksumGood && !BlockChecksumOk(image)) return 0;
   const auto dataHeader = DataHeaderStart(block, place);
   if (!dataHeader) return 0;
-  const auto keyCount = block.u8(*dataHeader + kLeafKeyCountAt);
-  const auto slots = block.u16(*dataHeader + kLeafSlotCountAt);
+  const auto keyCount = block.u8(*dataHeader + kKeyCountAt);
+  const auto slots = block.u16(*dataHeader + index_leaf::kSlotCountAt);
   if (!keyCount || !slots) return 0;
-  const std::size_t firstSlotAt = *dataHeader + kLeafDirectoryAt;
+  const std::size_t firstSlotAt = *dataHeader + index_leaf::kDirectoryAt;
 
   LogBlock(context, dataObjectNo, place, *slots);
   if (JumpsBlock(context, place.blockIndex)) {

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
+#include <optional>
 
+#include "common/integer_text.h"
+#include "common/trim.h"
 #include "rows/unicode_text.h"
 
 namespace kestrel {
@@ -25,12 +27,6 @@ std::string_view NextField(std::string_view& line) {
   std::string_view field = line.substr(0, bar);
   line = bar == std::string_view::npos ? std::string_view() : line.substr(bar + 1);
   return field;
-}
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return text;
 }
 
 // iconv takes non-const char pointers; it never writes through the input one.
@@ -61,19 +57,15 @@ CharsetConverter::CharsetConverter(std::string_view listText) {
     std::string_view line = listText.substr(0, newline);
     listText =
         newline == std::string_view::npos ? std::string_view() : listText.substr(newline + 1);
-    line = Trimmed(line);
+    line = TrimControls(line);
     if (line.empty() || line.front() == '#') continue;
-    const std::string_view idText = Trimmed(NextField(line));
-    std::int32_t id = -1;
-    auto parsed = std::from_chars(idText.data(), idText.data() + idText.size(), id);
-    if (parsed.ec != std::errc() || parsed.ptr != idText.data() + idText.size() || id < 0 ||
-        id > kLargestId) {
-      continue;
-    }
+    const auto parsedId = ParseDecimal<std::int32_t>(TrimControls(NextField(line)));
+    if (!parsedId || *parsedId < 0 || *parsedId > kLargestId) continue;
+    const std::int32_t id = *parsedId;
     Entry entry;
     entry.id = id;
-    entry.name = std::string(Trimmed(NextField(line)));
-    entry.iconvName = std::string(Trimmed(NextField(line)));
+    entry.name = std::string(TrimControls(NextField(line)));
+    entry.iconvName = std::string(TrimControls(NextField(line)));
     if (static_cast<std::size_t>(id) >= indexById_.size()) indexById_.resize(id + 1, -1);
     if (indexById_[id] >= 0) {
       entries_[indexById_[id]] = std::move(entry);  // a later line for the same id wins

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/hex_text.h"
 #include "rows/charset_converter.h"
 #include "rows/lob_store.h"
 #include "rows/datetime_values.h"
@@ -69,16 +70,7 @@ void AppendNumber(std::string& out, Bytes value, char decimalSeparator) {
                           kNumberPlainExponent, decimalSeparator);
 }
 
-void AppendRaw(std::string& out, Bytes value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  const std::size_t start = out.size();
-  out.resize(start + 2 * value.size());
-  char* text = out.data() + start;
-  for (std::uint8_t b : value) {
-    *text++ = kHex[b >> 4];
-    *text++ = kHex[b & 15];
-  }
-}
+void AppendRaw(std::string& out, Bytes value) { AppendHex(out, value); }
 
 Bytes BeforeFirstZeroByte(Bytes value) {
   if (value.empty()) return value;

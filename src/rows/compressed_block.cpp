@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "datafile/block_format.h"
 #include "rows/column_decoder.h"
 #include "rows/row_piece.h"
 #include "rows/row_values.h"
@@ -16,7 +17,6 @@
 namespace kestrel {
 namespace {
 
-constexpr std::uint8_t kDataBlockType = 6;
 using data_header::kCompressedFlag;  // kdbh flag
 
 // The extended data header, from K.
@@ -297,7 +297,7 @@ void CountUntaken(const WalkContext& context, std::uint8_t flag) {
 
 bool IsCompressedBlock(const ByteView& block, std::size_t dataHeader) {
   const auto flag = block.u8(dataHeader);
-  return block.u8(0) == kDataBlockType && flag && (*flag & kCompressedFlag);
+  return block.u8(0) == block::kTypeData && flag && (*flag & kCompressedFlag);
 }
 
 void WalkCompressedBlock(const WalkContext& context, const ByteView& block, const BlockPlace& place,

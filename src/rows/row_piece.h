@@ -35,6 +35,14 @@ inline constexpr std::size_t kTableEntryBytes = 4;  // first slot, slot count
 inline constexpr std::size_t kKeyRowHeaderBytes = 19;  // a cluster key row's header
 }  // namespace data_header
 
+// An index leaf block's header, from the same K; its row directory follows.
+namespace index_leaf {
+inline constexpr std::size_t kKeyCountAt = 3;
+inline constexpr std::size_t kSlotCountAt = 8;
+inline constexpr std::size_t kDirectoryAt = 36;
+inline constexpr std::uint8_t kRowMarker = 4;  // the flag byte of a leaf row
+}  // namespace index_leaf
+
 // Where another piece of a row lives: relative block address and row
 // directory slot, stored high byte first in every datafile.
 struct RowPieceAddress {

@@ -10,11 +10,11 @@
 #include "export/row_filter.h"
 #include "shell/connect_dialog.h"
 #include "shell/database_import.h"
-#include "shell/dump_export.h"
 #include "shell/forwarding_interaction.h"
 #include "shell/gauge_interaction.h"
 #include "shell/table_script_command.h"
 #include "shell/table_view.h"
+#include "shell/window_export.h"
 
 namespace kestrel {
 namespace {
@@ -51,28 +51,20 @@ std::string SuccessText(const Workspace& ws, const MainFormModel& form) {
   return text;
 }
 
+// The table selected in the tree into its dump file, through the dump job;
+// the job tells a refused file and a dump that is not whole.
 bool ExportToDumpFile(Workspace& ws, MainFormModel& form, CountingInteraction& ui) {
-  if (!ChooseExportFolder(ws, ui)) return false;
-  ws.dumpMode = true;
-  if (!CreateTableDump(ws, form.Label8)) {
-    ui.showMessage(ws.text(Msg::kFileOpenError));
-    ws.dumpMode = false;
-    return false;
-  }
   const int messagesBefore = ui.shown();
-  if (form.TreeView1.selected) TreeView1Change(ws, form, ui, *form.TreeView1.selected);
-  ws.dumpMode = false;
-  const DumpOutcome dump = FinishTableDump(ws);
-  if (dump.end == DumpEnd::kNoTable) {
-    if (ui.shown() == messagesBefore) {
-      ui.showMessage("No table was read, so nothing was exported (select a table first)");
-    }
-    return false;
+  WindowExportPrompt prompt(ws, ui);
+  WindowDumpReader reader(ws, form, ui, form.TreeView1.selected);
+  const std::optional<DumpOutcome> dump = ExportTableDump(
+      prompt, WindowExportTexts(ws), form.Label8, reader, kWindowDumpOptions, ws.log);
+  if (!dump) return false;
+  ws.dumpFileName = dump->path;
+  if (dump->end == DumpEnd::kNotRead && ui.shown() == messagesBefore) {
+    ui.showMessage("No table was read, so nothing was exported (select a table first)");
   }
-  if (dump.end != DumpEnd::kWhole) {
-    ui.showMessage(DumpProblemMessage(dump));
-    return false;
-  }
+  if (dump->end != DumpEnd::kWhole) return false;
   ui.showMessageBox(ws.text(Msg::kPrompt), SuccessText(ws, form));
   return true;
 }

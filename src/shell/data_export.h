@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "shell/dump_export.h"
 #include "shell/interaction.h"
 #include "shell/main_form_model.h"
 #include "shell/workspace.h"

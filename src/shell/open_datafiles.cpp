@@ -1,21 +1,13 @@
 #include "shell/open_datafiles.h"
 
+#include "common/trim.h"
+
 namespace kestrel {
-namespace {
-
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
-
-}  // namespace
 
 OpenRequest OpenRequestFromForm(const MainFormModel& form) {
   const ProfessionalOptions options = OptionsFromForm(form);
-  return {Trim(form.Edit1), form.ListBox1, options.fromSegmentHeaders, options.skipFreeBlocks,
-          form.chknosystem};
+  return {std::string(Trim(form.Edit1, kBlanksAndLineEnds)), form.ListBox1,
+          options.fromSegmentHeaders, options.skipFreeBlocks, form.chknosystem};
 }
 
 OpenStage OpenAndMapDatafiles(Workspace& ws, const OpenRequest& request, Interaction& ui) {

@@ -2,28 +2,18 @@
 // the fetch in grid2Mode, the exchange sort by line number and the file.
 #include "shell/stored_code.h"
 
-#include <charconv>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "common/integer_text.h"
 #include "dictionary/dictionary_records.h"
 #include "export/text_file.h"
 #include "shell/table_view.h"
 
 namespace kestrel {
 namespace {
-
-std::optional<std::int64_t> DecimalInteger(const std::string& text) {
-  std::int64_t value = 0;
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  if (begin != end && *begin == '+') ++begin;
-  const auto [stop, error] = std::from_chars(begin, end, value);
-  if (begin == end || error != std::errc() || stop != end) return std::nullopt;
-  return value;
-}
 
 int SourceRowCount(const StringGrid& grid) { return grid.RowCount() - 2; }
 
@@ -47,7 +37,7 @@ Status SortSourceLines(StringGrid& grid) {
   const int n = SourceRowCount(grid);
   std::vector<std::int64_t> lines(n > 0 ? n + 1 : 0);
   for (int row = 1; row <= n; ++row) {
-    const std::optional<std::int64_t> line = DecimalInteger(grid.Cell(2, row));
+    const std::optional<std::int64_t> line = ParseSignedDecimal<std::int64_t>(grid.Cell(2, row));
     if (!line) {
       return Status(StatusCode::kInvalidArgument,
                     "'" + grid.Cell(2, row) + "' is not a valid integer value");

@@ -9,15 +9,15 @@
 
 #include <kestrel/value_text.h>
 
+#include "common/integer_text.h"
 #include "common/locale_decimal_point.h"
+#include "common/trim.h"
 #include "engine/dictionary_rows.h"
 #include "engine/guessed_dictionary.h"
 #include "engine/lob_dictionary.h"
 #include "engine/table_blocks.h"
 #include "engine/table_rows.h"
-#include "export/dump_file.h"
 #include "rows/row_walker.h"
-#include "shell/dump_writer.h"
 #include "shell/gauge_interaction.h"
 
 namespace kestrel {
@@ -27,21 +27,7 @@ constexpr const char* kListLengthPrefix = "共计";
 
 // A whole decimal number, blanks around it allowed; nullopt for anything else.
 std::optional<std::int64_t> ParseWhole(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return std::nullopt;
-  const auto last = text.find_last_not_of(" \t");
-  std::size_t k = first;
-  bool negative = false;
-  if (text[k] == '+' || text[k] == '-') negative = text[k++] == '-';
-  if (k > last) return std::nullopt;
-  std::int64_t value = 0;
-  for (; k <= last; ++k) {
-    const char c = text[k];
-    if (c < '0' || c > '9') return std::nullopt;
-    if (value > (std::numeric_limits<std::int64_t>::max() - (c - '0')) / 10) return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return negative ? -value : value;
+  return ParseSignedDecimal<std::int64_t>(Trim(text, " \t"));
 }
 
 // (done * 100 / total) rounded to the nearest integer, halves to even.
@@ -63,9 +49,9 @@ std::string PageRowCount(const MainFormModel& form) {
   return std::to_string(form.StringGrid1.RowCount() - 2);
 }
 
-enum class WalkEnd { kPageFull, kListEnd, kDumpWriteFailed, kCancelled };
+enum class WalkEnd { kPageFull, kListEnd, kDumpNotWhole, kCancelled };
 
-// One run's rows or dump records, kept for the hand-over in table order.
+// One run's rows, kept for the hand-over in table order.
 class WorkspaceRun : public RunOutput {
  public:
   struct Row {
@@ -73,22 +59,16 @@ class WorkspaceRun : public RunOutput {
     DecodedRow values;
   };
   std::vector<Row> rows;
-  ByteBuffer records;
   void addRow(const DecodedRow& row) override { rows.push_back({false, row}); }
   void addDictionaryRow(const DecodedRow& row) override { rows.push_back({true, row}); }
-  void addRecord(Bytes record) override {
-    records.append(record);
-  }
-  ByteBuffer* recordBuffer() override { return &records; }
   bool emptyForReuse() override {
     rows.clear();
-    records.clear();
     return true;
   }
 };
 
-// Hands the runs to where the workspace's flags send rows: the dump file,
-// the dictionary store, or the hidden grid.
+// Hands the runs to where the workspace's flags send rows: the dictionary
+// store or the hidden grid.
 class WorkspaceBatchSink : public RowBatchSink {
  public:
   WorkspaceBatchSink(Workspace& ws, MainFormModel& form, std::int32_t objectNo)
@@ -96,7 +76,6 @@ class WorkspaceBatchSink : public RowBatchSink {
   std::unique_ptr<RunOutput> startRun() const override { return std::make_unique<WorkspaceRun>(); }
   bool takeRun(RunOutput& output) override {
     auto& run = static_cast<WorkspaceRun&>(output);
-    if (!run.records.empty()) sink_.appendDumpRecord(run.records.bytes());
     for (const WorkspaceRun::Row& row : run.rows) {
       if (row.dictionary) {
         sink_.storeDictionaryRow(objectNo_, row.values);
@@ -104,9 +83,8 @@ class WorkspaceBatchSink : public RowBatchSink {
         sink_.addGridRow(row.values);
       }
     }
-    // A dump file that cannot be written ends the read; the export reports it.
-    // So does the user's cancel, after this run's blocks.
-    return !ws_.cancelRequested && !(ws_.dumpMode && ws_.dumpStream && ws_.dumpStream->failed());
+    // The user's cancel ends the read after this run's blocks.
+    return !ws_.cancelRequested;
   }
 
  private:
@@ -148,7 +126,6 @@ WalkEnd WalkWholeList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
   GaugeInteraction ui(frontEnd, form);
   const TableToRead table = TableBeingRead(ws, objectNo, dataObjectNo, tableIndex);
   RowReadSettings settings = ReadSettingsFromForm(ws, form);
-  settings.dumpRecords = ws.dumpMode;
   // On one thread the window reads a block at a time, so a cancel (seen when
   // the progress lets the window's events in) stops after the current block.
   if (settings.jobs <= 1) settings.runBlocks = 1;
@@ -156,12 +133,22 @@ WalkEnd WalkWholeList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
   settings.progress = [&ui, from](std::int64_t done, std::int64_t total) {
     ui.progress(RoundedPercent(from + done, from + total));
   };
-  if (ws.dumpMode && ws.dumpStream && ws.dumpStream->failed()) return WalkEnd::kDumpWriteFailed;
   const std::span<const std::int64_t> blocks =
       std::span<const std::int64_t>(ws.blockList).subspan(static_cast<std::size_t>(from));
+  if (ws.dumpMode) {
+    // The rows go to the dump the export command made; the user's cancel
+    // stops it after the run of blocks being read.
+    if (!ws.dumpStream) return WalkEnd::kDumpNotWhole;
+    settings.stop = [&ws] { return ws.cancelRequested; };
+    const bool whole = ws.dumpStream->write({ws, table, form.Label8, blocks, settings,
+                                             ws.charsetTable, ws.log, ws.messages, ws.readReport});
+    ws.tableScript = ws.dumpStream->script();
+    if (whole) return WalkEnd::kListEnd;
+    return ws.cancelRequested ? WalkEnd::kCancelled : WalkEnd::kDumpNotWhole;
+  }
   WorkspaceBatchSink sink(ws, form, objectNo);
   if (!ReadTableRows(ws.files, table, blocks, settings, ws.log, ws.messages, ws.readReport, sink)) {
-    return ws.cancelRequested ? WalkEnd::kCancelled : WalkEnd::kDumpWriteFailed;
+    return WalkEnd::kCancelled;
   }
   return WalkEnd::kListEnd;
 }
@@ -274,7 +261,6 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
   selection.systemFileOnly = ws.dictionaryMode;
   if (!ListTableBlocks(ws.files, table, selection, ws.log, ws.readReport, ws.blockList)) return 1;
   ws.tableSegments = table.segments;  // with where each starts in the list
-  if (ws.dumpMode) WriteDumpHeader(ws, form);
 
   const auto length = static_cast<std::int64_t>(ws.blockList.size());
   ws.readReport.blocksListed = length + ws.readReport.missing;
@@ -296,7 +282,6 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
       WalkBlockList(ws, form, ui, objectNo, dataObjectNo, tableIndex, ws.nextBlockIndex);
   if (end == WalkEnd::kListEnd) {
     EndOfList(form);
-    if (ws.dumpMode) WriteDumpTrailer(ws);
     FinishRead(ws, form, ui);
   } else if (end == WalkEnd::kCancelled) {
     CancelledRead(ws, form);
@@ -475,9 +460,7 @@ void WorkspaceRowSink::storeDictionaryRow(std::int32_t objectNo, const DecodedRo
   StoreDictionaryRow(ws_.dictionary, objectNo, row);
 }
 
-// Each record goes to the end of the dump file in one write.
-void WorkspaceRowSink::appendDumpRecord(Bytes record) {
-  if (ws_.dumpStream) ws_.dumpStream->write(record);
-}
+// A dump is written by its export job, never through the workspace's sink.
+void WorkspaceRowSink::appendDumpRecord(Bytes) {}
 
 }  // namespace kestrel

@@ -65,7 +65,7 @@ void Button4Click(Workspace& ws, MainFormModel& form, Interaction& ui);
 void Button3Enter(Workspace& ws);
 
 // Where the walkers' rows go while the workspace reads a table: the grid
-// (visible or hidden), the dictionary store, or the open dump file.
+// (visible or hidden) or the dictionary store.
 class WorkspaceRowSink : public RowSink {
  public:
   WorkspaceRowSink(Workspace& ws, MainFormModel& form) : ws_(ws), form_(form) {}

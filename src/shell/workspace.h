@@ -10,7 +10,7 @@
 #include "db/server_session.h"
 #include "engine/database.h"
 #include "engine/table_to_read.h"
-#include "export/dump_file.h"
+#include "export/table_dump_job.h"
 #include "i18n/message_table.h"
 #include "log/event_log.h"
 #include "rows/decoded_row.h"
@@ -84,7 +84,7 @@ struct Workspace : LoadedDatabase {
   std::string tableScript;                // "frombutton3" asks the table script for its script form
   std::string exportDir;                  // folder the dump files of this run go to
   std::string dumpFileName;               // the dump file being written
-  std::unique_ptr<DumpFile> dumpStream;   // open while a table is read into it (dumpMode)
+  TableDumpWriter* dumpStream = nullptr;  // the dump a table is read into (dumpMode)
   std::vector<std::string> charsetTable;  // plain "id|name|" lines of the character-set file
   bool dbConnectOk = false;
   // Set by the front end (the window's Cancel) while a command runs: the read

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "command_runner.h"
+#include "common/hex_text.h"
 #include "export/dump_reader.h"
 #include "oragen/database_builder.h"
 #include "oragen/file_surgery.h"
@@ -44,16 +45,6 @@ std::vector<std::string> Lines(const std::string& text) {
     lines.push_back(text.substr(start, at - start));
   }
   return lines;
-}
-
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (const std::uint8_t b : bytes) {
-    text += kDigits[b >> 4];
-    text += kDigits[b & 15];
-  }
-  return text;
 }
 
 // The rows a table truly holds, as `rows` prints them and as dump records in
@@ -336,7 +327,7 @@ class CliDamage : public ::testing::Test {
           dump_test::ParseDump(dump_test::ReadWholeFile((out / truth.dumpFile).string()), error);
       ASSERT_TRUE(parsed) << error;
       EXPECT_TRUE(parsed->trailer);
-      for (const auto& record : parsed->records) delivered.push_back(Hex(record));
+      for (const auto& record : parsed->records) delivered.push_back(kestrel::HexText(record));
     } else {
       delivered = Lines(result.out);
       ASSERT_FALSE(delivered.empty()) << "no header line";

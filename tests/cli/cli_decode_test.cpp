@@ -11,17 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "command_runner.h"
+#include "common/hex_text.h"
 #include "oragen/values.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct DecodeRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using DecodeRun = kestrel::cli_test::CommandRun;
 
 class CliDecodeTest : public ::testing::Test {
  protected:
@@ -39,34 +37,13 @@ class CliDecodeTest : public ::testing::Test {
     const fs::path in = dir_ / "stdin.txt";
     const fs::path err = dir_ / "stderr.txt";
     std::ofstream(in, std::ios::binary) << stdinText;
-    const std::string command = "LC_ALL=C " + std::string(KESTREL_CLI_PATH) + " decode " +
-                                arguments + " <'" + in.string() + "' 2>'" + err.string() + "'";
-    DecodeRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::stringstream text;
-    text << std::ifstream(err).rdbuf();
-    run.err = text.str();
-    return run;
+    return kestrel::cli_test::RunCommand("LC_ALL=C " + std::string(KESTREL_CLI_PATH) + " decode " +
+                                             arguments + " <'" + in.string() + "'",
+                                         err);
   }
 
   fs::path dir_;
 };
-
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string text;
-  for (std::uint8_t b : bytes) {
-    text += kDigits[b >> 4];
-    text += kDigits[b & 15];
-  }
-  return text;
-}
 
 TEST_F(CliDecodeTest, ValuesFromArguments) {
   struct Case {
@@ -104,7 +81,7 @@ TEST_F(CliDecodeTest, ManyValuesThroughStandardInput) {
   for (int i = -10000; i < 10000; ++i) {
     const std::string decimal =
         std::to_string(i) + "." + std::to_string(i % 7 < 0 ? -(i % 7) : i % 7);
-    input += Hex(oragen::EncodeNumber(decimal)) + (i % 3 == 0 ? "\r\n" : "\n");
+    input += kestrel::HexText(oragen::EncodeNumber(decimal)) + (i % 3 == 0 ? "\r\n" : "\n");
     std::string text = decimal;
     if (text.back() == '0') text.resize(text.size() - 2);  // "12.0" shows as "12"
     if (text == "-0") text = "0";

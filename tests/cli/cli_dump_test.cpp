@@ -8,23 +8,21 @@
 #include <filesystem>
 #include <string>
 
+#include "command_runner.h"
 #include "export/dump_reader.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
+using kestrel::cli_test::Quote;
 
-// Runs command; returns its exit status and standard output.
+// Runs command with its standard error dropped; returns its exit status and
+// standard output.
 int RunCommand(const std::string& command, std::string& out) {
-  out.clear();
-  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const kestrel::cli_test::CommandRun run = kestrel::cli_test::RunCommand(command, "/dev/null");
+  out = run.out;
+  return run.exitCode;
 }
 
 class CliDump : public ::testing::Test {

@@ -11,34 +11,20 @@
 #include <sstream>
 #include <string>
 
+#include "command_runner.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandRun {
-  int exitCode = -1;
-  std::string out;
-};
+using kestrel::cli_test::CommandRun;
+using kestrel::cli_test::Quote;
 
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
+using kestrel::cli_test::ReadText;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
+// Runs command with its standard error dropped.
 CommandRun RunShell(const std::string& command) {
-  CommandRun run;
-  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    run.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return kestrel::cli_test::RunCommand(command, "/dev/null");
 }
 
 constexpr const char* kEmpScript =
@@ -81,7 +67,7 @@ TEST_F(CliExport, ScriptOfScottEmpToStdoutAndFile) {
   const CommandRun toFile = cli("script", "scott.EMP --out " + Quote(path.string()));
   EXPECT_EQ(toFile.exitCode, 0);
   EXPECT_EQ(toFile.out, "");
-  EXPECT_EQ(ReadFile(path), kEmpScript);
+  EXPECT_EQ(ReadText(path), kEmpScript);
 }
 
 // The fractional-second and leading-field digits come from COL$ SCALE and PRECISION#.
@@ -119,7 +105,7 @@ TEST_F(CliExport, SourceOfEachKindInLineOrder) {
     const CommandRun run =
         cli("source", std::string("HR.") + c.name + " --out " + Quote(path.string()));
     EXPECT_EQ(run.exitCode, 0);
-    const std::string text = ReadFile(path);
+    const std::string text = ReadText(path);
     EXPECT_TRUE(text.starts_with(c.start)) << text;
     EXPECT_TRUE(text.ends_with(c.end)) << text;
     EXPECT_EQ(text.find("create ", 1), std::string::npos) << text;

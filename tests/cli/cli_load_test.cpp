@@ -50,10 +50,7 @@ std::map<std::string, long long> CountRows(const fs::path& file,
   return counts;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using kestrel::cli_test::ReadText;
 
 // One sample database for the suite; each test writes into a folder of its own.
 class CliLoad : public ::testing::Test {
@@ -231,7 +228,7 @@ TEST_F(CliLoad, DumpAllRunsImpOncePerFileInOrder) {
     expected += "run 1: parfile\nuserid=scott/tiger@orcl\nfile=\"" +
                 (out / (std::string(table) + ".dmp")).string() + "\"\nfull=y\n";
   }
-  EXPECT_EQ(ReadFile(record), expected);
+  EXPECT_EQ(ReadText(record), expected);
 }
 
 }  // namespace

@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "command_runner.h"
+#include "common/hex_text.h"
 #include "oragen/database_builder.h"
 #include "oragen/file_surgery.h"
 #include "oragen/shapes_database.h"
+#include "sqlite_rows.h"
 
 namespace kestrel::cli_test {
 namespace {
@@ -28,16 +30,6 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t kBlockSize = 8192;
 constexpr const char* kCutMarker = "<LOB cut: a chunk cannot be read>";
-
-std::string Hex(const oragen::ValueBytes& bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string text;
-  for (std::uint8_t b : bytes) {
-    text += digits[b >> 4];
-    text += digits[b & 15];
-  }
-  return text;
-}
 
 // The first chars characters of UTF-8 text.
 std::string FirstCharacters(const std::string& text, std::size_t chars) {
@@ -57,38 +49,17 @@ std::string ExpectedRows(bool nullMarker) {
     text += std::to_string(id);
     for (int column : {1, 2}) text += "\t" + oragen::DocsText(id, column).value_or(null);
     const auto picture = oragen::DocsPicture(id);
-    text += "\t" + (picture ? Hex(*picture) : null) + "\n";
+    text += "\t" + (picture ? HexText(*picture) : null) + "\n";
   }
   return text;
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // DOCS in an SQLite file, its BLOB column in hexadecimal.
 std::string SqliteDocs(const fs::path& file) {
-  std::string text;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* statement = nullptr;
-    const char* sql =
-        "select ID, coalesce(BODY, '<NULL>'), coalesce(NOTES, '<NULL>'),"
-        " case when PICTURE is null then '<NULL>' else hex(PICTURE) end from DOCS order by rowid";
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int k = 0; k < 4; ++k) {
-          const auto* value = sqlite3_column_text(statement, k);
-          text += (k ? "\t" : "") + std::string(value ? reinterpret_cast<const char*>(value) : "");
-        }
-        text += "\n";
-      }
-    }
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(db);
-  return text;
+  return SqliteQueryText(
+      file,
+      "select ID, coalesce(BODY, '<NULL>'), coalesce(NOTES, '<NULL>'),"
+      " case when PICTURE is null then '<NULL>' else hex(PICTURE) end from DOCS order by rowid");
 }
 
 class CliLobSegments : public ::testing::Test {
@@ -148,7 +119,7 @@ std::string ExpectedArchive(const std::vector<int>& ids) {
   for (int id : ids) {
     const auto picture = oragen::DocsPicture(id);
     text += std::to_string(id) + "\t" + oragen::DocsText(id, 2).value_or("<NULL>") + "\t" +
-            (picture ? Hex(*picture) : "<NULL>") + "\n";
+            (picture ? HexText(*picture) : "<NULL>") + "\n";
   }
   return text;
 }
@@ -237,7 +208,7 @@ TEST_F(CliLobSegments, ADamagedBlockCutsItsValueThereMarkedAndCounted) {
     const oragen::ValueBytes whole = *oragen::DocsPicture(5);
     const oragen::ValueBytes kept(whole.begin(), whole.begin() + pictureBytes);
     EXPECT_EQ(lines[5], "5\t" + *oragen::DocsText(5, 1) + "\t" + *oragen::DocsText(5, 2) + "\t" +
-                            Hex(kept) + kCutMarker);
+                            HexText(kept) + kCutMarker);
     EXPECT_NE(run.err.find("2 LOBs cut short"), std::string::npos) << run.err;
     EXPECT_NE(ReadText(dir_ / "r.json").find("\"lobsCut\":2"), std::string::npos);
     // The other values are whole.
@@ -255,9 +226,10 @@ TEST_F(CliLobSegments, ADamagedBlockCutsItsValueThereMarkedAndCounted) {
                         "\t<NULL>\n"),
             std::string::npos);
   const oragen::ValueBytes whole = *oragen::DocsPicture(5);
-  EXPECT_NE(loaded.find(
-                "\t" + Hex(oragen::ValueBytes(whole.begin(), whole.begin() + pictureBytes)) + "\n"),
-            std::string::npos);
+  EXPECT_NE(
+      loaded.find("\t" + HexText(oragen::ValueBytes(whole.begin(), whole.begin() + pictureBytes)) +
+                  "\n"),
+      std::string::npos);
   EXPECT_EQ(loaded.find(kCutMarker), std::string::npos);
 }
 

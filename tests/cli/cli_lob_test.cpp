@@ -80,10 +80,7 @@ std::vector<std::string> SqliteRows(const fs::path& file, const std::string& sql
   return rows;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using kestrel::cli_test::ReadText;
 
 class CliLob : public ::testing::Test {
  protected:
@@ -144,7 +141,7 @@ TEST_F(CliLob, RowsShowInlineDataAndCountLobsOutOfRow) {
             "3\t<LOB out of row>\t<LOB out of row>\t<LOB out of row>\n"
             "4\t<NULL>\t<NULL>\t<NULL>\n");
   EXPECT_NE(run.err.find("3 LOBs out of row"), std::string::npos) << run.err;
-  EXPECT_NE(ReadFile(dir_ / "r.json").find("\"lobsOutOfRow\":3"), std::string::npos);
+  EXPECT_NE(ReadText(dir_ / "r.json").find("\"lobsOutOfRow\":3"), std::string::npos);
 }
 
 TEST_F(CliLob, LoadBindsClobAsTextAndBlobAsBytes) {
@@ -159,7 +156,7 @@ TEST_F(CliLob, LoadBindsClobAsTextAndBlobAsBytes) {
                                 "3|null||null||null|", "4|null||null||null|"}));
   // The LOBs out of row are NULL in the target, each one logged.
   std::string log;
-  for (const auto& entry : fs::directory_iterator(dir_ / "log")) log += ReadFile(entry.path());
+  for (const auto& entry : fs::directory_iterator(dir_ / "log")) log += ReadText(entry.path());
   std::size_t logged = 0;
   for (std::size_t at = 0; (at = log.find("LOB out of row bound as NULL", at)) != std::string::npos;
        ++at) {

@@ -26,12 +26,7 @@ namespace fs = std::filesystem;
 using kestrel::cli_test::CommandRun;
 using kestrel::cli_test::Quote;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using kestrel::cli_test::ReadText;
 
 using CsvRecord = std::vector<std::string>;
 
@@ -326,7 +321,7 @@ CommandRun CliUnload::three_;
 // CSV's records those of rows --all with NULL as an empty field.
 TEST_F(CliUnload, WritesEveryTableAsRowsAllReadsIt) {
   ASSERT_EQ(one_.exitCode, 0) << one_.err;
-  const std::string report = ReadFile(dir_ / "jobs1" / "unload-report.txt");
+  const std::string report = ReadText(dir_ / "jobs1" / "unload-report.txt");
   std::size_t tables = 0;
   for (const std::string user : {"HR", "SCOTT"}) {
     const std::vector<std::string> names = TablesOf(user);
@@ -336,10 +331,10 @@ TEST_F(CliUnload, WritesEveryTableAsRowsAllReadsIt) {
       ++tables;
       const fs::path stem = dir_ / "jobs1" / (user + "_" + name);
       EXPECT_TRUE(fs::is_regular_file(stem.string() + ".ctl"));
-      EXPECT_EQ(ReadFile(stem.string() + ".sql"), Run("script " + user + "." + name).out);
+      EXPECT_EQ(ReadText(stem.string() + ".sql"), Run("script " + user + "." + name).out);
       EXPECT_NE(report.find(user + "." + name + "\t"), std::string::npos);
 
-      const auto unloaded = ParseCsv(ReadFile(stem.string() + ".csv"));
+      const auto unloaded = ParseCsv(ReadText(stem.string() + ".csv"));
       auto expected = ParseCsv(Run("rows " + user + "." + name + " --all --format csv").out);
       ASSERT_TRUE(unloaded && expected);
       for (std::size_t r = 1; r < expected->size(); ++r) {
@@ -364,7 +359,7 @@ TEST_F(CliUnload, AnyNumberOfJobsWritesTheSameFiles) {
     const std::string name = entry.path().filename().string();
     if (name == "unload-report.txt") continue;  // holds the seconds
     SCOPED_TRACE(name);
-    EXPECT_EQ(ReadFile(entry.path()), ReadFile(dir_ / "jobs3" / name));
+    EXPECT_EQ(ReadText(entry.path()), ReadText(dir_ / "jobs3" / name));
     ++compared;
   }
   EXPECT_EQ(compared, static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_ / "jobs3"),
@@ -391,9 +386,9 @@ TEST_F(CliUnload, ControlFilesDescribeTheirCsv) {
   for (const char* stem : {"SCOTT_EMP", "HR_ALL_TYPES", "HR_BIG_ROWS"}) {
     SCOPED_TRACE(stem);
     const auto control =
-        ControlParser(ReadFile(dir_ / "jobs1" / (std::string(stem) + ".ctl"))).parse();
+        ControlParser(ReadText(dir_ / "jobs1" / (std::string(stem) + ".ctl"))).parse();
     ASSERT_TRUE(control);
-    const auto csv = ParseCsv(ReadFile(dir_ / "jobs1" / (std::string(stem) + ".csv")));
+    const auto csv = ParseCsv(ReadText(dir_ / "jobs1" / (std::string(stem) + ".csv")));
     ASSERT_TRUE(csv && !csv->empty());
     EXPECT_EQ(control->skip, 1);
     EXPECT_EQ(control->characterSet, "AL32UTF8");
@@ -431,7 +426,7 @@ TEST_F(CliUnload, ControlFilesDescribeTheirCsv) {
   EXPECT_EQ(masked["TIMESTAMP WITH TIME ZONE"], 1);
 
   // The parser is no rubber stamp: each of these breaks the grammar.
-  const std::string good = ReadFile(dir_ / "jobs1" / "SCOTT_DEPT.ctl");
+  const std::string good = ReadText(dir_ / "jobs1" / "SCOTT_DEPT.ctl");
   ASSERT_TRUE(ControlParser(good).parse());
   for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
            {"LOAD DATA", "LOAD"},
@@ -460,12 +455,12 @@ TEST_F(CliUnload, AllUsersButTheDictionaryOwnersAsTsv) {
     EXPECT_NE(name.rfind("SYS_", 0), 0u) << name;
     EXPECT_NE(name.rfind("SYSTEM_", 0), 0u) << name;
   }
-  EXPECT_EQ(ReadFile(out / "SCOTT_EMP.tsv"), [] {
+  EXPECT_EQ(ReadText(out / "SCOTT_EMP.tsv"), [] {
     std::string rows = Run("rows SCOTT.EMP --all --format tsv").out;
     for (std::size_t at; (at = rows.find("<NULL>")) != std::string::npos;) rows.erase(at, 6);
     return rows;
   }());
-  const auto control = ControlParser(ReadFile(out / "SCOTT_EMP.ctl")).parse();
+  const auto control = ControlParser(ReadText(out / "SCOTT_EMP.ctl")).parse();
   ASSERT_TRUE(control);
   EXPECT_EQ(control->terminator, "\t");
   EXPECT_EQ(control->recordTerminator, "\n");
@@ -487,9 +482,9 @@ TEST_F(CliUnload, FailuresAndMisuse) {
   const CommandRun run = Run("unload SCOTT NOBODY --dir " + Quote(out.string()));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("no user NOBODY"), std::string::npos) << run.err;
-  EXPECT_EQ(ReadFile(elsewhere), "keep\n");
+  EXPECT_EQ(ReadText(elsewhere), "keep\n");
   EXPECT_TRUE(fs::is_regular_file(out / "SCOTT_SALGRADE.csv"));
-  const std::string report = ReadFile(out / "unload-report.txt");
+  const std::string report = ReadText(out / "unload-report.txt");
   EXPECT_NE(report.find("SCOTT.EMP\t"), std::string::npos);
   EXPECT_NE(report.find("FAILED: "), std::string::npos) << report;
   EXPECT_NE(report.find("1 failed"), std::string::npos) << report;
@@ -518,7 +513,7 @@ TEST_F(CliUnload, LostBlocksAreReportedAndTheRunGoesOn) {
           Quote(out.string()) + " --report " + Quote((out / "report.json").string()),
       dir_ / "stderr.txt");
   EXPECT_EQ(run.exitCode, 1) << run.err;
-  const std::string report = ReadFile(out / "unload-report.txt");
+  const std::string report = ReadText(out / "unload-report.txt");
   const std::size_t line = report.find("HR.BIG_ROWS\t");
   ASSERT_NE(line, std::string::npos) << report;
   long long delivered = -1, read = -1, lost = -1;
@@ -528,12 +523,12 @@ TEST_F(CliUnload, LostBlocksAreReportedAndTheRunGoesOn) {
             3)
       << report;
   EXPECT_GT(lost, 0);
-  const auto rows = ParseCsv(ReadFile(out / "HR_BIG_ROWS.csv"));
+  const auto rows = ParseCsv(ReadText(out / "HR_BIG_ROWS.csv"));
   ASSERT_TRUE(rows);
   EXPECT_EQ(static_cast<long long>(rows->size()) - 1, delivered);
   EXPECT_GT(rows->size(), 1u);
-  EXPECT_EQ(ReadFile(out / "SCOTT_EMP.csv"), ReadFile(dir_ / "jobs1" / "SCOTT_EMP.csv"));
-  EXPECT_NE(ReadFile(out / "report.json").find("HR.BIG_ROWS"), std::string::npos);
+  EXPECT_EQ(ReadText(out / "SCOTT_EMP.csv"), ReadText(dir_ / "jobs1" / "SCOTT_EMP.csv"));
+  EXPECT_NE(ReadText(out / "report.json").find("HR.BIG_ROWS"), std::string::npos);
 }
 
 // SQLite, when its shell is there, reads the CSV as RFC 4180 says.

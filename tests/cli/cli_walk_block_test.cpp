@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "command_runner.h"
 #include "log/event_log.h"
 #include "oragen/block_layout.h"
 #include "oragen/datafile_image.h"
@@ -24,18 +25,10 @@ using oragen::Ascii;
 using oragen::Null;
 using oragen::Raw;
 
-struct CommandRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using kestrel::cli_test::CommandRun;
+using kestrel::cli_test::Quote;
 
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using kestrel::cli_test::ReadText;
 
 class CliWalkBlock : public ::testing::Test {
  protected:
@@ -47,19 +40,9 @@ class CliWalkBlock : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   CommandRun walk(const std::string& arguments) {
-    CommandRun run;
-    const std::string command = "KESTREL_LOG_DIR=" + Quote((dir_ / "log").string()) + " " +
-                                KESTREL_CLI_PATH + " walk-block " + arguments + " 2>" +
-                                Quote((dir_ / "stderr.txt").string());
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadText(dir_ / "stderr.txt");
-    return run;
+    return kestrel::cli_test::RunCommand("KESTREL_LOG_DIR=" + Quote((dir_ / "log").string()) + " " +
+                                             KESTREL_CLI_PATH + " walk-block " + arguments,
+                                         dir_ / "stderr.txt");
   }
 
   // Block 2: a heap block; block 3: a cluster block; block 4: an index leaf.

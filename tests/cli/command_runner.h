@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
 
 namespace kestrel::cli_test {
@@ -17,6 +17,12 @@ struct CommandRun {
   std::string out;
   std::string err;
 };
+
+// A file's bytes as text ("" when it cannot be read).
+inline std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
 
 // A path or argument in single quotes for the shell.
 inline std::string Quote(const std::string& text) { return "'" + text + "'"; }
@@ -31,10 +37,7 @@ inline CommandRun RunCommand(const std::string& command, const std::filesystem::
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
   const int status = ::pclose(pipe);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream err(errFile);
-  std::stringstream text;
-  text << err.rdbuf();
-  run.err = text.str();
+  run.err = ReadText(errFile);
   return run;
 }
 

@@ -66,7 +66,7 @@ struct ColumnCase {
 };
 
 TEST(ColumnGuess, TheTypeMostValuesPassWins) {
-  using namespace guessed_type;
+  using namespace oracle_type;
   const ColumnCase cases[] = {
       {"numbers", {"C1 02", "3E 64 66", nullptr, "80"}, kNumber, 1.0},
       {"numbers with one stray value", {"C1 02", "C1 03", "C1 04", "FF FF FF"}, kNumber, 0.75},
@@ -113,7 +113,7 @@ TEST(ColumnGuess, TextIsUtf8OnlyWhenItsSequencesHold) {
       tally.add(Bytes(bytes));
     }
     const ColumnTally::Guess guess = tally.decide();
-    EXPECT_EQ(guess.typeNo, guessed_type::kVarchar2);
+    EXPECT_EQ(guess.typeNo, oracle_type::kVarchar2);
     EXPECT_EQ(guess.text, c.kind);
   }
 }

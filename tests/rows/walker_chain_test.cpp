@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/hex_text.h"
 #include "datafile/block_map_scan.h"
 #include "engine/table_blocks.h"
 #include "engine/table_rows.h"
@@ -49,15 +50,6 @@ oragen::ValueBytes Letters(std::size_t n) {
   return value;
 }
 std::string Text(const oragen::ValueBytes& value) { return {value.begin(), value.end()}; }
-std::string Hex(const oragen::ValueBytes& value) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string text;
-  for (std::uint8_t b : value) {
-    text += kHex[b >> 4];
-    text += kHex[b & 15];
-  }
-  return text;
-}
 oragen::ValueBytes Num(std::uint8_t n) { return Raw({0xC1, static_cast<std::uint8_t>(n + 1)}); }
 
 // Two datafiles (file numbers 5 and 6) and one segment: header at A:2,
@@ -227,7 +219,7 @@ std::vector<PieceCase> PieceCases() {
          files.put(kFileB, 4, {pieces[1]});
        },
        {},
-       {{"5", "<NULL>"}, {"4", Hex(raw2500)}},
+       {{"5", "<NULL>"}, {"4", HexText(raw2500)}},
        {1, 0, 0, 0}},
       {"migrated into the other file: the row once, at its head",
        kIdNameLong,

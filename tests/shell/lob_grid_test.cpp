@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/hex_text.h"
 #include "dictionary/object_tree_fill.h"
 #include "i18n/message_table.h"
 #include "oragen/database_builder.h"
@@ -22,16 +23,6 @@ namespace kestrel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Hex(const oragen::ValueBytes& bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string text;
-  for (std::uint8_t b : bytes) {
-    text += digits[b >> 4];
-    text += digits[b & 15];
-  }
-  return text;
-}
 
 class LobGridTest : public ::testing::Test {
  protected:
@@ -90,7 +81,7 @@ TEST_F(LobGridTest, SelectingTheTableShowsEveryValueWhole) {
       EXPECT_EQ(form.StringGrid1.Cell(2, id), oragen::DocsText(id, 1).value_or("<NULL>"));
       EXPECT_EQ(form.StringGrid1.Cell(3, id), oragen::DocsText(id, 2).value_or("<NULL>"));
       const auto picture = oragen::DocsPicture(id);
-      EXPECT_EQ(form.StringGrid1.Cell(4, id), picture ? Hex(*picture) : "<NULL>");
+      EXPECT_EQ(form.StringGrid1.Cell(4, id), picture ? HexText(*picture) : "<NULL>");
     }
     EXPECT_EQ(ws.readReport.lobsOutOfRow, 0);
     EXPECT_EQ(ws.readReport.lobsCut, 0);

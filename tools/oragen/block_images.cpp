@@ -117,6 +117,17 @@ std::size_t DataHeaderOffset(const DatafileLayout& design, std::uint16_t itlCoun
   return layout::ItlStart(design.assm) + std::size_t{itlCount} * layout::kItlEntryBytes;
 }
 
+void WriteTableDataCounts(BlockWriter& block, std::size_t k, std::uint8_t tableCount,
+                          std::size_t slots, std::uint16_t freeBegin, std::uint16_t freeEnd) {
+  block.u8(k + layout::kTableCount, tableCount);
+  block.u16(k + layout::kRowCount, static_cast<std::uint16_t>(slots));
+  block.u16(k + layout::kFirstFreeSlot, 0xFFFF);
+  block.u16(k + layout::kFreeBegin, freeBegin);
+  block.u16(k + layout::kFreeEnd, freeEnd);
+  block.u16(k + layout::kAvailable, static_cast<std::uint16_t>(freeEnd - freeBegin));
+  block.u16(k + layout::kTotalFree, static_cast<std::uint16_t>(freeEnd - freeBegin));
+}
+
 void WriteDataBlock(BlockWriter& block, const DatafileLayout& design, std::uint32_t blockNo,
                     const DataBlockLayout& data) {
   FormatBlock(block, design, blockNo, layout::kTypeData);

@@ -52,4 +52,10 @@ void WriteDataBlock(BlockWriter& block, const DatafileLayout& design, std::uint3
 // Where a data block's data header starts: after the ITL entries.
 std::size_t DataHeaderOffset(const DatafileLayout& design, std::uint16_t itlCount);
 
+// The counts of a table data header at k: its tables and row directory
+// slots, no free slot, and the free space between the directory's end and
+// the rows (offsets from k).
+void WriteTableDataCounts(BlockWriter& block, std::size_t k, std::uint8_t tableCount,
+                          std::size_t slots, std::uint16_t freeBegin, std::uint16_t freeEnd);
+
 }  // namespace oragen

@@ -18,6 +18,7 @@ inline constexpr std::uint8_t kTypeFileSpaceBitmap = 30;
 inline constexpr std::uint8_t kTypeFirstLevelBitmap = 32;
 inline constexpr std::uint8_t kTypeSecondLevelBitmap = 33;
 inline constexpr std::uint8_t kTypeAssmSegmentHeader = 35;
+inline constexpr std::uint8_t kTypeLobChunk = 0x28;  // a BasicFile LOB chunk
 
 // Common header of every formatted block.
 inline constexpr std::size_t kType = 0;
@@ -53,6 +54,30 @@ inline constexpr std::size_t kItlStartAssm = 52;
 inline constexpr std::size_t kItlEntryBytes = 24;
 inline constexpr std::uint8_t kDataKindTable = 1;
 inline constexpr std::uint8_t kDataKindIndex = 2;
+
+// Table data header, from its start K (after the ITL entries).
+inline constexpr std::size_t kDataHeaderFlag = 0;
+inline constexpr std::size_t kTableCount = 1;
+inline constexpr std::size_t kRowCount = 2;
+inline constexpr std::size_t kFirstFreeSlot = 4;
+inline constexpr std::size_t kFreeBegin = 6;
+inline constexpr std::size_t kFreeEnd = 8;
+inline constexpr std::size_t kAvailable = 10;
+inline constexpr std::size_t kTotalFree = 12;
+inline constexpr std::size_t kTableDirectory = 14;
+inline constexpr std::size_t kTableEntryBytes = 4;  // first slot, slot count
+
+// Index leaf header, from the same K.
+inline constexpr std::size_t kLeafKeyCount = 3;
+inline constexpr std::size_t kLeafRowCount = 8;
+inline constexpr std::size_t kLeafFreeBegin = 12;
+inline constexpr std::size_t kLeafFreeEnd = 14;
+inline constexpr std::size_t kLeafDirectory = 36;
+
+// Free bytes always left between the row directory and the rows. Oracle never
+// packs a block to the last byte, and readers treat a row that starts within
+// two bytes of the directory's end as a slot pointing into the directory.
+inline constexpr std::size_t kMinFreeBytes = 2;
 
 // File-space bitmap block (type 30).
 inline constexpr std::size_t kBitmapStart = 24;

@@ -10,9 +10,9 @@ namespace oragen {
 namespace {
 
 constexpr std::size_t kSlotBytes = 2;
-constexpr std::size_t kTableEntryBytes = 4;
-constexpr std::size_t kLeafDirectory = 36;
-constexpr std::size_t kMinFreeBytes = 2;
+using layout::kLeafDirectory;
+using layout::kMinFreeBytes;
+using layout::kTableEntryBytes;
 constexpr std::size_t kMaxKeyRows = 255;  // a member names its key row in one byte
 
 std::size_t LeafRoom(const DatafileLayout& design, std::uint16_t itlCount) {

@@ -12,25 +12,17 @@ namespace oragen {
 namespace {
 
 // Data header fields, from its start K.
-constexpr std::size_t kFlag = 0;
-constexpr std::size_t kTableCount = 1;
-constexpr std::size_t kRowCount = 2;
-constexpr std::size_t kFirstFreeSlot = 4;
-constexpr std::size_t kFreeBegin = 6;
-constexpr std::size_t kFreeEnd = 8;
-constexpr std::size_t kAvailable = 10;
-constexpr std::size_t kTotalFree = 12;
+using layout::kMinFreeBytes;
+using layout::kTableEntryBytes;
 constexpr std::size_t kCompressionFlags = 19;  // flag_9ir2
 constexpr std::size_t kFclsCount = 20;
 constexpr std::size_t kFcls = 22;
-constexpr std::size_t kTableEntryBytes = 4;
 constexpr std::uint8_t kCompressedBlock = 0x40;
 
 constexpr std::uint8_t kShortLiteral = 0xC8;
 constexpr std::size_t kLongestShortLiteral = 49;
 constexpr std::uint8_t kLongLiteral = 0xFA;
 constexpr std::uint8_t kNull = 0xFF;
-constexpr std::size_t kMinFreeBytes = 2;
 
 void PutHighFirst(ValueBytes& out, std::size_t value) {
   out.push_back(static_cast<std::uint8_t>(value >> 8));
@@ -125,14 +117,8 @@ RowBlockLayout WriteCompressedBlock(BlockWriter& block, const DatafileLayout& de
 
   const auto freeBegin = static_cast<std::uint16_t>(layout.slotAt(stored.size()) - k);
   const auto freeEnd = static_cast<std::uint16_t>(top - k);
-  block.u8(k + kFlag, kCompressedBlock);
-  block.u8(k + kTableCount, 2);
-  block.u16(k + kRowCount, static_cast<std::uint16_t>(stored.size()));
-  block.u16(k + kFirstFreeSlot, 0xFFFF);
-  block.u16(k + kFreeBegin, freeBegin);
-  block.u16(k + kFreeEnd, freeEnd);
-  block.u16(k + kAvailable, static_cast<std::uint16_t>(freeEnd - freeBegin));
-  block.u16(k + kTotalFree, static_cast<std::uint16_t>(freeEnd - freeBegin));
+  block.u8(k + layout::kDataHeaderFlag, kCompressedBlock);
+  WriteTableDataCounts(block, k, 2, stored.size(), freeBegin, freeEnd);
   block.u8(k + kCompressionFlags, compressed.compressionFlags);
   block.u8(k + kFclsCount, compressed.fclsEntries);
   return layout;

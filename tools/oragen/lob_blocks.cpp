@@ -10,8 +10,8 @@
 namespace oragen {
 namespace {
 
-constexpr std::uint8_t kTypeLobChunk = 0x28;
-constexpr std::size_t kDataObject = 24;
+using layout::kDataObject;
+using layout::kTypeLobChunk;
 constexpr std::size_t kChunkLobId = 28;
 constexpr std::size_t kChunkPage = 40;
 constexpr std::size_t kChunkData = 56;
@@ -21,7 +21,7 @@ constexpr std::size_t kSecureFlags = 76;  // kdlich: flg0 0x20 = data
 constexpr std::size_t kSecureLobId = 88;
 constexpr std::size_t kSecureHwm = 124;
 constexpr std::size_t kSecureData = 128;
-constexpr std::size_t kTail = 4;
+using layout::kTailBytes;
 
 constexpr std::size_t kIndexDataBytes = 32;
 constexpr std::size_t kInodeAddresses = 4;
@@ -48,11 +48,11 @@ std::vector<std::uint8_t> Entry(std::uint64_t lobId, std::uint32_t page,
 }  // namespace
 
 std::size_t LobChunkBlockCapacity(std::uint32_t blockSize) {
-  return blockSize - kChunkData - kTail;
+  return blockSize - kChunkData - kTailBytes;
 }
 
 std::size_t SecureFileBlockCapacity(std::uint32_t blockSize) {
-  return blockSize - kSecureData - kTail;
+  return blockSize - kSecureData - kTailBytes;
 }
 
 std::vector<std::uint8_t> LobIdBytes(std::uint64_t lobId) {

@@ -12,28 +12,14 @@
 namespace oragen {
 namespace {
 
-// Table data header fields, from its start K.
-constexpr std::size_t kTableCount = 1;
-constexpr std::size_t kRowCount = 2;
-constexpr std::size_t kFirstFreeSlot = 4;
-constexpr std::size_t kFreeBegin = 6;
-constexpr std::size_t kFreeEnd = 8;
-constexpr std::size_t kAvailable = 10;
-constexpr std::size_t kTotalFree = 12;
-constexpr std::size_t kTableDirectory = 14;
-constexpr std::size_t kTableEntryBytes = 4;
-
-// Index leaf header fields, from K.
-constexpr std::size_t kLeafKeyCount = 3;
-constexpr std::size_t kLeafRowCount = 8;
-constexpr std::size_t kLeafFreeBegin = 12;
-constexpr std::size_t kLeafFreeEnd = 14;
-constexpr std::size_t kLeafDirectory = 36;
-
-// Free bytes always left between the row directory and the rows. Oracle never
-// packs a block to the last byte, and readers treat a row that starts within
-// two bytes of the directory's end as a slot pointing into the directory.
-constexpr std::size_t kMinFreeBytes = 2;
+using layout::kLeafDirectory;
+using layout::kLeafFreeBegin;
+using layout::kLeafFreeEnd;
+using layout::kLeafKeyCount;
+using layout::kLeafRowCount;
+using layout::kMinFreeBytes;
+using layout::kTableDirectory;
+using layout::kTableEntryBytes;
 
 using EncodedRows = std::vector<std::vector<std::uint8_t>>;
 
@@ -108,13 +94,8 @@ RowBlockLayout WriteHeapBlock(BlockWriter& block, const DatafileLayout& design,
   const std::size_t k = layout.dataHeader;
   const auto freeBegin = static_cast<std::uint16_t>(layout.slotAt(rows.size()) - k);
   const auto freeEnd = static_cast<std::uint16_t>(top - k);
-  block.u8(k + kTableCount, static_cast<std::uint8_t>(heap.tables.size()));
-  block.u16(k + kRowCount, static_cast<std::uint16_t>(rows.size()));
-  block.u16(k + kFirstFreeSlot, 0xFFFF);
-  block.u16(k + kFreeBegin, freeBegin);
-  block.u16(k + kFreeEnd, freeEnd);
-  block.u16(k + kAvailable, static_cast<std::uint16_t>(freeEnd - freeBegin));
-  block.u16(k + kTotalFree, static_cast<std::uint16_t>(freeEnd - freeBegin));
+  WriteTableDataCounts(block, k, static_cast<std::uint8_t>(heap.tables.size()), rows.size(),
+                       freeBegin, freeEnd);
   return layout;
 }
 
