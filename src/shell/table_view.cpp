@@ -332,7 +332,11 @@ void AddGridRow(Workspace& ws, MainFormModel& form, const DecodedRow& row) {
     AppendValueText(text, row[k], decimalSeparator);
     grid.SetCell(static_cast<int>(k) + 1, rowNo, text);
   }
-  if (!ws.grid2Mode) ws.gridValues.push_back(row);
+  if (!ws.grid2Mode) {
+    // Grid row rowNo's values, whichever way the page was emptied before.
+    ws.gridValues.resize(static_cast<std::size_t>(rowNo));
+    ws.gridValues.back() = row;
+  }
   ++ws.gridRowNumber;
 }
 

@@ -160,6 +160,8 @@ TEST_F(CliDatabase, LargeTablePagesAddUpToTheWholeTable) {
   }
 }
 
+// The same rows, as data fields: a NULL (shown "<NULL>" in TSV) is an empty,
+// unquoted field; every other field is the text TSV shows.
 TEST_F(CliDatabase, CsvKeepsTheSameRowsAsTsv) {
   const CommandRun tsv = cli("rows " + sample() + " SCOTT.EMP");
   const CommandRun csv = cli("rows " + sample() + " SCOTT.EMP --format csv");
@@ -168,8 +170,15 @@ TEST_F(CliDatabase, CsvKeepsTheSameRowsAsTsv) {
   const auto csvLines = Lines(csv.out, "\r\n");
   ASSERT_EQ(csvLines.size(), tsvLines.size());
   for (std::size_t i = 0; i < tsvLines.size(); ++i) {
-    EXPECT_EQ(csvLines[i] + "\r\n",
-              kestrel::cli::FormatLine(Fields(tsvLines[i], '\t'), kestrel::cli::RowFormat::kCsv));
+    const std::vector<std::string> fields = Fields(tsvLines[i], '\t');
+    std::string expected;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      if (k > 0) expected += ',';
+      if (fields[k] == "<NULL>") continue;
+      const std::string one = kestrel::cli::FormatLine({fields[k]}, kestrel::cli::RowFormat::kCsv);
+      expected += one.substr(0, one.size() - 2);  // without its CR LF
+    }
+    EXPECT_EQ(csvLines[i], expected);
   }
 }
 
@@ -183,7 +192,8 @@ TEST(RowOutput, FieldsAreQuotedOrEscapedWhereTheyWouldBreakTheLine) {
     const char* tsv;
   };
   const Case cases[] = {
-      {"plain", {"7369", "SMITH", ""}, "7369,SMITH,\r\n", "7369\tSMITH\t\n"},
+      // An empty text is quoted, so it is never taken for a NULL (an empty field).
+      {"plain", {"7369", "SMITH", ""}, "7369,SMITH,\"\"\r\n", "7369\tSMITH\t\n"},
       {"comma", {"a,b", "c"}, "\"a,b\",c\r\n", "a,b\tc\n"},
       {"quote", {"say \"hi\""}, "\"say \"\"hi\"\"\"\r\n", "say \"hi\"\n"},
       {"line breaks", {"one\ntwo", "x\ry"}, "\"one\ntwo\",\"x\ry\"\r\n", "one\\ntwo\tx\\ry\n"},

@@ -190,7 +190,7 @@ TEST_F(DatabaseExportTest, FailedInsertIsLoggedAndTheWalkGoesOn) {
   const std::string log = logText();
   EXPECT_NE(log.find("insert row error  insert into \"EMP\"(\"EMPNO\",\"ENAME\",\"JOB\",\"MGR\","
                      "\"HIREDATE\",\"SAL\",\"COMM\",\"DEPTNO\") values (:p0,:p1,:p2,:p3,"
-                     "to_date(:p4,'yyyy-mm-dd HH24:mi:ss'),:p5,:p6,:p7)\n|8"),
+                     ":p4,:p5,:p6,:p7)\n|8"),
             std::string::npos)
       << log;
   EXPECT_EQ(log.find("create table") == std::string::npos, false) << "the CREATE TABLE failure";

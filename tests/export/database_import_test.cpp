@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "export/row_filter.h"
+#include "oragen/values.h"
+#include "rows/column_decoder.h"
 #include "i18n/message_table.h"
 #include "i18n/test_temp_dir.h"
 #include "sqlite_reader.h"
@@ -24,6 +26,36 @@ Trdsyscolumns Column(std::string name, std::int32_t typeNo) {
   c.name = std::move(name);
   c.typeNo = typeNo;
   return c;
+}
+
+// The values a page read for grid rows of these texts, as Oracle stores
+// them: NUMBER and BINARY_FLOAT texts encoded ("INF" the infinity), and a
+// "<bad value: WHAT>" text an undecodable value for WHAT, as the decoder
+// would have made it.
+std::vector<DecodedRow> PageValues(const std::vector<std::vector<std::string>>& cells,
+                                   const std::vector<Trdsyscolumns>& columns) {
+  constexpr std::string_view kBad = "<bad value: ";
+  std::vector<DecodedRow> rows;
+  for (const auto& texts : cells) {
+    DecodedRow& row = rows.emplace_back(texts.size());
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      const std::string& text = texts[k];
+      if (text.starts_with(kBad)) {
+        row[k].setUndecodable(columns[k].typeNo, text.substr(kBad.size(), text.size() - kBad.size() - 1),
+                              {});
+        continue;
+      }
+      const oragen::ValueBytes stored =
+          columns[k].typeNo == 100
+              ? oragen::EncodeBinaryFloat(text == "INF" ? std::numeric_limits<float>::infinity()
+                                                        : std::stof(text),
+                                          oragen::Endian::kLittle)
+              : oragen::EncodeNumber(text);
+      DecodeValue(row[k], columns[k].typeNo, 0, Bytes(stored.data(), stored.size()),
+                  DecodeContext());
+    }
+  }
+  return rows;
 }
 
 TEST(InsertStatement, QuotedUpperCaseNamesAndPlainTypedBinds) {
@@ -59,6 +91,7 @@ TEST(InsertGridRow, ExactNumbersAndBadValueCellsIntoSqlite) {
       form.StringGrid1.SetCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, cells[r][c]);
     }
   }
+  ws.gridValues = PageValues(cells, ws.columns);
   PrepareInsert(ws, form);
   for (int r = 1; r <= static_cast<int>(cells.size()); ++r) {
     EXPECT_EQ(InsertGridRow(ws, form, r, nullptr), InsertResult::kInserted) << r;
@@ -104,9 +137,8 @@ TEST(InsertGridRow, ExactNumbersAndBadValueCellsIntoSqlite) {
 
 // A page's batch with a refused row is retried row by row: the other rows
 // land, the refused one is logged, and each bad-value cell is logged once,
-// before its row's own lines. A cell that cannot be bound ends the page after
-// the rows before it went in.
-TEST(PageInsert, RefusedRowCostsOnlyItselfAndAConversionErrorFlushesFirst) {
+// before its row's own lines.
+TEST(PageInsert, RefusedRowCostsOnlyItself) {
   test_util::TempDir dir;
   Workspace ws(EventLog(dir.file("log")), Settings{});
   ws.messages = BuildEnglishMessages();
@@ -119,10 +151,11 @@ TEST(PageInsert, RefusedRowCostsOnlyItselfAndAConversionErrorFlushesFirst) {
   form.Label8 = "T";
   form.logdetail = true;
   form.Gauge = 40;
-  const char* cells[][2] = {
+  const std::vector<std::vector<std::string>> cells = {
       {"1", "1.5"}, {"2", "<bad value: x>"}, {"3", "0"}, {"4", "<bad value: y>"},
-      {"5", "2"},   {"6", "3"},              {"7", "no number"}, {"8", "4"},
+      {"5", "2"},   {"6", "3"},              {"7", "5"}, {"8", "4"},
   };
+  ws.gridValues = PageValues(cells, ws.columns);
   form.StringGrid1.SetColCount(3);
   form.StringGrid1.SetRowCount(10);
   for (int r = 1; r <= 8; ++r) {
@@ -136,9 +169,7 @@ TEST(PageInsert, RefusedRowCostsOnlyItselfAndAConversionErrorFlushesFirst) {
   EXPECT_EQ(page.inserted(), 4);
   EXPECT_EQ(page.failed(), 1);
   ASSERT_TRUE(page.add(6, nullptr));
-  std::string conversionError;
-  EXPECT_FALSE(page.add(7, &conversionError));
-  EXPECT_EQ(conversionError, "'no number' is not a valid floating point value");
+  page.flush();
   EXPECT_EQ(page.inserted(), 5);
   page.flush();  // nothing kept: nothing done
   EXPECT_EQ(page.inserted(), 5);
