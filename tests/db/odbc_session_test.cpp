@@ -308,25 +308,25 @@ TEST_F(OdbcServerTest, ProgramInsertLandsEveryKindOfValueExactly) {
   session_.clearSql();
   session_.addSqlLine(
       " insert into \"T\"(\"A\",\"B\",\"C\",\"D\",\"E\",\"F\") values "
-      "(:p0,to_date(:p1,'yyyy-mm-dd HH24:mi:ss'),hextoraw(:p2),:p3,"
-      "to_timestamp_tz(:p4,'yyyy-mm-dd HH24:mi:ss.ff TZH:TZM'),"
-      "to_timestamp(:p5,'yyyy-mm-dd HH24:mi:ss.ff'))");
+      "(:p0,:p1,:p2,:p3,:p4,:p5)");
 
   const std::string longText(3000, 'x');
   const std::string longUnicode = longText + "ë北";  // past the long-text threshold in bytes
   struct Row {
     DbValue a, b, c, d, e, f;
   };
+  // Values bound typed, as a load binds them: no conversion function on the server.
+  const auto stamp = [](const char* text) { return DbValue(DbDateTime{text, false}); };
   const Row rows[] = {
-      {std::string("Zoë 北京"), std::string("2024-02-29 23:59:58"), std::string("00ff7A10"), 12.5,
-       std::string("2024-01-02 03:04:05.123456 +05:30"),
-       std::string("1999-12-31 00:00:00.000001")},
-      {std::string("it's \"quoted\"; :p1"), std::string(""), std::monostate{},
+      {std::string("Zoë 北京"), stamp("2024-02-29 23:59:58"), DbBytes{{0x00, 0xFF, 0x7A, 0x10}},
+       12.5, DbDateTime{"2024-01-02 03:04:05.123456+05:30", true},
+       stamp("1999-12-31 00:00:00.000001")},
+      {std::string("it's \"quoted\"; :p1"), std::monostate{}, std::monostate{},
        std::int64_t{9007199254740993}, std::monostate{}, std::monostate{}},
-      {std::string(""), std::monostate{}, std::string(""), std::monostate{},
-       std::string("1970-01-01 00:00:00 -08:00"), std::string("2000-01-01 12:00:00")},
-      {longUnicode + longUnicode, std::string("0001-01-01 00:00:00"), std::string("DEADBEEF"),
-       -0.001, std::string(""), std::string("")},
+      {std::string(""), std::monostate{}, std::monostate{}, std::monostate{},
+       DbDateTime{"1970-01-01 00:00:00-08:00", true}, stamp("2000-01-01 12:00:00")},
+      {longUnicode + longUnicode, stamp("0001-01-01 00:00:00"), DbBytes{{0xDE, 0xAD, 0xBE, 0xEF}},
+       -0.001, std::monostate{}, std::monostate{}},
   };
   for (const Row& row : rows) {
     session_.setParameter("p0", row.a);
@@ -461,14 +461,14 @@ TEST_F(OdbcServerTest, BatchLandsInArraysAndFailsWhole) {
   session_.clearSql();
   session_.addSqlLine(
       " insert into \"B\"(\"K\",\"T\",\"R\",\"W\") values "
-      "(:p0,:p1,:p2,to_date(:p3,'yyyy-mm-dd HH24:mi:ss'))");
+      "(:p0,:p1,:p2,:p3)");
   const std::vector<std::string> names = {"p0", "p1", "p2", "p3"};
   std::vector<std::vector<DbValue>> rows;
   for (int k = 0; k < 2500; ++k) {
     DbValue key = k % 7 == 0 ? DbValue(std::int64_t{k}) : DbValue(DbDecimal{std::to_string(k)});
     DbValue text = k % 5 == 0 ? DbValue() : DbValue("row " + std::to_string(k));
     DbValue real = k % 11 == 0 ? DbValue() : DbValue(k + 0.25);
-    rows.push_back({key, text, real, std::string("2020-01-02 03:04:05")});
+    rows.push_back({key, text, real, DbDateTime{"2020-01-02 03:04:05", false}});
   }
   // A long text, a value of another kind mid-column (an integer in the text
   // column), infinity and an exact decimal beyond a double.

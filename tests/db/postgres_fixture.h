@@ -46,15 +46,9 @@ inline Status ExecuteSql(DatabaseSession& session, const std::string& sql) {
   return session.execute();
 }
 
-// Creates a schema kt_<random> holding to_date, to_timestamp, to_timestamp_tz
-// and hextoraw as the program's insert statements call them, and puts it first
-// on the session's search path, before pg_catalog (whose own to_date and
-// to_timestamp would otherwise win). The functions read the ISO texts the
-// program binds (the mask argument is taken and not needed); a NULL or empty
-// text gives NULL, as Oracle's empty string is NULL. They are STABLE, as the
-// casts and pg_catalog functions in them are: the server then writes their
-// bodies into the insert's plan instead of calling a function per value.
-// Gives the schema's name.
+// Creates a schema kt_<random> and puts it first on the session's search
+// path. It holds no function of Oracle's: every value is bound typed, so a
+// load needs none on the server. Gives the schema's name.
 inline Result<std::string> CreatePostgresTestSchema(DatabaseSession& session) {
   std::random_device random;
   const std::string schema =
@@ -65,22 +59,6 @@ inline Result<std::string> CreatePostgresTestSchema(DatabaseSession& session) {
       // Oracle's interval texts carry one sign for every field ("-1 02:03:04"
       // is minus one day and two hours…), as the SQL standard reads them.
       "SET IntervalStyle TO sql_standard",
-      // Date and time read apart: PostgreSQL reads a year of one or two
-      // digits in a whole timestamp text as 20xx, while year 1 is year 1 here.
-      "CREATE FUNCTION " + schema +
-          ".to_date(text, text) RETURNS timestamp LANGUAGE sql STABLE AS "
-          "$$ SELECT CASE WHEN $1 <> '' THEN pg_catalog.to_date(split_part($1, ' ', 1), "
-          "'YYYY-MM-DD') + coalesce(nullif(split_part($1, ' ', 2), ''), '00:00')::time END $$",
-      "CREATE FUNCTION " + schema +
-          ".to_timestamp(text, text) RETURNS timestamp LANGUAGE sql STABLE AS "
-          "$$ SELECT CASE WHEN $1 <> '' THEN pg_catalog.to_date(split_part($1, ' ', 1), "
-          "'YYYY-MM-DD') + coalesce(nullif(split_part($1, ' ', 2), ''), '00:00')::time END $$",
-      "CREATE FUNCTION " + schema +
-          ".to_timestamp_tz(text, text) RETURNS timestamptz LANGUAGE sql STABLE AS "
-          "$$ SELECT nullif($1, '')::timestamptz $$",
-      "CREATE FUNCTION " + schema +
-          ".hextoraw(text) RETURNS bytea LANGUAGE sql STABLE AS "
-          "$$ SELECT decode(nullif($1, ''), 'hex') $$",
   };
   for (const std::string& sql : statements) {
     if (Status status = ExecuteSql(session, sql); !status.ok()) return status;

@@ -88,8 +88,9 @@ TEST_F(PostgresExportTest, EveryTypeOfTheTypeTableLandsWithItsValue) {
                 "2014-12-31 23:59:59|2020-02-29 12:30:45.123456|2021-07-01 04:00:00.500000|"
                 "1999-12-31 23:00:00|1 year 6 mons|3 days 04:05:06.5|1.5|-2.25|deadbeef00ff|"
                 "LOB text: Grüße 数据|cafe00babe|long value bytes",  // LONG lands as text
+                // BINARY_FLOAT -0 is bound as the float itself, sign kept (the grid shows "0").
                 "2|-0.001|NULL|数据库|NULL|NULL|NULL|0001-01-01 00:00:00|NULL|"
-                "2000-01-01 00:00:00.000000|NULL|-6 mons|-1 days -02:03:04|0|1e+300|NULL|NULL|"
+                "2000-01-01 00:00:00.000000|NULL|-6 mons|-1 days -02:03:04|-0|1e+300|NULL|NULL|"
                 "NULL|NULL",
                 "3|0.000|1e-05|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|"
                 "NULL|NULL|NULL",
