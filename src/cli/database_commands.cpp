@@ -13,7 +13,7 @@
 #include "cli/row_output.h"
 #include "cli/table_selection.h"
 #include "cli/terminal_text.h"
-#include "dictionary/object_tree_fill.h"
+#include "shell/object_tree_fill.h"
 #include "engine/guessed_dictionary.h"
 #include "engine/table_rows.h"
 

@@ -11,7 +11,7 @@
 
 #include "cli/database_session.h"
 #include "cli/opened_database.h"
-#include "dictionary/object_tree_fill.h"
+#include "shell/object_tree_fill.h"
 #include "export/stored_code_text.h"
 #include "export/table_script.h"
 #include "export/text_file.h"

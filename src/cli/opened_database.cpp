@@ -7,7 +7,7 @@
 #include "cli/terminal_text.h"
 #include "cli/walk_block_command.h"
 #include "common/locale_decimal_point.h"
-#include "dictionary/object_tree_fill.h"
+#include "shell/object_tree_fill.h"
 #include "engine/dictionary_load.h"
 #include "engine/guessed_dictionary.h"
 #include "engine/open_database.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/database_session.h"
-#include "dictionary/object_tree_fill.h"
+#include "shell/object_tree_fill.h"
 
 namespace kestrel::cli {
 namespace {

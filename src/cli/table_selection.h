@@ -9,7 +9,7 @@
 
 #include "cli/cli_args.h"
 #include "dictionary/dictionary_records.h"
-#include "dictionary/object_tree.h"
+#include "shell/object_tree.h"
 
 namespace kestrel::cli {
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "dictionary/object_tree_fill.h"
 #include "engine/dictionary_load.h"
 #include "engine/guessed_dictionary.h"
 #include "shell/gauge_interaction.h"
+#include "shell/object_tree_fill.h"
 #include "shell/open_datafiles.h"
 #include "shell/table_view.h"
 

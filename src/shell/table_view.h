@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "dictionary/object_tree.h"
 #include "engine/table_rows.h"
 #include "rows/row_sink.h"
 #include "shell/interaction.h"
 #include "shell/main_form_model.h"
+#include "shell/object_tree.h"
 #include "shell/workspace.h"
 
 namespace kestrel {
