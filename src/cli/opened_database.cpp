@@ -7,7 +7,6 @@
 #include "cli/terminal_text.h"
 #include "cli/walk_block_command.h"
 #include "common/locale_decimal_point.h"
-#include "shell/object_tree_fill.h"
 #include "engine/dictionary_load.h"
 #include "engine/guessed_dictionary.h"
 #include "engine/open_database.h"
@@ -97,34 +96,31 @@ bool OpenDatabaseFromArgs(const Args& args, OpenedDatabase& opened) {
   return OpenDatafilesFromArgs(args, opened) && LoadDictionaryOf(opened);
 }
 
-std::optional<NodeId> FindTargetNode(const OpenedDatabase& opened, const TableTarget& target,
-                                     bool showDropped, ObjectTree& tree) {
-  AddUsersToTree(opened.db.dictionary, tree);
+const Trdsysobjects* FindTargetObject(const OpenedDatabase& opened, const TableTarget& target,
+                                      bool showDropped) {
   std::string why;
-  const auto node = FindTableNode(opened.db.dictionary, tree, target, showDropped, why);
-  if (!node) PrintError(why);
-  return node;
+  const Trdsysobjects* object = FindTable(opened.db.dictionary, target, showDropped, why);
+  if (!object) PrintError(why);
+  return object;
 }
 
 std::optional<TableToRead> FindTargetTable(const OpenedDatabase& opened, const TableTarget& target,
                                            bool showDropped, std::string* caption) {
-  ObjectTree tree;
-  const auto node = FindTargetNode(opened, target, showDropped, tree);
-  if (!node) return std::nullopt;
-  if (caption) *caption = tree.Node(*node).text;
-  const std::int32_t objNo = tree.Node(*node).data;
+  const Trdsysobjects* object = FindTargetObject(opened, target, showDropped);
+  if (!object) return std::nullopt;
+  if (caption) *caption = object->name;
   if (target.partition) {
-    auto partition = FindPartitionToRead(opened.db.dictionary, objNo, *target.partition);
+    auto partition = FindPartitionToRead(opened.db.dictionary, object->objNo, *target.partition);
     if (!partition) {
-      PrintError(tree.Node(*node).text + " has no partition " + *target.partition);
+      PrintError(object->name + " has no partition " + *target.partition);
     } else if (caption) {
       *caption += ":" + *target.partition;
     }
     return partition;
   }
-  auto table = FindTableToRead(opened.db.dictionary, objNo);
+  auto table = FindTableToRead(opened.db.dictionary, object->objNo);
   if (!table) {
-    PrintError("no TAB$ entry for " + tree.Node(*node).text);
+    PrintError("no TAB$ entry for " + object->name);
   } else if (opened.columns) {
     table->columns = OverrideColumns(table->columns, *opened.columns);
   }
