@@ -80,8 +80,7 @@ class RunReader {
     context_.files = &files;
     context_.columns = table.columns;
     context_.decode = DecodeContext{files.order(), settings.decimalSeparator, &charsets_, lobs};
-    context_.jumpPages = settings.jumpPages;
-    context_.jumpList = settings.jumpList;
+    context_.passOverBlocks = settings.passOverBlocks;
     context_.log = &log;
     context_.messages = &messages;
     context_.report = &report_;

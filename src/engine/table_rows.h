@@ -85,9 +85,8 @@ struct RowReadSettings {
   bool salvage = false;         // take whole rows of blocks whose checksum fails
   // Deleted rows whose bytes are still whole instead of the live rows.
   bool deletedRows = false;
-  // Blocks passed over on request: "|n|" in jumpList for global index n.
-  bool jumpPages = false;
-  std::string jumpList;
+  // Global indexes of blocks passed over on request, in ascending order.
+  std::vector<std::int64_t> passOverBlocks;
   // Called on the caller's thread after each run with blocks done and total.
   std::function<void(std::int64_t done, std::int64_t total)> progress;
   // Asked on the caller's thread before each run is handed over (a page

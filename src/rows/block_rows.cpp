@@ -3,11 +3,11 @@
 // sum can overflow; every byte is read through ByteView.
 #include "rows/block_rows.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "common/trim.h"
 #include "datafile/block_checks.h"
 #include "rows/compressed_block.h"
 #include "rows/row_chain.h"
@@ -90,9 +90,8 @@ const std::string& Message(const WalkContext& context, Msg k) {
 }
 
 bool JumpsBlock(const WalkContext& context, std::int64_t blockIndex) {
-  if (!context.jumpPages) return false;
-  return TrimControls(context.jumpList).find("|" + std::to_string(blockIndex) + "|") !=
-         std::string::npos;
+  return std::binary_search(context.passOverBlocks.begin(), context.passOverBlocks.end(),
+                            blockIndex);
 }
 
 void LogBlock(const WalkContext& context, std::int32_t dataObjectNo, const BlockPlace& place,

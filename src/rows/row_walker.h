@@ -51,10 +51,9 @@ struct WalkContext {
   bool dictionaryMode = false;
   const Dictionary* dictionary = nullptr;  // which objects go to the dictionary store
 
-  // "jump pageid": with jumpPages set, every slot of a block whose global
-  // index n appears as "|n|" in jumpList (trimmed) is passed over.
-  bool jumpPages = false;
-  std::string jumpList;
+  // Global indexes of blocks whose rows are passed over on request (each
+  // counted as jumped), in ascending order; the walker never changes them.
+  std::span<const std::int64_t> passOverBlocks;
 
   const EventLog* log = nullptr;          // none = no log lines
   const MessageList* messages = nullptr;  // for "data page" and "file Id"

@@ -16,6 +16,7 @@
 #include "rows/row_walker.h"
 #include "shell/dump_writer.h"
 #include "shell/gauge_interaction.h"
+#include "shell/jump_list.h"
 
 namespace kestrel {
 namespace {
@@ -307,8 +308,7 @@ RowReadSettings ReadSettingsFromForm(const Workspace& ws, const MainFormModel& f
   settings.decimalSeparator = LocaleDecimalPoint();
   settings.salvage = form.chksalvage;
   settings.deletedRows = form.chkdeleted;
-  settings.jumpPages = form.CheckBox8;
-  settings.jumpList = form.Edit11;
+  if (form.CheckBox8) settings.passOverBlocks = ParseJumpList(form.Edit11);
   return settings;
 }
 
