@@ -75,7 +75,7 @@ double WalkAndDecode(const std::string& dir, std::uint64_t& rows) {
   request.systemPath = dir + "/system01.dbf";
   request.userPaths = {dir + "/bench01.dbf"};
   std::vector<kestrel::ReadReport> reports;
-  if (kestrel::OpenDatabaseFiles(db, request, log, messages, {}) != kestrel::OpenStage::kComplete ||
+  if (kestrel::OpenDatabaseFiles(db, request, log, {}) != kestrel::OpenStage::kComplete ||
       kestrel::LoadDictionaryTables(db, {}, log, messages, {}, reports)) {
     std::fprintf(stderr, "the bench database does not open\n");
     std::exit(1);

@@ -55,14 +55,18 @@ bool OpenDatafilesFromArgs(const Args& args, OpenedDatabase& opened) {
   OpenEvents events;
   // Any message means the command cannot do its whole job.
   bool refused = false;
-  events.refused = [&](const std::string& text) {
+  events.refused = [&](const OpenResult& refusal) {
+    const std::string text = RefusalText(refusal, opened.text(Msg::kFileOpenError));
+    opened.log.write(text);
     PrintMessage(progress, text);
     refused = true;
   };
-  events.bitmapFailed = events.refused;
+  events.bitmapFailed = [&] {
+    PrintMessage(progress, opened.text(Msg::kPfsPageError));
+    refused = true;
+  };
   events.progress = [&progress](int percent) { progress.show(percent); };
-  return OpenDatabaseFiles(opened.db, request, opened.log, opened.messages, events) ==
-             OpenStage::kComplete &&
+  return OpenDatabaseFiles(opened.db, request, opened.log, events) == OpenStage::kComplete &&
          !refused;
 }
 
