@@ -156,7 +156,7 @@ LoadResult LoadTable(OpenedDatabase& opened, DatabaseSession& session, TableToRe
   std::int64_t blocksDone = 0;
   InsertLog log;
   log.log = &opened.log;
-  log.messages = &opened.messages;
+  log.insertRowError = opened.text(Msg::kInsertRowError);
   log.tableName = caption;
   log.detail = settings.logDetail;
   log.progress = [&] {
