@@ -104,7 +104,7 @@ int WriteAllRows(OpenedDatabase& opened, const Args& args, TableToRead& table,
   WriteLine(FormatLine(ColumnNames(table), format));
   TextRowSink sink(format);
   const bool written = ReadTableRows(opened.db.files, table, blocks, opened.readSettings(jobs),
-                                     opened.log, opened.messages, report, sink);
+                                     opened.log, report, sink);
   std::fflush(stdout);
   if (!written || std::ferror(stdout)) return Failed("cannot write the rows to standard output");
   report.finished = true;
@@ -127,8 +127,8 @@ int WritePage(OpenedDatabase& opened, const Args& args, TableToRead& table, RowF
   std::size_t next = 0;
   for (long long shown = 1;; ++shown) {
     rows.clear();
-    next = ReadTablePage(opened.db.files, table, blocks, next, settings, opened.log,
-                         opened.messages, report, rows);
+    next = ReadTablePage(opened.db.files, table, blocks, next, settings, opened.log, report,
+                         rows);
     if (shown == page) break;
     if (next >= blocks.size()) {
       return Failed("page " + std::to_string(page) + " is past the last page, " +

@@ -104,8 +104,8 @@ std::optional<std::vector<DecodedRow>> SourceLinesOf(OpenedDatabase& opened, std
   std::vector<std::int64_t> blocks;
   if (!ListBlocksOf(opened, *source, report, blocks)) return std::nullopt;
   KeptRowsSink sink;
-  ReadTableRows(opened.db.files, *source, blocks, opened.readSettings(1), opened.log,
-                opened.messages, report, sink);
+  ReadTableRows(opened.db.files, *source, blocks, opened.readSettings(1), opened.log, report,
+                sink);
   report.finished = true;
   opened.log.write("read report " + report.summary());
   opened.reports.push_back(report);

@@ -20,12 +20,21 @@ BlockSelection OpenedDatabase::blockSelection() const {
   return selection;
 }
 
+ReadLogWords ReadLogWordsOf(const MessageList& messages) {
+  return {.dataPage = MessageText(messages, Msg::kDataPage),
+          .fileId = MessageText(messages, Msg::kFileId),
+          .getDataError = MessageText(messages, Msg::kGetDataError),
+          .getTableId = MessageText(messages, Msg::kGetTableId),
+          .dataError = MessageText(messages, Msg::kDataError)};
+}
+
 RowReadSettings OpenedDatabase::readSettings(int jobs) const {
   RowReadSettings settings;
   settings.jobs = jobs;
   settings.decimalSeparator = LocaleDecimalPoint();
   settings.salvage = salvage;
   settings.deletedRows = deletedRows;
+  settings.logWords = ReadLogWordsOf(messages);
   return settings;
 }
 
@@ -83,14 +92,15 @@ bool LoadDictionaryOf(OpenedDatabase& opened) {
   settings.skipFreeBlocks = opened.skipFreeBlocks;
   DictionaryLoadEvents events;
   events.progress = [&progress](int percent) { progress.show(percent); };
-  const std::optional<std::string> failure = LoadDictionaryTables(
-      opened.db, settings, opened.log, opened.messages, events, opened.reports);
+  const std::optional<DictionaryLoadFailure> failure =
+      LoadDictionaryTables(opened.db, settings, opened.log, events, opened.reports);
   progress.endLine();
   for (const ReadReport& report : opened.reports) {
     if (report.lostBlocks() > 0) PrintError("warning: dictionary " + report.summary());
   }
   if (failure) {
-    PrintMessage(progress, *failure);
+    PrintMessage(progress, opened.text(Msg::kGetTableId) + std::to_string(failure->dataObjectNo) +
+                               opened.text(Msg::kDataError));
     return false;
   }
   return true;

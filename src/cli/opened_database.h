@@ -36,6 +36,9 @@ struct OpenedDatabase {
   RowReadSettings readSettings(int jobs) const;
 };
 
+// The words of the readers' log lines, taken from the program's messages.
+ReadLogWords ReadLogWordsOf(const MessageList& messages);
+
 // Opens and maps the datafiles of --system/--user with --full-scan/
 // --skip-free-blocks/--salvage, showing progress on a terminal; every refusal
 // is printed on stderr. False when not every file is open.

@@ -168,8 +168,7 @@ LoadResult LoadTable(OpenedDatabase& opened, DatabaseSession& session, TableToRe
                 !settings.skipEmpty);
   RowReadSettings read = opened.readSettings(settings.jobs);
   read.progress = [&blocksDone](std::int64_t done, std::int64_t) { blocksDone = done; };
-  result.whole = ReadTableRows(opened.db.files, table, blocks, read, opened.log, opened.messages,
-                               report, sink);
+  result.whole = ReadTableRows(opened.db.files, table, blocks, read, opened.log, report, sink);
   sink.finish();
   report.finished = true;
   opened.log.write("read report " + report.summary());
@@ -217,8 +216,7 @@ DumpResult DumpTable(OpenedDatabase& opened, TableToRead& table, const std::stri
   RowReadSettings settings = opened.readSettings(jobs);
   settings.dumpRecords = true;
   DumpRecordSink sink(file);
-  ReadTableRows(opened.db.files, table, blocks, settings, opened.log, opened.messages, report,
-                sink);
+  ReadTableRows(opened.db.files, table, blocks, settings, opened.log, report, sink);
   report.finished = true;
   opened.log.write("read report " + report.summary());
   result.lostBlocks = report.lostBlocks();

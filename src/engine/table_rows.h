@@ -15,8 +15,8 @@
 #include "datafile/byte_reader.h"
 #include "datafile/datafile_set.h"
 #include "engine/table_to_read.h"
-#include "i18n/message_table.h"
 #include "log/event_log.h"
+#include "rows/read_log_words.h"
 #include "rows/read_report.h"
 
 namespace kestrel {
@@ -87,6 +87,8 @@ struct RowReadSettings {
   bool deletedRows = false;
   // Global indexes of blocks passed over on request, in ascending order.
   std::vector<std::int64_t> passOverBlocks;
+  // The words of the read's log lines, in the language the face shows.
+  ReadLogWords logWords;
   // Called on the caller's thread after each run with blocks done and total.
   std::function<void(std::int64_t done, std::int64_t total)> progress;
   // Asked on the caller's thread before each run is handed over (a page
@@ -109,8 +111,7 @@ int DefaultJobs();
 // settings.stop stopped the read.
 bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
                    std::span<const std::int64_t> blocks, const RowReadSettings& settings,
-                   const EventLog& log, const MessageList& messages, ReadReport& report,
-                   RowBatchSink& sink);
+                   const EventLog& log, ReadReport& report, RowBatchSink& sink);
 
 // A table read a page at a time, as the window shows it: a page takes whole
 // blocks, one after another, until it holds more than kPageRows rows or the
@@ -124,7 +125,6 @@ inline constexpr int kPageRows = 5000;
 std::size_t ReadTablePage(const DatafileSet& files, const TableToRead& table,
                           std::span<const std::int64_t> blocks, std::size_t from,
                           const RowReadSettings& settings, const EventLog& log,
-                          const MessageList& messages, ReadReport& report,
-                          std::vector<DecodedRow>& rows);
+                          ReadReport& report, std::vector<DecodedRow>& rows);
 
 }  // namespace kestrel

@@ -84,11 +84,6 @@ bool StartsChain(std::uint8_t flag) {
          !(flag & (kFlagClusterMember | kFlagClusterKey));
 }
 
-const std::string& Message(const WalkContext& context, Msg k) {
-  static const MessageList english = BuildEnglishMessages();
-  return MessageText(context.messages ? *context.messages : english, k);
-}
-
 bool JumpsBlock(const WalkContext& context, std::int64_t blockIndex) {
   return std::binary_search(context.passOverBlocks.begin(), context.passOverBlocks.end(),
                             blockIndex);
@@ -97,8 +92,8 @@ bool JumpsBlock(const WalkContext& context, std::int64_t blockIndex) {
 void LogBlock(const WalkContext& context, std::int32_t dataObjectNo, const BlockPlace& place,
               std::size_t slots) {
   if (!context.log) return;
-  context.log->write(std::to_string(dataObjectNo) + Message(context, Msg::kDataPage) +
-                     std::to_string(place.blockNo) + Message(context, Msg::kFileId) +
+  context.log->write(std::to_string(dataObjectNo) + context.logWords.dataPage +
+                     std::to_string(place.blockNo) + context.logWords.fileId +
                      std::to_string(place.fileIndex) + "kdbtnrow" + std::to_string(slots));
 }
 

@@ -11,9 +11,9 @@
 
 #include "datafile/datafile_set.h"
 #include "dictionary/dictionary_records.h"
-#include "i18n/message_table.h"
 #include "log/event_log.h"
 #include "rows/column_decoder.h"
+#include "rows/read_log_words.h"
 #include "rows/read_report.h"
 #include "rows/row_sink.h"
 
@@ -56,7 +56,7 @@ struct WalkContext {
   std::span<const std::int64_t> passOverBlocks;
 
   const EventLog* log = nullptr;          // none = no log lines
-  const MessageList* messages = nullptr;  // for "data page" and "file Id"
+  ReadLogWords logWords;                  // of the per-block log lines
 
   RowSink* sink = nullptr;
   // Where the walk counts blocks, rows and pieces; none = not counted.

@@ -158,7 +158,7 @@ WalkEnd WalkWholeList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
   const std::span<const std::int64_t> blocks =
       std::span<const std::int64_t>(ws.blockList).subspan(static_cast<std::size_t>(from));
   WorkspaceBatchSink sink(ws, form, objectNo);
-  if (!ReadTableRows(ws.files, table, blocks, settings, ws.log, ws.messages, ws.readReport, sink)) {
+  if (!ReadTableRows(ws.files, table, blocks, settings, ws.log, ws.readReport, sink)) {
     return ws.cancelRequested ? WalkEnd::kCancelled : WalkEnd::kDumpWriteFailed;
   }
   return WalkEnd::kListEnd;
@@ -185,7 +185,7 @@ WalkEnd WalkBlockList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
   std::vector<DecodedRow> rows;
   const std::size_t next =
       ReadTablePage(ws.files, table, ws.blockList, static_cast<std::size_t>(from), settings, ws.log,
-                    ws.messages, ws.readReport, rows);
+                    ws.readReport, rows);
   for (const DecodedRow& row : rows) AddGridRow(ws, form, row);
   const auto length = static_cast<std::int64_t>(ws.blockList.size());
   const auto nextIndex = static_cast<std::int32_t>(std::min<std::int64_t>(
@@ -309,6 +309,11 @@ RowReadSettings ReadSettingsFromForm(const Workspace& ws, const MainFormModel& f
   settings.salvage = form.chksalvage;
   settings.deletedRows = form.chkdeleted;
   if (form.CheckBox8) settings.passOverBlocks = ParseJumpList(form.Edit11);
+  settings.logWords = {.dataPage = ws.text(Msg::kDataPage),
+                       .fileId = ws.text(Msg::kFileId),
+                       .getDataError = ws.text(Msg::kGetDataError),
+                       .getTableId = ws.text(Msg::kGetTableId),
+                       .dataError = ws.text(Msg::kDataError)};
   return settings;
 }
 

@@ -33,7 +33,8 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
 
 // Resets the target grid (StringGrid2 in grid2Mode) and writes the column names.
 // How the window reads a table: ws.readJobs threads, the locale's decimal
-// point, "salvage", and the blocks "jump pageid" passes over.
+// point, "salvage", the blocks "jump pageid" passes over, and the log lines'
+// words in the window's language.
 RowReadSettings ReadSettingsFromForm(const Workspace& ws, const MainFormModel& form);
 
 void PrepareGrid(Workspace& ws, MainFormModel& form);
