@@ -1,12 +1,12 @@
 // The dictionary's lookups by name and number: the name order, users by name
 // (exact, then without regard to case), a user's objects by type and recycle
 // bin, and objects by OWNER.NAME or number.
+#include "dictionary/dictionary_queries.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "dictionary/dictionary_queries.h"
 
 namespace kestrel {
 namespace {
@@ -28,11 +28,11 @@ Dictionary SmallDictionary() {
   Dictionary d;
   d.sysUsers = {{0, "SYS"}, {8, "scott"}, {5, "HR"}, {1, "PUBLIC"}, {9, "Mixed"}, {10, "MIXED"}};
   d.sysObjects = {
-      {100, 100, 8, "EMP", 2, 0, ""},     {101, 101, 8, "DEPT", 2, 0, ""},
+      {100, 100, 8, "EMP", 2, 0, ""},      {101, 101, 8, "DEPT", 2, 0, ""},
       {102, 102, 8, "BIN$ab", 2, 128, ""}, {103, 103, 8, "TMP", 2, 1, ""},
-      {104, 104, 5, "JOBS", 2, 0, ""},    {105, 105, 8, "RAISE", 7, 0, ""},
-      {106, 106, 8, "bonus", 2, 0, ""},   {107, 107, 8, "TRG", 12, 0, ""},
-      {108, 108, 8, "TMP2", 2, 129, ""},  {109, 109, 8, "EMP", 2, 0, ""},
+      {104, 104, 5, "JOBS", 2, 0, ""},     {105, 105, 8, "RAISE", 7, 0, ""},
+      {106, 106, 8, "bonus", 2, 0, ""},    {107, 107, 8, "TRG", 12, 0, ""},
+      {108, 108, 8, "TMP2", 2, 129, ""},   {109, 109, 8, "EMP", 2, 0, ""},
       {100, 100, 5, "OTHER", 2, 0, ""},
   };
   return d;

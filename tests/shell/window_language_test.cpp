@@ -31,9 +31,12 @@ class WindowLanguageTest : public ::testing::Test {
     ws_.englishMessages = BuildEnglishMessages();
     ws_.localMessages = ws_.englishMessages;
     const std::pair<Msg, const char*> local[] = {
-        {Msg::kFileOpenError, "文件打开错误"}, {Msg::kGetTableId, "取表号"},
-        {Msg::kDataError, "数据错误"},          {Msg::kDataPage, "数据页"},
-        {Msg::kFileId, "文件号"},              {Msg::kGetDataError, "取数据错误"},
+        {Msg::kFileOpenError, "文件打开错误"},
+        {Msg::kGetTableId, "取表号"},
+        {Msg::kDataError, "数据错误"},
+        {Msg::kDataPage, "数据页"},
+        {Msg::kFileId, "文件号"},
+        {Msg::kGetDataError, "取数据错误"},
         {Msg::kInsertRowError, "插入行错误 "},
     };
     for (const auto& [k, text] : local) ws_.localMessages[static_cast<std::size_t>(k)] = text;
