@@ -25,7 +25,6 @@
 #include "engine/open_database.h"
 #include "engine/table_blocks.h"
 #include "engine/table_rows.h"
-#include "i18n/message_table.h"
 #include "oragen/bench_database.h"
 
 namespace {
@@ -69,14 +68,13 @@ double PlainRead(const std::string& path) {
 // The engine alone: the table's block list walked and decoded on one thread.
 double WalkAndDecode(const std::string& dir, std::uint64_t& rows) {
   const kestrel::EventLog log(dir + "/log");
-  const kestrel::MessageList messages = kestrel::BuildEnglishMessages();
   kestrel::LoadedDatabase db;
   kestrel::OpenRequest request;
   request.systemPath = dir + "/system01.dbf";
   request.userPaths = {dir + "/bench01.dbf"};
   std::vector<kestrel::ReadReport> reports;
-  if (kestrel::OpenDatabaseFiles(db, request, log, messages, {}) != kestrel::OpenStage::kComplete ||
-      kestrel::LoadDictionaryTables(db, {}, log, messages, {}, reports)) {
+  if (kestrel::OpenDatabaseFiles(db, request, log, {}) != kestrel::OpenStage::kComplete ||
+      kestrel::LoadDictionaryTables(db, {}, log, {}, reports)) {
     std::fprintf(stderr, "the bench database does not open\n");
     std::exit(1);
   }
@@ -95,7 +93,7 @@ double WalkAndDecode(const std::string& dir, std::uint64_t& rows) {
     CountingSink sink;
     const auto start = bench::Clock::now();
     kestrel::ListTableBlocks(db.files, *table, {}, log, report, blocks);
-    kestrel::ReadTableRows(db.files, *table, blocks, {}, log, messages, report, sink);
+    kestrel::ReadTableRows(db.files, *table, blocks, {}, log, report, sink);
     best = std::min(best, bench::Seconds(start));
     rows = sink.rows;
   }

@@ -84,7 +84,6 @@ int main(int argc, char** argv) {
     context.files = &ws.files;
     context.columns = ws.columns;
     context.decode.charsets = &ws.charsets;
-    context.messages = &ws.messages;
     context.dumpMode = dumpMode;
     context.sink = &sink;
     for (std::int64_t g = kFirstDataBlock; g < blocks; ++g) {

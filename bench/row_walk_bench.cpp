@@ -18,7 +18,6 @@
 #include "bench_clock.h"
 #include "datafile/datafile_set.h"
 #include "datafile/read_only_file.h"
-#include "i18n/message_table.h"
 #include "mixed_table_file.h"
 #include "rows/charset_converter.h"
 #include "rows/row_walker.h"
@@ -86,7 +85,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   const auto columns = bench::MixedTableColumns();
-  const kestrel::MessageList messages = kestrel::BuildEnglishMessages();
   const kestrel::EventLog log(dir + "/log");
   const kestrel::CharsetConverter charsets = kestrel::CharsetConverter::BuiltIn();
   CountingSink sink;
@@ -94,7 +92,6 @@ int main(int argc, char** argv) {
   context.files = &set;
   context.columns = columns;
   context.decode.charsets = &charsets;
-  context.messages = &messages;
   context.log = withLog ? &log : nullptr;
   context.sink = &sink;
 

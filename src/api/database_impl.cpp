@@ -15,7 +15,6 @@
 #include "engine/table_rows.h"
 #include "engine/table_to_read.h"
 #include "export/table_script.h"
-#include "i18n/message_table.h"
 #include "log/event_log.h"
 
 namespace kestrel {
@@ -89,13 +88,18 @@ class DatabaseImpl : public Database {
     request.withoutSystemFile = options.noSystemFile;
     skipFreeBlocks_ = options.skipFreeBlocks;
     std::string refusal;
-    OpenEvents events;
-    events.refused = [&refusal](const std::string& text) {
+    const auto note = [&refusal](const std::string& text) {
       if (!refusal.empty()) refusal += "; ";
       refusal += text;
     };
-    events.bitmapFailed = events.refused;
-    const OpenStage stage = OpenDatabaseFiles(db_, request, log_, messages_, events);
+    OpenEvents events;
+    events.refused = [&](const OpenResult& result) {
+      const std::string text = "cannot use " + FileProblemText(result);
+      log_.write(text);
+      note(text);
+    };
+    events.bitmapFailed = [&] { note("a space bitmap block of a datafile cannot be read"); };
+    const OpenStage stage = OpenDatabaseFiles(db_, request, log_, events);
     if (stage != OpenStage::kComplete || !refusal.empty()) {
       return Status(StatusCode::kOpenFailed,
                     refusal.empty() ? "the datafiles could not be opened" : refusal);
@@ -108,8 +112,10 @@ class DatabaseImpl : public Database {
     settings.skipFreeBlocks = options.skipFreeBlocks;
     std::vector<ReadReport> reports;
     if (const auto failure =
-            LoadDictionaryTables(db_, settings, log_, messages_, DictionaryLoadEvents(), reports)) {
-      return Status(StatusCode::kDamaged, *failure);
+            LoadDictionaryTables(db_, settings, log_, DictionaryLoadEvents(), reports)) {
+      return Status(StatusCode::kDamaged, "the dictionary table of data object " +
+                                              std::to_string(failure->dataObjectNo) +
+                                              " cannot be found in the SYSTEM datafile");
     }
     return Status::Ok();
   }
@@ -214,7 +220,7 @@ class DatabaseImpl : public Database {
     RowsToSink rows(sink);
     const std::span<const std::int64_t> list(blocks.data() + start, blocks.size() - start);
     report.finished =
-        ReadTableRows(db_.files, *table, list, settings, log_, messages_, report, rows);
+        ReadTableRows(db_.files, *table, list, settings, log_, report, rows);
     log_.write("read report " + report.summary());
     Summarise(report, summary);
     return Status::Ok();
@@ -236,7 +242,6 @@ class DatabaseImpl : public Database {
   LoadedDatabase db_;
   EventLog log_;
   // The engine's log lines name blocks and files with these words.
-  MessageList messages_ = BuildEnglishMessages();
   bool skipFreeBlocks_ = false;
 };
 

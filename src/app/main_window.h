@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "dictionary/object_tree.h"
 #include "shell/main_form_model.h"
+#include "shell/object_tree.h"
 #include "shell/workspace.h"
 
 class QAction;

@@ -23,8 +23,8 @@
 #include "app/qt_interaction.h"
 #include "app/string_grid_model.h"
 #include "app/window_placement.h"
-#include "dictionary/object_tree_fill.h"
 #include "shell/gauge_interaction.h"
+#include "shell/object_tree_fill.h"
 #include "shell/table_view.h"
 
 namespace kestrel::app {

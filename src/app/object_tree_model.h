@@ -5,7 +5,7 @@
 #include <QStandardItemModel>
 #include <optional>
 
-#include "dictionary/object_tree.h"
+#include "shell/object_tree.h"
 
 namespace kestrel::app {
 

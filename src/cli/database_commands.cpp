@@ -14,7 +14,7 @@
 #include "cli/table_selection.h"
 #include "cli/terminal_text.h"
 #include "common/locale_decimal_point.h"
-#include "dictionary/object_tree_fill.h"
+#include "dictionary/dictionary_queries.h"
 #include "engine/guessed_dictionary.h"
 #include "engine/table_rows.h"
 
@@ -38,11 +38,11 @@ int Failed(const std::string& text) {
   return kExitFailed;
 }
 
-std::optional<std::int32_t> CategoryOfType(const std::string& type) {
-  static const std::map<std::string, std::int32_t> kTypes = {{"table", kCategoryTable},
-                                                             {"procedure", kCategoryProcedure},
-                                                             {"function", kCategoryFunction},
-                                                             {"trigger", kCategoryTrigger}};
+std::optional<std::int32_t> ObjectTypeOf(const std::string& type) {
+  static const std::map<std::string, std::int32_t> kTypes = {{"table", kObjectTypeTable},
+                                                             {"procedure", kObjectTypeProcedure},
+                                                             {"function", kObjectTypeFunction},
+                                                             {"trigger", kObjectTypeTrigger}};
   auto it = kTypes.find(type);
   if (it == kTypes.end()) return std::nullopt;
   return it->second;
@@ -111,7 +111,7 @@ int WriteAllRows(OpenedDatabase& opened, const Args& args, TableToRead& table,
   WriteLine(FormatLine(ColumnNames(table), format));
   TextRowSink sink(format, LocaleDecimalPoint());
   const bool written = ReadTableRows(opened.db.files, table, blocks, opened.readSettings(jobs),
-                                     opened.log, opened.messages, report, sink);
+                                     opened.log, report, sink);
   std::fflush(stdout);
   if (!written || std::ferror(stdout)) return Failed("cannot write the rows to standard output");
   report.finished = true;
@@ -134,8 +134,8 @@ int WritePage(OpenedDatabase& opened, const Args& args, TableToRead& table, RowF
   std::size_t next = 0;
   for (long long shown = 1;; ++shown) {
     rows.clear();
-    next = ReadTablePage(opened.db.files, table, blocks, next, settings, opened.log,
-                         opened.messages, report, rows);
+    next = ReadTablePage(opened.db.files, table, blocks, next, settings, opened.log, report,
+                         rows);
     if (shown == page) break;
     if (next >= blocks.size()) {
       return Failed("page " + std::to_string(page) + " is past the last page, " +
@@ -182,46 +182,39 @@ int RunUsers(const Args& args) {
   }
   OpenedDatabase opened;
   if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
-  ObjectTree tree;
-  AddUsersToTree(opened.db.dictionary, tree);
-  for (NodeId id : tree.Node(tree.Root()).children) {
-    std::printf("%s\n", TerminalText(tree.Node(id).text).c_str());
+  for (const Trduser* user : UsersInNameOrder(opened.db.dictionary)) {
+    std::printf("%s\n", TerminalText(user->name).c_str());
   }
   return kExitOk;
 }
 
 int RunObjects(const Args& args) {
-  const auto type = CategoryOfType(args.value("--type").value_or("table"));
+  const auto type = ObjectTypeOf(args.value("--type").value_or("table"));
   if (!NamesDatafiles(args) || args.positionals().size() != 1 || !type) {
     return Usage(kObjectsUsage);
   }
   OpenedDatabase opened;
   if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
-  ObjectTree tree;
-  AddUsersToTree(opened.db.dictionary, tree);
   const std::string& name = args.positionals().front();
-  const auto user = FindUserNode(tree, name);
+  const Trduser* user = FindUserByName(opened.db.dictionary, name);
   if (!user) return Failed("no user " + name);
-  const auto category =
-      OpenCategory(opened.db.dictionary, tree, *user, *type, args.flag("--dropped"));
-  if (!category) return Failed("no category for user " + name);
-  for (NodeId id : tree.Node(*category).children) {
-    const TreeNode& node = tree.Node(id);
-    if (const GuessedGroup* group = GuessedGroupOf(opened.db, node.data)) {
+  for (const Trdsysobjects* object :
+       ObjectsOfUser(opened.db.dictionary, user->userNo, *type, args.flag("--dropped"))) {
+    if (const GuessedGroup* group = GuessedGroupOf(opened.db, object->objNo)) {
       // A guessed table: its data object, rows, and each column's guess.
-      std::printf("%s\t%d\tdata object %d\t%lld rows\t%s\n", TerminalText(node.text).c_str(),
-                  node.data, group->dataObjectNo, static_cast<long long>(group->rows),
+      std::printf("%s\t%d\tdata object %d\t%lld rows\t%s\n", TerminalText(object->name).c_str(),
+                  object->objNo, group->dataObjectNo, static_cast<long long>(group->rows),
                   GuessedColumnsText(*group).c_str());
       continue;
     }
-    std::printf("%s\t%d\n", TerminalText(node.text).c_str(), node.data);
-    if (!args.flag("--partitions") || *type != kCategoryTable) continue;
+    std::printf("%s\t%d\n", TerminalText(object->name).c_str(), object->objNo);
+    if (!args.flag("--partitions") || *type != kObjectTypeTable) continue;
     // Each partition (PARTITION.SUBPARTITION of a composite table) as
     // TABLE:PARTITION, the name rows takes, with its own object number.
-    const auto table = FindTableToRead(opened.db.dictionary, node.data);
+    const auto table = FindTableToRead(opened.db.dictionary, object->objNo);
     if (!table) continue;
     for (const TableSegment& segment : table->segments) {
-      std::printf("%s:%s\t%d\n", TerminalText(node.text).c_str(),
+      std::printf("%s:%s\t%d\n", TerminalText(object->name).c_str(),
                   TerminalText(segment.name).c_str(), segment.objectNo);
     }
   }

@@ -1,6 +1,6 @@
 // kestrel-cli commands over a loaded dictionary: users, objects, rows. Each
-// runs the "2 tables" load first and then works the object tree and the table
-// view exactly as the window's clicks do.
+// runs the "2 tables" load first, then asks the dictionary's queries and
+// reads with the engine.
 #pragma once
 
 #include "cli/cli_args.h"
@@ -11,7 +11,7 @@ ArgSyntax UsersArgSyntax();
 ArgSyntax ObjectsArgSyntax();
 ArgSyntax RowsArgSyntax();
 
-// users: one user name a line, in the tree's order.
+// users: one user name a line, in name order (as the window's tree lists them).
 int RunUsers(const Args& args);
 // objects USER [--type table|procedure|function|trigger] [--dropped]: "NAME\tOBJ#" lines.
 int RunObjects(const Args& args);

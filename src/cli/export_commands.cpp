@@ -1,5 +1,5 @@
-// script and source: find the object as the tree shows it, then write its
-// CREATE TABLE script, or its stored code read from SOURCE$ by the engine.
+// script and source: find the object by the dictionary's queries, then write
+// its CREATE TABLE script, or its stored code read from SOURCE$ by the engine.
 #include "cli/export_commands.h"
 
 #include <kestrel/value_text.h>
@@ -13,7 +13,7 @@
 
 #include "cli/database_session.h"
 #include "cli/opened_database.h"
-#include "dictionary/object_tree_fill.h"
+#include "dictionary/dictionary_queries.h"
 #include "export/stored_code_text.h"
 #include "export/table_script.h"
 #include "export/text_file.h"
@@ -49,64 +49,45 @@ std::optional<Target> ParseTarget(const Args& args) {
   return target;
 }
 
-// The user node: its exact name, else the one name equal to it in upper case
-// (Oracle keeps unquoted names in upper case).
-std::optional<NodeId> FindUser(const ObjectTree& tree, const std::string& name) {
-  std::string upper = UpperAscii(name);
-  std::optional<NodeId> folded;
-  for (NodeId id : tree.Node(tree.Root()).children) {
-    if (tree.Node(id).text == name) return id;
-    if (tree.Node(id).text == upper) folded = id;
-  }
-  return folded;
+// The user: its exact name, else the user whose name is name in upper case
+// (Oracle keeps unquoted names in upper case; of several so named, the last
+// USER$ entry).
+const Trduser* FindUser(const Dictionary& dictionary, const std::string& name) {
+  if (const auto exact = UsersNamed(dictionary, name); !exact.empty()) return exact.front();
+  const auto upper = UsersNamed(dictionary, UpperAscii(name));
+  return upper.empty() ? nullptr : upper.back();
 }
 
-// The objects named target.name under the user's categories of the given types.
-std::vector<NodeId> FindObjects(const Dictionary& dictionary, ObjectTree& tree, NodeId user,
-                                const Target& target, std::initializer_list<std::int32_t> types) {
-  TreeView1Click(dictionary, tree, user, false);
-  std::vector<NodeId> found;
-  const std::vector<NodeId> categories = tree.Node(user).children;
-  for (NodeId category : categories) {
-    bool wanted = false;
-    for (std::int32_t type : types) wanted = wanted || tree.Node(category).data == type;
-    if (!wanted) continue;
-    TreeView1Click(dictionary, tree, category, false);
-    for (NodeId id : tree.Node(category).children) {
-      const TreeNode& node = tree.Node(id);
-      if (node.text == target.name && (!target.objNo || node.data == *target.objNo)) {
-        found.push_back(id);
-      }
-    }
-  }
-  return found;
-}
-
-// The one object the arguments name, as the tree shows it; prints why and
-// returns nullopt when there is none or more than one.
-std::optional<TreeNode> FindObject(const Dictionary& dictionary, const Target& target,
-                                   std::initializer_list<std::int32_t> types, const char* kind) {
-  ObjectTree tree;
-  AddUsersToTree(dictionary, tree);
-  const auto user = FindUser(tree, target.user);
+// The one object the arguments name among the user's objects of the given
+// types (not in the recycle bin); prints why and returns nullptr when there
+// is none or more than one.
+const Trdsysobjects* FindObject(const Dictionary& dictionary, const Target& target,
+                                std::initializer_list<std::int32_t> types, const char* kind) {
+  const Trduser* user = FindUser(dictionary, target.user);
   if (!user) {
     PrintError("no user " + target.user);
-    return std::nullopt;
+    return nullptr;
   }
-  const std::vector<NodeId> found = FindObjects(dictionary, tree, *user, target, types);
+  std::vector<const Trdsysobjects*> found;
+  for (std::int32_t type : types) {
+    for (const Trdsysobjects* object :
+         ObjectsNamed(dictionary, user->userNo, target.name, type, false)) {
+      if (!target.objNo || object->objNo == *target.objNo) found.push_back(object);
+    }
+  }
   const std::string shown = target.user + "." + target.name;
   if (found.empty()) {
     PrintError(std::string("no ") + kind + " " + shown);
-    return std::nullopt;
+    return nullptr;
   }
   if (found.size() > 1) {
     std::string why =
         std::to_string(found.size()) + " objects are named " + shown + " (object numbers";
-    for (NodeId id : found) why += " " + std::to_string(tree.Node(id).data);
+    for (const Trdsysobjects* object : found) why += " " + std::to_string(object->objNo);
     PrintError(why + "); name one with --obj N");
-    return std::nullopt;
+    return nullptr;
   }
-  return tree.Node(found.front());
+  return found.front();
 }
 
 // SOURCE$'s lines of object objNo in line order, read by the engine; nullopt
@@ -125,8 +106,8 @@ std::optional<std::vector<DecodedRow>> SourceLinesOf(OpenedDatabase& opened, std
   std::vector<std::int64_t> blocks;
   if (!ListBlocksOf(opened, *source, report, blocks)) return std::nullopt;
   KeptRowsSink sink;
-  ReadTableRows(opened.db.files, *source, blocks, opened.readSettings(1), opened.log,
-                opened.messages, report, sink);
+  ReadTableRows(opened.db.files, *source, blocks, opened.readSettings(1), opened.log, report,
+                sink);
   report.finished = true;
   opened.log.write("read report " + report.summary());
   opened.reports.push_back(report);
@@ -167,12 +148,13 @@ int RunScript(const Args& args) {
   }
   OpenedDatabase opened;
   if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
-  const auto table = FindObject(opened.db.dictionary, *target, {kCategoryTable}, "table");
+  const Trdsysobjects* table =
+      FindObject(opened.db.dictionary, *target, {kObjectTypeTable}, "table");
   if (!table) return kExitFailed;
   const std::vector<Trdsyscolumns> columns =
-      LoadColumnDefinitions(opened.db.dictionary, table->data);
+      LoadColumnDefinitions(opened.db.dictionary, table->objNo);
   ScriptNotes notes;
-  const std::string text = TableScript(table->text, columns, ScriptForm::kFile, &notes);
+  const std::string text = TableScript(table->name, columns, ScriptForm::kFile, &notes);
   LogScriptNotes(opened.log, notes);
   const std::optional<std::string> out = args.value("--out");
   if (!out) {
@@ -197,16 +179,17 @@ int RunSource(const Args& args) {
   }
   OpenedDatabase opened;
   if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
-  const auto object = FindObject(opened.db.dictionary, *target,
-                                 {kCategoryProcedure, kCategoryFunction, kCategoryTrigger},
-                                 "procedure, function or trigger");
+  const Trdsysobjects* object =
+      FindObject(opened.db.dictionary, *target,
+                 {kObjectTypeProcedure, kObjectTypeFunction, kObjectTypeTrigger},
+                 "procedure, function or trigger");
   if (!object) return kExitFailed;
   // The file is made first, so a path that cannot be written is said before the read.
   if (const Status created = WriteTextFile(*out, ""); !created.ok()) {
     PrintError(created.message());
     return kExitFailed;
   }
-  const auto rows = SourceLinesOf(opened, object->data);
+  const auto rows = SourceLinesOf(opened, object->objNo);
   if (!rows) return kExitFailed;
   // Each line as the window's hidden grid holds it: its display text.
   std::vector<std::string> texts;

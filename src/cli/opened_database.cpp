@@ -7,7 +7,6 @@
 #include "cli/terminal_text.h"
 #include "cli/walk_block_command.h"
 #include "common/locale_decimal_point.h"
-#include "dictionary/object_tree_fill.h"
 #include "engine/dictionary_load.h"
 #include "engine/guessed_dictionary.h"
 #include "engine/open_database.h"
@@ -21,12 +20,21 @@ BlockSelection OpenedDatabase::blockSelection() const {
   return selection;
 }
 
+ReadLogWords ReadLogWordsOf(const MessageList& messages) {
+  return {.dataPage = MessageText(messages, Msg::kDataPage),
+          .fileId = MessageText(messages, Msg::kFileId),
+          .getDataError = MessageText(messages, Msg::kGetDataError),
+          .getTableId = MessageText(messages, Msg::kGetTableId),
+          .dataError = MessageText(messages, Msg::kDataError)};
+}
+
 RowReadSettings OpenedDatabase::readSettings(int jobs) const {
   RowReadSettings settings;
   settings.jobs = jobs;
   settings.decimalSeparator = LocaleDecimalPoint();
   settings.salvage = salvage;
   settings.deletedRows = deletedRows;
+  settings.logWords = ReadLogWordsOf(messages);
   return settings;
 }
 
@@ -56,14 +64,18 @@ bool OpenDatafilesFromArgs(const Args& args, OpenedDatabase& opened) {
   OpenEvents events;
   // Any message means the command cannot do its whole job.
   bool refused = false;
-  events.refused = [&](const std::string& text) {
+  events.refused = [&](const OpenResult& refusal) {
+    const std::string text = RefusalText(refusal, opened.text(Msg::kFileOpenError));
+    opened.log.write(text);
     PrintMessage(progress, text);
     refused = true;
   };
-  events.bitmapFailed = events.refused;
+  events.bitmapFailed = [&] {
+    PrintMessage(progress, opened.text(Msg::kPfsPageError));
+    refused = true;
+  };
   events.progress = [&progress](int percent) { progress.show(percent); };
-  return OpenDatabaseFiles(opened.db, request, opened.log, opened.messages, events) ==
-             OpenStage::kComplete &&
+  return OpenDatabaseFiles(opened.db, request, opened.log, events) == OpenStage::kComplete &&
          !refused;
 }
 
@@ -80,14 +92,15 @@ bool LoadDictionaryOf(OpenedDatabase& opened) {
   settings.skipFreeBlocks = opened.skipFreeBlocks;
   DictionaryLoadEvents events;
   events.progress = [&progress](int percent) { progress.show(percent); };
-  const std::optional<std::string> failure = LoadDictionaryTables(
-      opened.db, settings, opened.log, opened.messages, events, opened.reports);
+  const std::optional<DictionaryLoadFailure> failure =
+      LoadDictionaryTables(opened.db, settings, opened.log, events, opened.reports);
   progress.endLine();
   for (const ReadReport& report : opened.reports) {
     if (report.lostBlocks() > 0) PrintError("warning: dictionary " + report.summary());
   }
   if (failure) {
-    PrintMessage(progress, *failure);
+    PrintMessage(progress, opened.text(Msg::kGetTableId) + std::to_string(failure->dataObjectNo) +
+                               opened.text(Msg::kDataError));
     return false;
   }
   return true;
@@ -97,34 +110,31 @@ bool OpenDatabaseFromArgs(const Args& args, OpenedDatabase& opened) {
   return OpenDatafilesFromArgs(args, opened) && LoadDictionaryOf(opened);
 }
 
-std::optional<NodeId> FindTargetNode(const OpenedDatabase& opened, const TableTarget& target,
-                                     bool showDropped, ObjectTree& tree) {
-  AddUsersToTree(opened.db.dictionary, tree);
+const Trdsysobjects* FindTargetObject(const OpenedDatabase& opened, const TableTarget& target,
+                                      bool showDropped) {
   std::string why;
-  const auto node = FindTableNode(opened.db.dictionary, tree, target, showDropped, why);
-  if (!node) PrintError(why);
-  return node;
+  const Trdsysobjects* object = FindTable(opened.db.dictionary, target, showDropped, why);
+  if (!object) PrintError(why);
+  return object;
 }
 
 std::optional<TableToRead> FindTargetTable(const OpenedDatabase& opened, const TableTarget& target,
                                            bool showDropped, std::string* caption) {
-  ObjectTree tree;
-  const auto node = FindTargetNode(opened, target, showDropped, tree);
-  if (!node) return std::nullopt;
-  if (caption) *caption = tree.Node(*node).text;
-  const std::int32_t objNo = tree.Node(*node).data;
+  const Trdsysobjects* object = FindTargetObject(opened, target, showDropped);
+  if (!object) return std::nullopt;
+  if (caption) *caption = object->name;
   if (target.partition) {
-    auto partition = FindPartitionToRead(opened.db.dictionary, objNo, *target.partition);
+    auto partition = FindPartitionToRead(opened.db.dictionary, object->objNo, *target.partition);
     if (!partition) {
-      PrintError(tree.Node(*node).text + " has no partition " + *target.partition);
+      PrintError(object->name + " has no partition " + *target.partition);
     } else if (caption) {
       *caption += ":" + *target.partition;
     }
     return partition;
   }
-  auto table = FindTableToRead(opened.db.dictionary, objNo);
+  auto table = FindTableToRead(opened.db.dictionary, object->objNo);
   if (!table) {
-    PrintError("no TAB$ entry for " + tree.Node(*node).text);
+    PrintError("no TAB$ entry for " + object->name);
   } else if (opened.columns) {
     table->columns = OverrideColumns(table->columns, *opened.columns);
   }

@@ -36,6 +36,9 @@ struct OpenedDatabase {
   RowReadSettings readSettings(int jobs) const;
 };
 
+// The words of the readers' log lines, taken from the program's messages.
+ReadLogWords ReadLogWordsOf(const MessageList& messages);
+
 // Opens and maps the datafiles of --system/--user with --full-scan/
 // --skip-free-blocks/--salvage, showing progress on a terminal; every refusal
 // is printed on stderr. False when not every file is open.
@@ -50,14 +53,15 @@ bool LoadDictionaryOf(OpenedDatabase& opened);
 // Both: false when the dictionary is not loaded.
 bool OpenDatabaseFromArgs(const Args& args, OpenedDatabase& opened);
 
-// The node of the table target names in tree, filled with the users and
-// opened as clicks open it; nullopt with the reason printed on stderr.
-std::optional<NodeId> FindTargetNode(const OpenedDatabase& opened, const TableTarget& target,
-                                     bool showDropped, ObjectTree& tree);
+// The OBJ$ row of the table target names (FindTable); nullptr with the
+// reason printed on stderr.
+const Trdsysobjects* FindTargetObject(const OpenedDatabase& opened, const TableTarget& target,
+                                      bool showDropped);
 
-// The table target names, as the object tree finds it (showDropped: in the
-// recycle bin), with the columns of --columns when given, and its caption in the tree (the table's name) in *caption
-// when given; nullopt with the reason printed on stderr.
+// The table target names, as FindTable finds it (showDropped: in the
+// recycle bin), with the columns of --columns when given, and its name
+// (TABLE, or TABLE:PARTITION) in *caption when given; nullopt with the
+// reason printed on stderr.
 std::optional<TableToRead> FindTargetTable(const OpenedDatabase& opened, const TableTarget& target,
                                            bool showDropped, std::string* caption = nullptr);
 

@@ -155,7 +155,7 @@ LoadResult LoadTable(OpenedDatabase& opened, DatabaseSession& session, TableToRe
   std::int64_t blocksDone = 0;
   InsertLog log;
   log.log = &opened.log;
-  log.messages = &opened.messages;
+  log.insertRowError = opened.text(Msg::kInsertRowError);
   log.tableName = caption;
   log.detail = settings.logDetail;
   log.progress = [&] {
@@ -167,8 +167,7 @@ LoadResult LoadTable(OpenedDatabase& opened, DatabaseSession& session, TableToRe
                 !settings.skipEmpty);
   RowReadSettings read = opened.readSettings(settings.jobs);
   read.progress = [&blocksDone](std::int64_t done, std::int64_t) { blocksDone = done; };
-  result.whole = ReadTableRows(opened.db.files, table, blocks, read, opened.log, opened.messages,
-                               report, sink);
+  result.whole = ReadTableRows(opened.db.files, table, blocks, read, opened.log, report, sink);
   sink.finish();
   report.finished = true;
   opened.log.write("read report " + report.summary());
@@ -218,7 +217,7 @@ void TableDumpRead::readInto(TableDumpWriter& writer) {
   std::vector<std::int64_t> blocks;
   if (!ListBlocksOf(opened_, table_, report, blocks)) return;
   writer.write({opened_.db, table_, caption_, blocks, opened_.readSettings(jobs_), charsetTable_,
-                opened_.log, opened_.messages, report});
+                opened_.log, report});
   if (writer.fileRefused()) return;
   report.finished = true;
   opened_.log.write("read report " + report.summary());

@@ -1,6 +1,6 @@
 // Naming a table on the command line (USER.TABLE and/or --obj N) and finding
-// its node in the object tree the way the window's clicks do; shared by every
-// command that works on one table.
+// it by the dictionary's queries; shared by every command that works on one
+// table.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 
 #include "cli/cli_args.h"
 #include "dictionary/dictionary_records.h"
-#include "dictionary/object_tree.h"
 
 namespace kestrel::cli {
 
@@ -25,18 +24,11 @@ struct TableTarget {
 // dot) and/or --obj N, at least one of them. nullopt (why set) on misuse.
 std::optional<TableTarget> TableTargetFromArgs(const Args& args, std::string& why);
 
-// The user node named name: the exact name, else the one name that matches
-// without regard to case (Oracle keeps unquoted names in upper case).
-std::optional<NodeId> FindUserNode(const ObjectTree& tree, const std::string& name);
-
-// Opens user and its category of the given type as clicks do (showDropped:
-// the recycle bin's objects); the category node.
-std::optional<NodeId> OpenCategory(const Dictionary& dictionary, ObjectTree& tree, NodeId user,
-                                   std::int32_t type, bool showDropped);
-
-// The table node target names, opening its user and TABLE category on the
-// way; why says what was missing or ambiguous when there is none.
-std::optional<NodeId> FindTableNode(const Dictionary& dictionary, ObjectTree& tree,
-                                    const TableTarget& target, bool showDropped, std::string& why);
+// The OBJ$ row of the table target names: by USER.TABLE (the user as
+// FindUserByName finds it) and/or by object number, among the user's tables
+// that are in the recycle bin with showDropped, else those that are not.
+// nullptr with why set when there is none or more than one.
+const Trdsysobjects* FindTable(const Dictionary& dictionary, const TableTarget& target,
+                               bool showDropped, std::string& why);
 
 }  // namespace kestrel::cli

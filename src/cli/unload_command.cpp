@@ -322,8 +322,7 @@ TableOutcome UnloadTable(const OpenedDatabase& opened, const TableEntry& entry,
     };
   }
   DataFileSink sink(out, settings.format);
-  ReadTableRows(opened.db.files, *table, blocks, read, opened.log, opened.messages, outcome.report,
-                sink);
+  ReadTableRows(opened.db.files, *table, blocks, read, opened.log, outcome.report, sink);
   if (settings.onTerminal) std::fputs("\r\033[K", stderr);
   if (!out.close()) return finish(out.error());
   // LOB fields as long as the longest value written.

@@ -12,6 +12,7 @@
 
 #include "cli/datafile_commands.h"
 #include "common/hex_text.h"
+#include "cli/opened_database.h"
 #include "datafile/block_checks.h"
 #include "datafile/datafile_set.h"
 #include "datafile/segment_header.h"
@@ -116,7 +117,6 @@ int RunWalkBlock(const Args& args) {
     return kExitFailed;
   }
 
-  const MessageList messages = BuildEnglishMessages();
   const EventLog log(EventLog::DefaultFolder());
   PrintingSink sink;
   WalkContext context;
@@ -126,7 +126,7 @@ int RunWalkBlock(const Args& args) {
   context.dumpMode = args.flag("--dump-records");
   context.deletedRows = args.flag("--deleted");
   context.log = &log;
-  context.messages = &messages;
+  context.logWords = ReadLogWordsOf(BuildEnglishMessages());
   context.sink = &sink;
 
   // The data object number the block carries, for the log line.

@@ -1,7 +1,6 @@
-// load-all and dump-all: the whole-run export job over the named table and
-// every later table of its user (in the tree's order), each read by the
-// engine into the database or into a dump file of its own; dump-all then
-// runs the import tool once per file.
+// load-all and dump-all: the named table and every later table of its user
+// (in the order the dictionary lists them), each read by the engine into the database or into a
+// dump file of its own; dump-all then runs the import tool once per file.
 #include "cli/whole_run_commands.h"
 
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "cli/table_exports.h"
 #include "cli/table_selection.h"
 #include "cli/terminal_text.h"
+#include "dictionary/dictionary_queries.h"
 #include "export/whole_run_export.h"
 
 namespace kestrel::cli {
@@ -36,27 +36,26 @@ constexpr const char* kDumpAllUsage =
     "                 which every local user can then read: prefer --imp-file)\n";
 
 struct RunTable {
-  std::string caption;  // the table's name in the tree
+  std::string caption;  // the table's name
   TableToRead table;
 };
 
-// The named table and its later siblings under the user's TABLE category;
-// nullopt with the reason printed when the table is not found.
+// The named table and the user's tables after it in name order; nullopt
+// with the reason printed when the table is not found.
 std::optional<std::vector<RunTable>> TablesFromTarget(const OpenedDatabase& opened,
                                                       const TableTarget& target, bool dropped) {
-  ObjectTree tree;
-  const auto first = FindTargetNode(opened, target, dropped, tree);
+  const Trdsysobjects* first = FindTargetObject(opened, target, dropped);
   if (!first) return std::nullopt;
   std::vector<RunTable> run;
   bool reached = false;
-  for (NodeId node : tree.Node(tree.Node(*first).parent).children) {
-    reached = reached || node == *first;
+  for (const Trdsysobjects* object :
+       ObjectsOfUser(opened.db.dictionary, first->ownerNo, kObjectTypeTable, dropped)) {
+    reached = reached || object == first;
     if (!reached) continue;
-    const TreeNode& shown = tree.Node(node);
-    if (auto table = FindTableToRead(opened.db.dictionary, shown.data)) {
-      run.push_back({shown.text, std::move(*table)});
+    if (auto table = FindTableToRead(opened.db.dictionary, object->objNo)) {
+      run.push_back({object->name, std::move(*table)});
     } else {
-      PrintError("no TAB$ entry for " + shown.text + "; passed over");
+      PrintError("no TAB$ entry for " + object->name + "; passed over");
     }
   }
   return run;

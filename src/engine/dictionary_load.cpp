@@ -82,18 +82,20 @@ class DictionaryRowSink : public RowBatchSink {
   std::int32_t objNo_;
 };
 
-// Reads one dictionary table into its array; the failure message when its
-// segment cannot be found or its block list cannot be built.
-std::optional<std::string> ReadDictionaryTable(LoadedDatabase& db, const DictionaryTable& entry,
-                                               const DictionaryLoadSettings& settings,
-                                               const EventLog& log, const MessageList& messages,
-                                               const DictionaryLoadEvents& events,
-                                               std::vector<ReadReport>& reports,
-                                               std::vector<TrdPartition>* partitionRows = nullptr,
-                                               const LobDictionaryTable* lobTable = nullptr) {
-  const std::string failure = MessageText(messages, Msg::kGetTableId) +
-                              std::to_string(entry.dataObjNo) +
-                              MessageText(messages, Msg::kDataError);
+// "get table ID<data object>data error" in the words the face handed down,
+// for the log lines of tables the load does without.
+std::string FailureText(const ReadLogWords& words, const DictionaryLoadFailure& failure) {
+  return words.getTableId + std::to_string(failure.dataObjectNo) + words.dataError;
+}
+
+// Reads one dictionary table into its array; the failure when its segment
+// cannot be found or its block list cannot be built.
+std::optional<DictionaryLoadFailure> ReadDictionaryTable(
+    LoadedDatabase& db, const DictionaryTable& entry, const DictionaryLoadSettings& settings,
+    const EventLog& log, const DictionaryLoadEvents& events, std::vector<ReadReport>& reports,
+    std::vector<TrdPartition>* partitionRows = nullptr,
+    const LobDictionaryTable* lobTable = nullptr) {
+  const DictionaryLoadFailure failure{entry.dataObjNo};
   TableToRead table;
   table.name = entry.name ? std::string("SYS.") + entry.name
                           : QualifiedObjectName(db.dictionary, entry.objNo)
@@ -157,7 +159,7 @@ std::optional<std::string> ReadDictionaryTable(LoadedDatabase& db, const Diction
   RowBatchSink& sink = partitionSink ? static_cast<RowBatchSink&>(*partitionSink)
                        : lobSink     ? static_cast<RowBatchSink&>(*lobSink)
                                      : dictionarySink;
-  ReadTableRows(db.files, table, blocks, read, log, messages, report, sink);
+  ReadTableRows(db.files, table, blocks, read, log, report, sink);
   report.finished = true;
   log.write("read report " + report.summary());
   reports.push_back(std::move(report));
@@ -185,16 +187,16 @@ std::uint8_t TablespaceIsAssm(const Dictionary& dictionary, std::int32_t fileNo)
   return 1;
 }
 
-std::optional<std::string> LoadDictionaryTables(LoadedDatabase& db,
-                                                const DictionaryLoadSettings& settings,
-                                                const EventLog& log, const MessageList& messages,
-                                                const DictionaryLoadEvents& events,
-                                                std::vector<ReadReport>& reports) {
+std::optional<DictionaryLoadFailure> LoadDictionaryTables(LoadedDatabase& db,
+                                                          const DictionaryLoadSettings& settings,
+                                                          const EventLog& log,
+                                                          const DictionaryLoadEvents& events,
+                                                          std::vector<ReadReport>& reports) {
   if (db.fromSegmentHeaders && !db.bootstrapSegmentHeader) {
     // Without the bootstrap cluster's segment header the first dictionary
     // table (COL$, data object 2) cannot be read.
     log.write("no segment header with data object 2 in the SYSTEM datafile");
-    return MessageText(messages, Msg::kGetTableId) + "2" + MessageText(messages, Msg::kDataError);
+    return DictionaryLoadFailure{2};
   }
   log.write("opened " + std::to_string(db.files.dataFiles.size()) + " datafiles, block size " +
             std::to_string(db.files.blockSize) +
@@ -206,7 +208,7 @@ std::optional<std::string> LoadDictionaryTables(LoadedDatabase& db,
   db.nlsNcharCharacterSet.clear();
   db.nlsRdbmsVersion.clear();
   for (const DictionaryTable& table : kDictionaryTables) {
-    if (auto failure = ReadDictionaryTable(db, table, settings, log, messages, events, reports)) {
+    if (auto failure = ReadDictionaryTable(db, table, settings, log, events, reports)) {
       return failure;
     }
   }
@@ -226,9 +228,9 @@ std::optional<std::string> LoadDictionaryTables(LoadedDatabase& db,
       if (object.objNo == objNo) dataObjNo = object.dataObjNo;
     }
     const DictionaryTable entry{objNo, dataObjNo, 0, false, partitionTable.name};
-    if (auto failure =
-            ReadDictionaryTable(db, entry, settings, log, messages, events, reports, &rows)) {
-      log.write(*failure + " (" + partitionTable.name + "): partitioned tables read as empty");
+    if (auto failure = ReadDictionaryTable(db, entry, settings, log, events, reports, &rows)) {
+      log.write(FailureText(settings.read.logWords, *failure) + " (" + partitionTable.name +
+                "): partitioned tables read as empty");
       rows.clear();
     }
   }
@@ -248,9 +250,10 @@ std::optional<std::string> LoadDictionaryTables(LoadedDatabase& db,
       if (object.objNo == objNo) dataObjNo = object.dataObjNo;
     }
     const DictionaryTable entry{objNo, dataObjNo, 0, false, lobTable.name};
-    if (auto failure = ReadDictionaryTable(db, entry, settings, log, messages, events, reports,
-                                           nullptr, &lobTable)) {
-      log.write(*failure + " (" + lobTable.name + "): LOBs stored out of row there are not read");
+    if (auto failure =
+            ReadDictionaryTable(db, entry, settings, log, events, reports, nullptr, &lobTable)) {
+      log.write(FailureText(settings.read.logWords, *failure) + " (" + lobTable.name +
+                "): LOBs stored out of row there are not read");
       lobTable.clear(db.dictionary);
     }
   }
@@ -262,7 +265,7 @@ std::optional<std::string> LoadDictionaryTables(LoadedDatabase& db,
     if (object.name != "PROPS$") continue;
     db.dictionary.propsObject = object.objNo;
     const DictionaryTable props{object.objNo, object.dataObjNo, 0, false, nullptr};
-    if (auto failure = ReadDictionaryTable(db, props, settings, log, messages, events, reports)) {
+    if (auto failure = ReadDictionaryTable(db, props, settings, log, events, reports)) {
       return failure;
     }
     break;

@@ -13,7 +13,6 @@
 #include "engine/database.h"
 #include "engine/table_rows.h"
 #include "engine/table_to_read.h"
-#include "i18n/message_table.h"
 #include "log/event_log.h"
 #include "rows/read_report.h"
 
@@ -21,7 +20,8 @@ namespace kestrel {
 
 struct DictionaryLoadSettings {
   // How each table is read (jobs, decimal point, salvage, blocks passed
-  // over); its progress callback is the loader's own.
+  // over, the words of the log lines); its progress callback is the
+  // loader's own.
   RowReadSettings read;
   bool skipFreeBlocks = false;  // full scan: leave out blocks the bitmaps mark free
 };
@@ -33,19 +33,25 @@ struct DictionaryLoadEvents {
   std::function<void(int percent)> progress;
 };
 
+// A dictionary table the load needs but could not find or list: the face
+// says "get table ID<dataObjectNo>data error" in its language.
+struct DictionaryLoadFailure {
+  std::int32_t dataObjectNo = 0;
+};
+
 // Reads the dictionary of db's open datafiles into db.dictionary and the NLS
 // values of PROPS$ into db, and marks each user datafile's tablespace as
 // automatic-segment-space-managed or not. Each table's completeness report is
-// added to reports. Returns nullopt when the dictionary is loaded; else the
-// program's message saying which table could not be found (logged too), and
-// the tables read until then stay in db.dictionary. After a full scan, the
-// table blocks of the user datafiles that the dictionary does not name are
-// added as guessed tables of UNKNOWN (engine/guessed_dictionary.h).
-std::optional<std::string> LoadDictionaryTables(LoadedDatabase& db,
-                                                const DictionaryLoadSettings& settings,
-                                                const EventLog& log, const MessageList& messages,
-                                                const DictionaryLoadEvents& events,
-                                                std::vector<ReadReport>& reports);
+// added to reports. Returns nullopt when the dictionary is loaded; else which
+// table could not be found (why is in the log), and the tables read until
+// then stay in db.dictionary. After a full scan, the table blocks of the user
+// datafiles that the dictionary does not name are added as guessed tables of
+// UNKNOWN (engine/guessed_dictionary.h).
+std::optional<DictionaryLoadFailure> LoadDictionaryTables(LoadedDatabase& db,
+                                                          const DictionaryLoadSettings& settings,
+                                                          const EventLog& log,
+                                                          const DictionaryLoadEvents& events,
+                                                          std::vector<ReadReport>& reports);
 
 // 1 when the tablespace of datafile fileNo uses automatic segment space
 // management (TS$ flags bit 0x20), else 0; 1 when FILE$ or TS$ has no entry.

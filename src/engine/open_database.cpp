@@ -27,12 +27,16 @@ void JudgeSpaceManagement(Trddatafile& file) {
 
 }  // namespace
 
+std::string RefusalText(const OpenResult& refusal, std::string_view fileOpenError) {
+  const std::string_view message =
+      refusal.outcome == OpenOutcome::kBadBlockSize ? "get pagesize error" : fileOpenError;
+  return std::string(message) + FileProblemText(refusal);
+}
+
 OpenStage OpenDatabaseFiles(LoadedDatabase& db, const OpenRequest& request, const EventLog& log,
-                            const MessageList& messages, const OpenEvents& events) {
-  const auto refuse = [&](const std::string& message, const OpenResult& result) {
-    const std::string text = message + FileProblemText(result);
-    log.write(text);
-    if (events.refused) events.refused(text);
+                            const OpenEvents& events) {
+  const auto refuse = [&](const OpenResult& result) {
+    if (events.refused) events.refused(result);
   };
   db.fromSegmentHeaders = request.fromSegmentHeaders && !request.withoutSystemFile;
   db.withoutSystemFile = request.withoutSystemFile;
@@ -49,27 +53,19 @@ OpenStage OpenDatabaseFiles(LoadedDatabase& db, const OpenRequest& request, cons
   }
   const OpenResult system = OpenSystemFile(db.files, firstPath);
   LogNotes(log, system.warnings);
-  if (system.outcome == OpenOutcome::kOpenFailed) {
-    refuse(MessageText(messages, Msg::kFileOpenError), system);
-    return OpenStage::kNothingOpened;
-  }
-  if (system.outcome == OpenOutcome::kBadBlockSize) {
-    refuse("get pagesize error", system);
+  if (system.outcome != OpenOutcome::kOk) {
+    refuse(system);
     return OpenStage::kNothingOpened;
   }
 
-  const ScanEvents scanEvents{events.progress, [&] {
-                                if (events.bitmapFailed) {
-                                  events.bitmapFailed(MessageText(messages, Msg::kPfsPageError));
-                                }
-                              }};
+  const ScanEvents scanEvents{events.progress, events.bitmapFailed};
   const ScanOptions scan{request.skipFreeBlocks};
   if (!db.fromSegmentHeaders) LogNotes(log, ScanBlockMap(db.files, 0, true, scan, scanEvents));
 
   const OpenResult users = OpenUserFiles(db.files, userPaths);
   LogNotes(log, users.warnings);
   if (users.outcome != OpenOutcome::kOk) {
-    refuse(MessageText(messages, Msg::kFileOpenError), users);
+    refuse(users);
     return OpenStage::kBlockSizeKnown;
   }
   if (!db.fromSegmentHeaders) {
@@ -81,7 +77,7 @@ OpenStage OpenDatabaseFiles(LoadedDatabase& db, const OpenRequest& request, cons
   }
   const OpenResult numbers = RefuseSharedFileNumbers(db.files);
   if (numbers.outcome != OpenOutcome::kOk) {
-    refuse(MessageText(messages, Msg::kFileOpenError), numbers);
+    refuse(numbers);
     return OpenStage::kBlockSizeKnown;
   }
   if (db.fromSegmentHeaders) db.bootstrapSegmentHeader = FindBootstrapSegmentHeader(db.files);

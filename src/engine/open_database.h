@@ -5,11 +5,12 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/progress.h"
+#include "datafile/datafile_set.h"
 #include "engine/database.h"
-#include "i18n/message_table.h"
 #include "log/event_log.h"
 
 namespace kestrel {
@@ -34,19 +35,27 @@ enum class OpenStage {
 };
 
 struct OpenEvents {
-  // A refused file: the program's message, then "<path>: <reason>" (logged too).
-  std::function<void(const std::string& text)> refused;
+  // A refused file: which, and why (outcome kOpenFailed or kBadBlockSize).
+  // Nothing of it is logged here: the face makes its message (RefusalText),
+  // logs it and shows it.
+  std::function<void(const OpenResult& refusal)> refused;
   ProgressCallback progress;  // of each file's scan or probe
-  // A space bitmap block could not be applied (the program's message).
-  std::function<void(const std::string& text)> bitmapFailed;
+  // A space bitmap block could not be applied.
+  std::function<void()> bitmapFailed;
 };
+
+// The program's message for a refused file: "get pagesize error" for a
+// SYSTEM datafile whose block size is unknown, else fileOpenError (the
+// face's words for a file that cannot be used), then "<path>: <reason>".
+std::string RefusalText(const OpenResult& refusal, std::string_view fileOpenError);
 
 // Opens and maps the files of request into db (its dictionary untouched);
 // without a SYSTEM datafile the first user datafile takes its place in the
 // set, and each file's space management is judged from its own blocks;
 // warnings and notes of the datafile layer go to log. Two files with one
-// file number are refused: addresses naming it could mean either.
+// file number are refused: addresses naming it could mean either. A refusal
+// ends the opening after events.refused.
 OpenStage OpenDatabaseFiles(LoadedDatabase& db, const OpenRequest& request, const EventLog& log,
-                            const MessageList& messages, const OpenEvents& events);
+                            const OpenEvents& events);
 
 }  // namespace kestrel

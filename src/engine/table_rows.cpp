@@ -75,15 +75,14 @@ class SpareOutputs {
 class RunReader {
  public:
   RunReader(const DatafileSet& files, const TableToRead& table, const RowReadSettings& settings,
-            const EventLog& log, const MessageList& messages, const LobStore* lobs)
-      : table_(table), log_(log), messages_(messages), charsets_(CharsetConverter::BuiltIn()) {
+            const EventLog& log, const LobStore* lobs)
+      : table_(table), log_(log), charsets_(CharsetConverter::BuiltIn()) {
     context_.files = &files;
     context_.columns = table.columns;
     context_.decode = DecodeContext{files.order(), settings.decimalSeparator, &charsets_, lobs};
-    context_.jumpPages = settings.jumpPages;
-    context_.jumpList = settings.jumpList;
+    context_.passOverBlocks = settings.passOverBlocks;
     context_.log = &log;
-    context_.messages = &messages;
+    context_.logWords = settings.logWords;
     context_.report = &report_;
     context_.salvage = settings.salvage;
     context_.overflowDataObjectNo = table.overflowDataObjectNo;
@@ -114,8 +113,8 @@ class RunReader {
                                 : ReadTableBlockRows(context_, table_.objectNo, dataObjectNo,
                                                      blocks[i], table_.tableIndex);
       if (result != 0) {
-        log_.write(MessageText(messages_, Msg::kDataPage) + std::to_string(first + i) +
-                   MessageText(messages_, Msg::kGetDataError));
+        log_.write(context_.logWords.dataPage + std::to_string(first + i) +
+                   context_.logWords.getDataError);
       }
     }
     context_.sink = nullptr;
@@ -135,7 +134,6 @@ class RunReader {
 
   const TableToRead& table_;
   const EventLog& log_;
-  const MessageList& messages_;
   CharsetConverter charsets_;
   ReadReport report_;
   WalkContext context_;
@@ -231,8 +229,7 @@ int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_c
 
 bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
                    std::span<const std::int64_t> blocks, const RowReadSettings& settings,
-                   const EventLog& log, const MessageList& messages, ReadReport& report,
-                   RowBatchSink& sink) {
+                   const EventLog& log, ReadReport& report, RowBatchSink& sink) {
   const LogBatch batch(log);  // a line per block
   const std::unique_ptr<LobStore> lobs = MakeLobStore(files, table, settings, log);
   const std::size_t runBlocks = settings.runBlocks > 0 ? settings.runBlocks : kRunBlocks;
@@ -240,7 +237,7 @@ bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
   const std::size_t jobs =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(1, settings.jobs)), runs);
   if (jobs <= 1) {
-    RunReader reader(files, table, settings, log, messages, lobs.get());
+    RunReader reader(files, table, settings, log, lobs.get());
     const bool whole = ReadOnCallersThread(reader, blocks, runs, runBlocks, settings, sink);
     report.addWalkCounts(reader.counts());
     return whole;
@@ -250,8 +247,7 @@ bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
   SpareOutputs outputs(sink);
   std::vector<std::unique_ptr<RunReader>> readers;
   for (std::size_t j = 0; j < jobs; ++j) {
-    readers.push_back(
-        std::make_unique<RunReader>(files, table, settings, log, messages, lobs.get()));
+    readers.push_back(std::make_unique<RunReader>(files, table, settings, log, lobs.get()));
   }
   std::vector<std::thread> threads;
   for (const auto& reader : readers) {
@@ -284,13 +280,12 @@ bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
 std::size_t ReadTablePage(const DatafileSet& files, const TableToRead& table,
                           std::span<const std::int64_t> blocks, std::size_t from,
                           const RowReadSettings& settings, const EventLog& log,
-                          const MessageList& messages, ReadReport& report,
-                          std::vector<DecodedRow>& rows) {
+                          ReadReport& report, std::vector<DecodedRow>& rows) {
   // The page ends at a block boundary: blocks go one at a time, on the
   // caller's thread.
   const LogBatch batch(log);
   const std::unique_ptr<LobStore> lobs = MakeLobStore(files, table, settings, log);
-  RunReader reader(files, table, settings, log, messages, lobs.get());
+  RunReader reader(files, table, settings, log, lobs.get());
   const KeptRowsSink source;  // only its runs' kind of output is used
   SpareOutputs outputs(source);
   const std::size_t start = rows.size();

@@ -15,9 +15,9 @@
 #include "datafile/byte_reader.h"
 #include "datafile/datafile_set.h"
 #include "engine/table_to_read.h"
-#include "i18n/message_table.h"
 #include "log/event_log.h"
 #include "rows/decoded_row.h"
+#include "rows/read_log_words.h"
 #include "rows/read_report.h"
 
 namespace kestrel {
@@ -86,9 +86,10 @@ struct RowReadSettings {
   bool salvage = false;         // take whole rows of blocks whose checksum fails
   // Deleted rows whose bytes are still whole instead of the live rows.
   bool deletedRows = false;
-  // Blocks passed over on request: "|n|" in jumpList for global index n.
-  bool jumpPages = false;
-  std::string jumpList;
+  // Global indexes of blocks passed over on request, in ascending order.
+  std::vector<std::int64_t> passOverBlocks;
+  // The words of the read's log lines, in the language the face shows.
+  ReadLogWords logWords;
   // Called on the caller's thread after each run with blocks done and total.
   std::function<void(std::int64_t done, std::int64_t total)> progress;
   // Asked on the caller's thread before each run is handed over (a page
@@ -111,8 +112,7 @@ int DefaultJobs();
 // settings.stop stopped the read.
 bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
                    std::span<const std::int64_t> blocks, const RowReadSettings& settings,
-                   const EventLog& log, const MessageList& messages, ReadReport& report,
-                   RowBatchSink& sink);
+                   const EventLog& log, ReadReport& report, RowBatchSink& sink);
 
 // A table read a page at a time, as the window shows it: a page takes whole
 // blocks, one after another, until it holds more than kPageRows rows or the
@@ -126,7 +126,6 @@ inline constexpr int kPageRows = 5000;
 std::size_t ReadTablePage(const DatafileSet& files, const TableToRead& table,
                           std::span<const std::int64_t> blocks, std::size_t from,
                           const RowReadSettings& settings, const EventLog& log,
-                          const MessageList& messages, ReadReport& report,
-                          std::vector<DecodedRow>& rows);
+                          ReadReport& report, std::vector<DecodedRow>& rows);
 
 }  // namespace kestrel

@@ -32,8 +32,8 @@ std::optional<std::int32_t> ParseInt32(std::string_view text);
 class RowFilter {
  public:
   // column: the grid column (0 the row numbers, 1 the first table column);
-  // value: Edit13's text, already trimmed. Fails with the conversion error's
-  // text when the value cannot be read the way byDate asks.
+  // value: the value to compare with, already trimmed. Fails with the
+  // conversion error's text when the value cannot be read the way byDate asks.
   static Result<RowFilter> Make(int column, std::string_view value, bool byDate,
                                 char decimalSeparator);
 

@@ -67,8 +67,7 @@ bool RowBatchInsert::insertRow(const Row& row) {
   session_.close();
   session_.clearSql();
   session_.addSqlLine(statement.substr(0, statement.size() - 1));
-  log_.log->write(MessageText(*log_.messages, Msg::kInsertRowError) + session_.sqlText() + "|" +
-                  std::to_string(row.rowNo));
+  log_.log->write(log_.insertRowError + session_.sqlText() + "|" + std::to_string(row.rowNo));
   log_.log->write("insert row " + std::to_string(row.rowNo) + ": " + status.message());
   return false;
 }

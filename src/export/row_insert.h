@@ -14,7 +14,6 @@
 #include "db/database_session.h"
 #include "dictionary/dictionary_records.h"
 #include "export/insert_statement.h"
-#include "i18n/message_table.h"
 #include "log/event_log.h"
 
 namespace kestrel {
@@ -22,7 +21,8 @@ namespace kestrel {
 // What the inserts write to the event log.
 struct InsertLog {
   const EventLog* log = nullptr;
-  const MessageList* messages = nullptr;
+  // The words before a refused row's statement, in the face's language.
+  std::string insertRowError = "insert row error ";
   std::string tableName;          // in the lines of cells bound NULL
   std::string rowWord = "row";    // how those lines name a row ("grid row")
   bool detail = false;            // "<progress>:<row>" for every row inserted

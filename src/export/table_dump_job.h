@@ -19,7 +19,6 @@
 #include "export/dump_file.h"
 #include "export/dump_names.h"
 #include "export/export_prompt.h"
-#include "i18n/message_table.h"
 #include "log/event_log.h"
 #include "rows/read_report.h"
 
@@ -67,7 +66,6 @@ struct DumpRead {
   RowReadSettings settings;
   const std::vector<std::string>& charsetTable;  // plain "id|name|" lines
   const EventLog& log;
-  const MessageList& messages;
   ReadReport& report;  // what the read counts is added to it
 };
 

@@ -3,11 +3,11 @@
 // sum can overflow; every byte is read through ByteView.
 #include "rows/block_rows.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "common/trim.h"
 #include "datafile/block_checks.h"
 #include "datafile/block_format.h"
 #include "rows/compressed_block.h"
@@ -81,22 +81,16 @@ bool StartsChain(std::uint8_t flag) {
          !(flag & (kFlagClusterMember | kFlagClusterKey));
 }
 
-const std::string& Message(const WalkContext& context, Msg k) {
-  static const MessageList english = BuildEnglishMessages();
-  return MessageText(context.messages ? *context.messages : english, k);
-}
-
 bool JumpsBlock(const WalkContext& context, std::int64_t blockIndex) {
-  if (!context.jumpPages) return false;
-  return TrimControls(context.jumpList).find("|" + std::to_string(blockIndex) + "|") !=
-         std::string::npos;
+  return std::binary_search(context.passOverBlocks.begin(), context.passOverBlocks.end(),
+                            blockIndex);
 }
 
 void LogBlock(const WalkContext& context, std::int32_t dataObjectNo, const BlockPlace& place,
               std::size_t slots) {
   if (!context.log) return;
-  context.log->write(std::to_string(dataObjectNo) + Message(context, Msg::kDataPage) +
-                     std::to_string(place.blockNo) + Message(context, Msg::kFileId) +
+  context.log->write(std::to_string(dataObjectNo) + context.logWords.dataPage +
+                     std::to_string(place.blockNo) + context.logWords.fileId +
                      std::to_string(place.fileIndex) + "kdbtnrow" + std::to_string(slots));
 }
 

@@ -15,7 +15,7 @@ namespace kestrel {
 // Where a block image came from; used for the layout (assm), the log, and to
 // spare a second checksum of a block the reader has already checked.
 struct BlockPlace {
-  std::int64_t blockIndex = 0;  // global block index (the "jump pageid" list)
+  std::int64_t blockIndex = 0;  // global block index (as passOverBlocks lists them)
   std::size_t fileIndex = 0;    // position of the datafile in the set
   std::int64_t blockNo = 0;     // block number within that file
   bool assm = false;            // the file's space management: where the ITLs start

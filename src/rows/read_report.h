@@ -34,7 +34,7 @@ struct ReadReport {
   std::int64_t otherObject = 0;  // another data object's (e.g. left by a TRUNCATE)
   std::int64_t neverFormatted = 0;
   std::int64_t spaceBlocks = 0;  // segment headers, extent maps, space bitmaps
-  std::int64_t jumped = 0;       // passed over on request ("jump pageid")
+  std::int64_t jumped = 0;       // passed over on request (passOverBlocks)
   // Lost: their rows, if any, could not be taken.
   std::int64_t missing = 0;       // past the end of their file, or in a file not open
   std::int64_t unreadable = 0;    // could not be read in full

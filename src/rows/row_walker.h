@@ -11,9 +11,9 @@
 
 #include "datafile/datafile_set.h"
 #include "dictionary/dictionary_records.h"
-#include "i18n/message_table.h"
 #include "log/event_log.h"
 #include "rows/column_decoder.h"
+#include "rows/read_log_words.h"
 #include "rows/read_report.h"
 #include "rows/row_sink.h"
 
@@ -51,13 +51,12 @@ struct WalkContext {
   bool dictionaryMode = false;
   const Dictionary* dictionary = nullptr;  // which objects go to the dictionary store
 
-  // "jump pageid": with jumpPages set, every slot of a block whose global
-  // index n appears as "|n|" in jumpList (trimmed) is passed over.
-  bool jumpPages = false;
-  std::string jumpList;
+  // Global indexes of blocks whose rows are passed over on request (each
+  // counted as jumped), in ascending order; the walker never changes them.
+  std::span<const std::int64_t> passOverBlocks;
 
   const EventLog* log = nullptr;          // none = no log lines
-  const MessageList* messages = nullptr;  // for "data page" and "file Id"
+  ReadLogWords logWords;                  // of the per-block log lines
 
   RowSink* sink = nullptr;
   // Where the walk counts blocks, rows and pieces; none = not counted.

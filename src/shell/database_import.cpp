@@ -28,7 +28,7 @@ namespace {
 InsertLog GridInsertLog(const Workspace& ws, const MainFormModel& form) {
   InsertLog log;
   log.log = &ws.log;
-  log.messages = &ws.messages;
+  log.insertRowError = ws.text(Msg::kInsertRowError);
   log.tableName = form.Label8;
   log.rowWord = "grid row";
   log.detail = form.logdetail;

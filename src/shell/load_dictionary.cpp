@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "dictionary/object_tree_fill.h"
 #include "engine/dictionary_load.h"
 #include "engine/guessed_dictionary.h"
 #include "shell/gauge_interaction.h"
+#include "shell/object_tree_fill.h"
 #include "shell/open_datafiles.h"
 #include "shell/table_view.h"
 
@@ -53,13 +53,13 @@ void LoadDictionary(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
     if (table.objectNo == kObjUser) PrepareGrid(ws, form);
   };
   events.progress = [&ui](int percent) { ui.progress(percent); };
-  const std::optional<std::string> failure =
-      ws.withoutSystemFile
-          ? std::nullopt
-          : LoadDictionaryTables(ws, SettingsFromForm(ws, form), ws.log, ws.messages, events,
-                                 ws.finishedReports);
+  const std::optional<DictionaryLoadFailure> failure =
+      ws.withoutSystemFile ? std::nullopt
+                           : LoadDictionaryTables(ws, SettingsFromForm(ws, form), ws.log, events,
+                                                  ws.finishedReports);
   if (failure) {
-    ui.showMessage(*failure);
+    ui.showMessage(ws.text(Msg::kGetTableId) + std::to_string(failure->dataObjectNo) +
+                   ws.text(Msg::kDataError));
     return;
   }
   // Without the SYSTEM datafile the tables are the groups of table blocks.

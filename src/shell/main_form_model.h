@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/object_tree.h"
 #include "common/string_grid.h"
+#include "shell/object_tree.h"
 
 namespace kestrel {
 

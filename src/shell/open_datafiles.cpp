@@ -23,10 +23,14 @@ OpenStage OpenAndMapDatafiles(Workspace& ws, const OpenRequest& request, Interac
   ws.segHeaderFile = 0;
   ws.segHeaderBlock = 0;
   OpenEvents events;
-  events.refused = [&ui](const std::string& text) { ui.showMessage(text); };
+  events.refused = [&ws, &ui](const OpenResult& refusal) {
+    const std::string text = RefusalText(refusal, ws.text(Msg::kFileOpenError));
+    ws.log.write(text);
+    ui.showMessage(text);
+  };
   events.progress = [&ui](int percent) { ui.progress(percent); };
-  events.bitmapFailed = [&ui](const std::string& text) { ui.showMessage(text); };
-  return OpenDatabaseFiles(ws, request, ws.log, ws.messages, events);
+  events.bitmapFailed = [&ws, &ui] { ui.showMessage(ws.text(Msg::kPfsPageError)); };
+  return OpenDatabaseFiles(ws, request, ws.log, events);
 }
 
 }  // namespace kestrel

@@ -19,6 +19,7 @@
 #include "engine/table_rows.h"
 #include "rows/row_walker.h"
 #include "shell/gauge_interaction.h"
+#include "shell/jump_list.h"
 
 namespace kestrel {
 namespace {
@@ -141,13 +142,13 @@ WalkEnd WalkWholeList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
     if (!ws.dumpStream) return WalkEnd::kDumpNotWhole;
     settings.stop = [&ws] { return ws.cancelRequested; };
     const bool whole = ws.dumpStream->write({ws, table, form.Label8, blocks, settings,
-                                             ws.charsetTable, ws.log, ws.messages, ws.readReport});
+                                             ws.charsetTable, ws.log, ws.readReport});
     ws.tableScript = ws.dumpStream->script();
     if (whole) return WalkEnd::kListEnd;
     return ws.cancelRequested ? WalkEnd::kCancelled : WalkEnd::kDumpNotWhole;
   }
   WorkspaceBatchSink sink(ws, form, objectNo);
-  if (!ReadTableRows(ws.files, table, blocks, settings, ws.log, ws.messages, ws.readReport, sink)) {
+  if (!ReadTableRows(ws.files, table, blocks, settings, ws.log, ws.readReport, sink)) {
     return WalkEnd::kCancelled;
   }
   return WalkEnd::kListEnd;
@@ -174,7 +175,7 @@ WalkEnd WalkBlockList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
   std::vector<DecodedRow> rows;
   const std::size_t next =
       ReadTablePage(ws.files, table, ws.blockList, static_cast<std::size_t>(from), settings, ws.log,
-                    ws.messages, ws.readReport, rows);
+                    ws.readReport, rows);
   for (const DecodedRow& row : rows) AddGridRow(ws, form, row);
   const auto length = static_cast<std::int64_t>(ws.blockList.size());
   const auto nextIndex = static_cast<std::int32_t>(std::min<std::int64_t>(
@@ -295,8 +296,12 @@ RowReadSettings ReadSettingsFromForm(const Workspace& ws, const MainFormModel& f
   settings.decimalSeparator = LocaleDecimalPoint();
   settings.salvage = form.chksalvage;
   settings.deletedRows = form.chkdeleted;
-  settings.jumpPages = form.CheckBox8;
-  settings.jumpList = form.Edit11;
+  if (form.CheckBox8) settings.passOverBlocks = ParseJumpList(form.Edit11);
+  settings.logWords = {.dataPage = ws.text(Msg::kDataPage),
+                       .fileId = ws.text(Msg::kFileId),
+                       .getDataError = ws.text(Msg::kGetDataError),
+                       .getTableId = ws.text(Msg::kGetTableId),
+                       .dataError = ws.text(Msg::kDataError)};
   return settings;
 }
 

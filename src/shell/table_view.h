@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "dictionary/object_tree.h"
 #include "engine/table_rows.h"
 #include "rows/row_sink.h"
 #include "shell/interaction.h"
 #include "shell/main_form_model.h"
+#include "shell/object_tree.h"
 #include "shell/workspace.h"
 
 namespace kestrel {
@@ -33,7 +33,8 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
 
 // Resets the target grid (StringGrid2 in grid2Mode) and writes the column names.
 // How the window reads a table: ws.readJobs threads, the locale's decimal
-// point, "salvage", and the blocks "jump pageid" passes over.
+// point, "salvage", the blocks "jump pageid" passes over, and the log lines'
+// words in the window's language.
 RowReadSettings ReadSettingsFromForm(const Workspace& ws, const MainFormModel& form);
 
 void PrepareGrid(Workspace& ws, MainFormModel& form);

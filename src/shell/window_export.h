@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "dictionary/object_tree.h"
+#include "shell/object_tree.h"
 #include "export/export_prompt.h"
 #include "export/table_dump_job.h"
 #include "shell/interaction.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/row_output.h"
+#include "cli/table_selection.h"
 #include "cli/terminal_text.h"
 #include "command_runner.h"
 
@@ -229,6 +230,51 @@ TEST(TerminalText, ControlCharactersAreEscaped) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(kestrel::cli::TerminalText(c.text), c.shown);
     EXPECT_EQ(kestrel::cli::TerminalText(c.text, true), c.shownInMessage);
+  }
+}
+
+// USER.TABLE and --obj N looked up among the user's tables: the one table
+// they name, or why there is none or more than one.
+TEST(FindTable, ByNameNumberOrBoth) {
+  kestrel::Dictionary d;
+  d.sysUsers = {{8, "SCOTT"}, {5, "HR"}};
+  d.sysObjects = {
+      {100, 100, 8, "EMP", 2, 0, ""},      {101, 101, 8, "DEPT", 2, 0, ""},
+      {102, 102, 8, "BIN$ab", 2, 128, ""}, {105, 105, 8, "RAISE", 7, 0, ""},
+      {109, 109, 8, "EMP", 2, 0, ""},      {110, 110, 6, "ORPHAN", 2, 0, ""},
+  };
+  struct Case {
+    const char* name;
+    std::optional<std::string> qualified;
+    std::optional<std::int32_t> objNo;
+    bool dropped;
+    std::int32_t found;  // 0: none, with why
+    const char* why;
+  };
+  const Case cases[] = {
+      {"by name", "SCOTT.DEPT", {}, false, 101, ""},
+      {"user in lower case", "scott.DEPT", {}, false, 101, ""},
+      {"table name is exact", "SCOTT.dept", {}, false, 0, "no table SCOTT.dept"},
+      {"two of that name", "SCOTT.EMP", {}, false, 0,
+       "2 tables are named SCOTT.EMP (object numbers 100 109); name one with --obj N"},
+      {"two of that name, one chosen", "SCOTT.EMP", 109, false, 109, ""},
+      {"number of another table", "SCOTT.EMP", 101, false, 0, "no table SCOTT.EMP"},
+      {"by number", {}, 101, false, 101, ""},
+      {"number of a procedure", {}, 105, false, 0, "no table object 105"},
+      {"owner not in USER$", {}, 110, false, 0, "no object 110 with an owner in USER$"},
+      {"no such number", {}, 999, false, 0, "no object 999 with an owner in USER$"},
+      {"no such user", "NOBODY.EMP", {}, false, 0, "no user NOBODY"},
+      {"recycle bin", "SCOTT.BIN$ab", {}, true, 102, ""},
+      {"not in the recycle bin", {}, 101, true, 0, "no table object 101 in the recycle bin"},
+      {"recycle bin only with dropped", "SCOTT.BIN$ab", {}, false, 0, "no table SCOTT.BIN$ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    const kestrel::Trdsysobjects* table =
+        kestrel::cli::FindTable(d, {c.qualified, c.objNo, {}}, c.dropped, why);
+    EXPECT_EQ(table ? table->objNo : 0, c.found);
+    EXPECT_EQ(why, c.why);
   }
 }
 

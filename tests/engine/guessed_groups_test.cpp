@@ -45,7 +45,7 @@ TEST(GuessedGroups, DamageInsideATableBlockStaysInsideItsGroup) {
   request.userPaths = {paths.at(1), paths.at(2)};
   request.withoutSystemFile = true;
   const EventLog log((dir / "log").string());
-  ASSERT_EQ(OpenDatabaseFiles(db, request, log, BuildEnglishMessages(), OpenEvents{}),
+  ASSERT_EQ(OpenDatabaseFiles(db, request, log, OpenEvents{}),
             OpenStage::kComplete);
   GuessSettings settings;
   settings.named = {kBigRows};

@@ -50,7 +50,7 @@ class EngineReadTest : public test_util::SampleExportTest,
     settings.jobs = jobs;
     KeptRowsSink sink;
     EXPECT_TRUE(
-        ReadTableRows(ws_.files, *table, blocks, settings, ws_.log, ws_.messages, report, sink));
+        ReadTableRows(ws_.files, *table, blocks, settings, ws_.log, report, sink));
     return sink.rows;
   }
 
@@ -68,7 +68,7 @@ class EngineReadTest : public test_util::SampleExportTest,
     do {
       const std::size_t before = rows.size();
       next =
-          ReadTablePage(ws_.files, *table, blocks, next, {}, ws_.log, ws_.messages, report, rows);
+          ReadTablePage(ws_.files, *table, blocks, next, {}, ws_.log, report, rows);
       pageSizes.push_back(rows.size() - before);
     } while (next < blocks.size());
     return rows;

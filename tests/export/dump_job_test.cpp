@@ -39,7 +39,7 @@ class DumpJobTest : public test_util::SampleExportTest {
       settings.stop = stop;
       ReadReport report;
       writer.write({ws_, table_, "EMP", ws_.blockList, settings, ws_.charsetTable, ws_.log,
-                    ws_.messages, report});
+                    report});
     });
   }
 

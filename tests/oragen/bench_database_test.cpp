@@ -11,8 +11,8 @@
 
 #include "datafile/datafile_fixture.h"
 #include "shell/load_dictionary.h"
-#include "dictionary/object_tree_fill.h"
 #include "i18n/message_table.h"
+#include "shell/object_tree_fill.h"
 #include "shell/table_view.h"
 #include "shell/main_form_actions.h"
 #include "shell/scripted_interaction.h"

@@ -147,7 +147,6 @@ void ExpectRead(const TempDir& dir, const std::vector<Trdsyscolumns>& columns, b
   table.headerBlock = 2;
   table.columns = columns;
   const EventLog log(dir.file("log"));
-  const MessageList messages = BuildEnglishMessages();
   for (const bool fromSegmentHeaders : {true, false}) {
     for (const int jobs : {1, 2}) {
       SCOPED_TRACE(std::string(fromSegmentHeaders ? "segment header" : "block maps") + ", " +
@@ -162,7 +161,7 @@ void ExpectRead(const TempDir& dir, const std::vector<Trdsyscolumns>& columns, b
       settings.runBlocks = 2;  // pieces are read from blocks of other runs
       settings.deletedRows = deletedRows;
       KeptRowsSink sink;
-      ASSERT_TRUE(ReadTableRows(files, table, blocks, settings, log, messages, report, sink));
+      ASSERT_TRUE(ReadTableRows(files, table, blocks, settings, log, report, sink));
       EXPECT_EQ(test_util::DisplayRows(sink.rows), expected);
       EXPECT_EQ(report.rowsDelivered, static_cast<std::int64_t>(expected.size()));
       EXPECT_EQ(report.chainedRows, counts.chainedRows);

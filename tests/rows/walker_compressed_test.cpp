@@ -243,7 +243,6 @@ TEST(WalkerCompressed, SegmentReadsTheSameInBothListings) {
   table.headerBlock = 2;
   table.columns = {Col(kVarchar, 1), Col(kVarchar, 2), Col(kNumber, 3)};
   const EventLog log(dir.file("log"));
-  const MessageList messages = BuildEnglishMessages();
   for (const bool fromSegmentHeaders : {true, false}) {
     SCOPED_TRACE(fromSegmentHeaders ? "segment header" : "block maps");
     ReadReport report;
@@ -252,7 +251,7 @@ TEST(WalkerCompressed, SegmentReadsTheSameInBothListings) {
     std::vector<std::int64_t> blocks;
     ASSERT_TRUE(ListTableBlocks(files, table, selection, log, report, blocks));
     KeptRowsSink sink;
-    ASSERT_TRUE(ReadTableRows(files, table, blocks, RowReadSettings{}, log, messages, report, sink));
+    ASSERT_TRUE(ReadTableRows(files, table, blocks, RowReadSettings{}, log, report, sink));
     EXPECT_EQ(test_util::DisplayRows(sink.rows), (Rows{{"a", "north", "1"}, {"b", "north", "1"}, {"c", "south", "<NULL>"}}));
     EXPECT_EQ(report.unreadableSymbolTables, 1);
     EXPECT_EQ(report.archiveCompressed, 1);

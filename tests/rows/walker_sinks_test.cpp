@@ -1,5 +1,5 @@
 // Where walked rows go (grid, dictionary store, dump records), what the walk
-// writes to the event log, and the block-level rules: "jump pageid",
+// writes to the event log, and the block-level rules: blocks passed over on request,
 // checksums, block type, blocks past the set and blocks cut short.
 #include <gtest/gtest.h>
 
@@ -147,25 +147,22 @@ TEST_F(WalkerSinks, LogLinesNameBlockAndUntakenRows) {
             std::string::npos);
 }
 
-TEST_F(WalkerSinks, JumpListPassesOverListedBlocksButStillLogsThem) {
+TEST_F(WalkerSinks, ListedBlocksArePassedOverButStillLogged) {
   TempDir logDir;
   const EventLog log(logDir.dir());
   struct Case {
     const char* name;
-    bool jumpPages;
-    std::string list;
+    std::vector<std::int64_t> passOver;
     std::size_t rows;
   } cases[] = {
-      {"listed", true, "  |7|2|\t", 0},
-      {"listed but not ticked", false, "|2|", 2},
-      {"only a longer number listed", true, "|12|22|", 2},
-      {"number without bars", true, "2", 2},
+      {"listed", {2, 7}, 0},
+      {"none listed", {}, 2},
+      {"only others listed", {1, 3, 12, 22}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Walk run = walk();
-    run.context.jumpPages = c.jumpPages;
-    run.context.jumpList = c.list;
+    run.context.passOverBlocks = c.passOver;
     run.context.log = &log;
     ReadTableBlockRows(run.context, 5000, kObject, 2, 0);
     EXPECT_EQ(run.sink.grid.size(), c.rows);
@@ -176,7 +173,7 @@ TEST_F(WalkerSinks, JumpListPassesOverListedBlocksButStillLogsThem) {
        at = text.find("4242data page2", at + 1)) {
     ++lines;
   }
-  EXPECT_EQ(lines, 4u);
+  EXPECT_EQ(lines, 3u);
 }
 
 TEST_F(WalkerSinks, BlocksThatAreNotWalked) {

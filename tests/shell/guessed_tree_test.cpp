@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/object_tree_fill.h"
 #include "i18n/message_table.h"
 #include "oragen/sample_database.h"
 #include "scripted_interaction.h"
 #include "shell/load_dictionary.h"
 #include "shell/main_form_actions.h"
+#include "shell/object_tree_fill.h"
 #include "shell/table_view.h"
 
 namespace kestrel {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "common/hex_text.h"
-#include "dictionary/object_tree_fill.h"
 #include "i18n/message_table.h"
 #include "oragen/database_builder.h"
 #include "oragen/shapes_database.h"
 #include "scripted_interaction.h"
 #include "shell/load_dictionary.h"
 #include "shell/main_form_actions.h"
+#include "shell/object_tree_fill.h"
 #include "shell/table_view.h"
 
 namespace kestrel {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "dictionary/dictionary_records.h"
-#include "dictionary/object_tree.h"
+#include "shell/object_tree.h"
 
 namespace kestrel {
 

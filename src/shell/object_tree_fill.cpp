@@ -1,9 +1,11 @@
 // Fills the object tree from the loaded dictionary: users after a load, a
-// user's four categories and a category's objects on their first click.
-#include "dictionary/object_tree_fill.h"
+// user's four categories and a category's objects on their first click. The
+// dictionary's queries give the users and objects already in name order.
+#include "shell/object_tree_fill.h"
 
 #include <unordered_set>
 
+#include "dictionary/dictionary_queries.h"
 #include "dictionary/partition_order.h"
 
 namespace kestrel {
@@ -11,8 +13,6 @@ namespace {
 
 inline constexpr int kUserImage = 0;
 inline constexpr int kObjectImage = 5;
-// OBJ$ flags of a table dropped into the recycle bin.
-inline constexpr std::int32_t kDroppedFlags = 128;
 
 struct Category {
   const char* text;
@@ -45,11 +45,10 @@ void AddUsersToTree(const Dictionary& dictionary, ObjectTree& tree) {
   // Always the root, emptied first: a second load replaces the users.
   const NodeId root = tree.Root();
   tree.ClearChildren(root);
-  for (const Trduser& user : dictionary.sysUsers) {
-    tree.AddChild(root, user.name, user.userNo, kUserImage);
+  for (const Trduser* user : UsersInNameOrder(dictionary)) {
+    tree.AddChild(root, user->name, user->userNo, kUserImage);
   }
   tree.Expand(root, true);
-  tree.SortChildren(root, true);
 }
 
 void TreeView1Click(const Dictionary& dictionary, ObjectTree& tree, NodeId node, bool showDropped) {
@@ -63,21 +62,17 @@ void TreeView1Click(const Dictionary& dictionary, ObjectTree& tree, NodeId node,
   } else if (level == 2) {
     const std::int32_t owner = tree.Node(tree.Node(node).parent).data;
     const std::int32_t kind = tree.Node(node).data;
-    const std::int32_t wanted = showDropped ? kDroppedFlags : 0;
     std::unordered_set<std::int32_t> partitioned;
     if (kind == kCategoryTable) {
       for (const TrdTAB& table : dictionary.sysTables) {
         if (IsPartitionedTable(table)) partitioned.insert(table.objNo);
       }
     }
-    for (const Trdsysobjects& object : dictionary.sysObjects) {
-      if (object.ownerNo == owner && object.typeNo == kind && object.flags == wanted) {
-        const NodeId added = tree.AddChild(node, object.name, object.objNo, kObjectImage);
-        if (partitioned.count(object.objNo) != 0) AddPartitions(dictionary, tree, added);
-      }
+    for (const Trdsysobjects* object : ObjectsOfUser(dictionary, owner, kind, showDropped)) {
+      const NodeId added = tree.AddChild(node, object->name, object->objNo, kObjectImage);
+      if (partitioned.count(object->objNo) != 0) AddPartitions(dictionary, tree, added);
     }
     tree.Expand(node);
-    tree.SortChildren(node);
   }
 }
 

@@ -1,11 +1,14 @@
-// The object tree's data: root "USERS", users, the four categories and the
-// objects under them. Node kind and data are typed; the Qt tree view shows it.
+// The window's object tree: root "USERS", users, the four categories and the
+// objects under them, with each node's icon number and expanded flag. Node
+// kind and data are typed; the Qt tree view shows it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "dictionary/dictionary_queries.h"
 
 namespace kestrel {
 
@@ -21,10 +24,10 @@ struct TreeNode {
 };
 
 // Object types of the category nodes.
-inline constexpr std::int32_t kCategoryTable = 2;
-inline constexpr std::int32_t kCategoryProcedure = 7;
-inline constexpr std::int32_t kCategoryFunction = 8;
-inline constexpr std::int32_t kCategoryTrigger = 12;
+inline constexpr std::int32_t kCategoryTable = kObjectTypeTable;
+inline constexpr std::int32_t kCategoryProcedure = kObjectTypeProcedure;
+inline constexpr std::int32_t kCategoryFunction = kObjectTypeFunction;
+inline constexpr std::int32_t kCategoryTrigger = kObjectTypeTrigger;
 
 class ObjectTree {
  public:
@@ -48,9 +51,9 @@ class ObjectTree {
   // Expands id, or id and every node below it.
   void Expand(NodeId id, bool recursive = false);
 
-  // Orders id's children by text, alphabetically without regard to case
-  // (ties by the exact text, then by insertion order); with recursive, all
-  // levels below id too. Node ids do not change.
+  // Orders id's children by text in the dictionary's name order
+  // (NameOrderLess; equal texts keep their insertion order); with recursive,
+  // all levels below id too. Node ids do not change.
   void SortChildren(NodeId id, bool recursive = false);
 
   std::optional<NodeId> selected;

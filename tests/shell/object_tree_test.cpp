@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/object_tree_fill.h"
+#include "shell/object_tree_fill.h"
 
 namespace kestrel {
 namespace {

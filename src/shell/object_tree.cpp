@@ -1,25 +1,10 @@
-#include "dictionary/object_tree.h"
+#include "shell/object_tree.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "dictionary/dictionary_queries.h"
 
 namespace kestrel {
-namespace {
-
-// Case-insensitive order over bytes (ASCII letters folded; other UTF-8 bytes
-// by value), ties broken by the exact text so the order is total.
-bool TextLess(const std::string& a, const std::string& b) {
-  const auto folded = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
-  const auto mismatch = std::mismatch(a.begin(), a.end(), b.begin(), b.end(),
-                                      [&](char x, char y) { return folded(x) == folded(y); });
-  if (mismatch.first == a.end() || mismatch.second == b.end()) {
-    if (a.size() != b.size()) return a.size() < b.size();
-    return a < b;
-  }
-  return folded(*mismatch.first) < folded(*mismatch.second);
-}
-
-}  // namespace
 
 void ObjectTree::Reset() {
   nodes_.clear();
@@ -97,8 +82,9 @@ void ObjectTree::Expand(NodeId id, bool recursive) {
 void ObjectTree::SortChildren(NodeId id, bool recursive) {
   if (!Valid(id)) return;
   std::vector<NodeId>& children = mutableNode(id).children;
-  std::stable_sort(children.begin(), children.end(),
-                   [this](NodeId a, NodeId b) { return TextLess(Node(a).text, Node(b).text); });
+  std::stable_sort(children.begin(), children.end(), [this](NodeId a, NodeId b) {
+    return NameOrderLess(Node(a).text, Node(b).text);
+  });
   if (recursive) {
     for (NodeId child : Node(id).children) SortChildren(child, true);
   }
