@@ -79,12 +79,12 @@ int main(int argc, char** argv) {
 
   const std::int64_t blocks = ws.files.dataFiles[0].blockCount;
   const double mib = static_cast<double>(blocks) * ws.files.blockSize / (1 << 20);
-  const auto walk = [&](kestrel::RowSink& sink, bool dumpMode) {
+  const auto walk = [&](kestrel::RowSink& sink, bool dumpRecords) {
     kestrel::WalkContext context;
     context.files = &ws.files;
     context.columns = ws.columns;
     context.decode.charsets = &ws.charsets;
-    context.dumpMode = dumpMode;
+    context.dumpRecords = dumpRecords;
     context.sink = &sink;
     for (std::int64_t g = kFirstDataBlock; g < blocks; ++g) {
       kestrel::ReadTableBlockRows(context, 0, kDataObject, g, 0);

@@ -9,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+bash scripts/check-layers.sh
 export QT_QPA_PLATFORM=offscreen
 
 # The ODBC session tests run against a throwaway PostgreSQL server on loopback,
@@ -33,6 +34,9 @@ bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DKESTREL_BUILD_TESTS=OFF
 cmake --install build --prefix "$scratch/prefix" >/dev/null
 cmake -S examples -B "$scratch/examples" -G Ninja -DCMAKE_PREFIX_PATH="$scratch/prefix" >/dev/null
 ninja -C "$scratch/examples" >/dev/null
+# The same program built with nothing but the pkg-config file's flags.
+PKG_CONFIG_PATH="$scratch/prefix/lib/pkgconfig" g++ examples/read_table.cpp \
+  -o "$scratch/read_table_pc" $(PKG_CONFIG_PATH="$scratch/prefix/lib/pkgconfig" pkg-config --cflags --libs kestrel)
 build-asan/tools/oragen/oragen sample "$scratch/sample" >/dev/null
 s="$scratch/sample"
 for table in SCOTT.EMP HR.BIG_ROWS HR.COUNTRIES_IOT; do

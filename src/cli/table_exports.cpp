@@ -11,7 +11,7 @@
 #include "export/insert_statement.h"
 #include "export/row_insert.h"
 #include "export/table_script.h"
-#include "shell/settings.h"
+#include "common/settings.h"
 
 namespace kestrel::cli {
 namespace {

@@ -123,7 +123,7 @@ int RunWalkBlock(const Args& args) {
   context.files = &files;
   context.columns = *columns;
   context.decode.order = files.order();
-  context.dumpMode = args.flag("--dump-records");
+  context.dumpRecords = args.flag("--dump-records");
   context.deletedRows = args.flag("--deleted");
   context.log = &log;
   context.logWords = ReadLogWordsOf(BuildEnglishMessages());

@@ -87,8 +87,8 @@ class RunReader {
     context_.salvage = settings.salvage;
     context_.overflowDataObjectNo = table.overflowDataObjectNo;
     context_.deletedRows = settings.deletedRows;
-    context_.dumpMode = settings.dumpRecords;
-    context_.dictionaryMode = settings.dictionary != nullptr;
+    context_.dumpRecords = settings.dumpRecords;
+    context_.dictionaryRows = settings.dictionary != nullptr;
     context_.dictionary = settings.dictionary;
   }
   // The walk context points into the reader itself.

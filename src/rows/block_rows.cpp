@@ -186,7 +186,7 @@ bool StoredInColumnOrder(const WalkContext& context) {
   for (std::size_t i = 0; i < context.columns.size(); ++i) {
     const Trdsyscolumns& column = context.columns[i];
     if (column.segColNo != static_cast<std::int64_t>(i) + 1 ||
-        IsWalkedAsNull(column.typeNo, context.dumpMode)) {
+        IsWalkedAsNull(column.typeNo, context.dumpRecords)) {
       return false;
     }
   }
@@ -199,7 +199,7 @@ SlotResult TakeTableRow(const WalkContext& context, const ByteView& block, std::
   const std::uint8_t flag = *block.u8(row);
   const auto cc = block.u8(row + 2);
   if (!cc) return SlotResult::kNext;
-  if (storedInOrder && context.dumpMode && !context.salvaging && !context.deletedRows &&
+  if (storedInOrder && context.dumpRecords && !context.salvaging && !context.deletedRows &&
       !(flag & kFlagClusterMember)) {
     scratch.row.begin(context);
     if (!scratch.row.addStoredColumns(block, row + PieceHeaderBytes(flag), *cc,
@@ -216,7 +216,7 @@ SlotResult TakeTableRow(const WalkContext& context, const ByteView& block, std::
   scratch.row.begin(context);
   for (std::size_t i = 0; i < context.columns.size(); ++i) {
     const Trdsyscolumns& column = context.columns[i];
-    if (IsWalkedAsNull(column.typeNo, context.dumpMode)) {
+    if (IsWalkedAsNull(column.typeNo, context.dumpRecords)) {
       scratch.row.addNull();
       continue;
     }
@@ -292,13 +292,13 @@ SlotResult TakeChainedRow(const WalkContext& context, const ByteView& block,
   scratch.row.begin(context);
   for (const Trdsyscolumns& column : context.columns) {
     const std::int64_t stored = std::int64_t{column.segColNo} - 1;
-    if (IsWalkedAsNull(column.typeNo, context.dumpMode) || stored < 0 ||
+    if (IsWalkedAsNull(column.typeNo, context.dumpRecords) || stored < 0 ||
         stored >= static_cast<std::int64_t>(chained.columns.size())) {
       scratch.row.addNull();
       continue;
     }
     const auto& value = chained.columns[static_cast<std::size_t>(stored)];
-    if (value && context.dumpMode && value->size() > kLongestRecordValue) {
+    if (value && context.dumpRecords && value->size() > kLongestRecordValue) {
       // A joined value (a LONG) too long for a dump record's 2-byte length.
       LogLongDumpValue(context, place, slot, value->size());
       scratch.row.addNull();
@@ -356,7 +356,7 @@ SlotResult TakeOverflowedLeafRow(const WalkContext& context, const ByteView& blo
   scratch.row.begin(context);
   for (const Trdsyscolumns& column : context.columns) {
     const std::int64_t stored = std::int64_t{column.segColNo} - 1;
-    if (IsWalkedAsNull(column.typeNo, context.dumpMode) || stored < 0) {
+    if (IsWalkedAsNull(column.typeNo, context.dumpRecords) || stored < 0) {
       scratch.row.addNull();
       continue;
     }
@@ -402,7 +402,7 @@ SlotResult TakeLeafRow(const WalkContext& context, const ByteView& block, const 
   scratch.row.begin(context);
   for (const Trdsyscolumns& column : context.columns) {
     const std::int64_t stored = std::int64_t{column.segColNo} - 1;
-    if (IsWalkedAsNull(column.typeNo, context.dumpMode) || stored < 0 || stored >= storedColumns) {
+    if (IsWalkedAsNull(column.typeNo, context.dumpRecords) || stored < 0 || stored >= storedColumns) {
       scratch.row.addNull();
       continue;
     }
@@ -429,7 +429,7 @@ std::int32_t WalkTableBlockImage(const WalkContext& context, Bytes image, const 
   const ByteView block(image, place.order);
   if (block.u8(0) != block::kTypeData) return 0;
   // A dump must not carry rows of a block that may be torn; the grid may.
-  if (context.dumpMode && !context.salvaging && !place.checksumGood && !BlockChecksumOk(image)) {
+  if (context.dumpRecords && !context.salvaging && !place.checksumGood && !BlockChecksumOk(image)) {
     return 0;
   }
   const auto dataHeader = DataHeaderStart(block, place);

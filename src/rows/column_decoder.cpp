@@ -371,8 +371,8 @@ std::string DecodeColumnValue(std::int32_t typeNo, std::int32_t charsetId, Bytes
   return text;
 }
 
-bool IsWalkedAsNull(std::int32_t typeNo, bool dumpMode) {
-  return IsNeverDecodedType(typeNo) || (dumpMode && (typeNo == kTypeClob || typeNo == kTypeBlob));
+bool IsWalkedAsNull(std::int32_t typeNo, bool dumpRecords) {
+  return IsNeverDecodedType(typeNo) || (dumpRecords && (typeNo == kTypeClob || typeNo == kTypeBlob));
 }
 
 bool IsNeverDecodedType(std::int32_t typeNo) {

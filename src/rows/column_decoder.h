@@ -117,6 +117,6 @@ bool IsNeverDecodedType(std::int32_t typeNo);
 // Whether the row walkers give a column of type typeNo as NULL without reading
 // its value: the never-decoded types, and in dump mode the LOBs too (the
 // classic export file does not carry LOB data in its row records).
-bool IsWalkedAsNull(std::int32_t typeNo, bool dumpMode);
+bool IsWalkedAsNull(std::int32_t typeNo, bool dumpRecords);
 
 }  // namespace kestrel

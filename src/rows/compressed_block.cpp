@@ -256,7 +256,7 @@ bool DeliverRow(const WalkContext& context, CompressedScratch& scratch, std::int
   row.begin(context);
   for (const Trdsyscolumns& column : context.columns) {
     const std::int64_t stored = std::int64_t{column.segColNo} - 1;
-    if (IsWalkedAsNull(column.typeNo, context.dumpMode) || stored < 0 ||
+    if (IsWalkedAsNull(column.typeNo, context.dumpRecords) || stored < 0 ||
         stored >= static_cast<std::int64_t>(scratch.columns.size()) ||
         !scratch.columns[static_cast<std::size_t>(stored)]) {
       row.addNull();

@@ -29,7 +29,7 @@ std::size_t RecordColumnPositions(const ByteView& block, std::size_t start,
 
 void RowAssembler::begin(const WalkContext& context) {
   dropUndelivered();
-  dumpMode_ = context.dumpMode;
+  dumpRecords_ = context.dumpRecords;
   // A deleted row is checked like a salvaged one: a value that does not
   // decode means its bytes were written over.
   checkDecoding_ = context.salvaging || context.deletedRows;
@@ -37,7 +37,7 @@ void RowAssembler::begin(const WalkContext& context) {
   lobsOutOfRow_ = 0;
   lobsCut_ = 0;
   columns_ = 0;
-  if (dumpMode_) {
+  if (dumpRecords_) {
     ByteBuffer* buffer = context.sink ? context.sink->dumpRecordBuffer() : nullptr;
     out_ = buffer ? buffer : &record_;
     if (out_ == &record_) record_.clear();
@@ -122,7 +122,7 @@ bool RowAssembler::addStoredColumns(const ByteView& block, std::size_t position,
 }
 
 void RowAssembler::addNull() {
-  if (dumpMode_) {
+  if (dumpRecords_) {
     out_->append(kRecordNull);
   } else {
     row_[columns_].setNull();
@@ -131,7 +131,7 @@ void RowAssembler::addNull() {
 }
 
 void RowAssembler::addValue(const Trdsyscolumns& column, Bytes value, const DecodeContext& decode) {
-  if (dumpMode_) {
+  if (dumpRecords_) {
     std::uint8_t* const start = out_->room(2 + value.size());
     out_->used(static_cast<std::size_t>(PutRecordValue(start, value) - start));
     if (checkDecoding_) {
@@ -153,13 +153,13 @@ void RowAssembler::addValue(const Trdsyscolumns& column, Bytes value, const Deco
 
 void RowAssembler::deliver(const WalkContext& context, std::int32_t objectNo,
                            bool allowDictionary) {
-  if (dumpMode_) {
+  if (dumpRecords_) {
     building_ = false;
     out_->append(kRecordEnd);
     if (out_ == &record_ && context.sink) context.sink->appendDumpRecord(record_.bytes());
   } else if (!context.sink) {
     return;
-  } else if (allowDictionary && context.dictionaryMode && context.dictionary &&
+  } else if (allowDictionary && context.dictionaryRows && context.dictionary &&
              IsDictionaryObject(*context.dictionary, objectNo)) {
     context.sink->storeDictionaryRow(objectNo, row_);
   } else {

@@ -92,7 +92,7 @@ class RowAssembler {
   std::int64_t lobsCut() const { return lobsCut_; }
 
  private:
-  bool dumpMode_ = false;
+  bool dumpRecords_ = false;
   bool checkDecoding_ = false;
   std::int64_t undecodable_ = 0;
   std::int64_t lobsOutOfRow_ = 0;

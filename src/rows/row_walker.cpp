@@ -172,7 +172,7 @@ ReadAheadBlocks ReadBlocksAhead(const DatafileSet& files, std::span<const std::i
 std::int32_t ReadTableBlockRows(const WalkContext& context, std::int32_t objectNo,
                                 std::int32_t dataObjectNo, std::int64_t blockIndex,
                                 std::int32_t tableIndex) {
-  return ReadCheckedBlock(context, dataObjectNo, blockIndex, context.dumpMode,
+  return ReadCheckedBlock(context, dataObjectNo, blockIndex, context.dumpRecords,
                           [&](const WalkContext& c, const ReadOutcome& block) {
                             return WalkTableBlockImage(c, block.image, block.place, objectNo,
                                                        dataObjectNo, tableIndex);

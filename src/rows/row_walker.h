@@ -47,8 +47,8 @@ struct WalkContext {
   std::span<const Trdsyscolumns> columns;  // decoding order
   DecodeContext decode;
 
-  bool dumpMode = false;
-  bool dictionaryMode = false;
+  bool dumpRecords = false;
+  bool dictionaryRows = false;
   const Dictionary* dictionary = nullptr;  // which objects go to the dictionary store
 
   // Global indexes of blocks whose rows are passed over on request (each

@@ -15,7 +15,7 @@
 #include "log/event_log.h"
 #include "rows/decoded_row.h"
 #include "rows/read_report.h"
-#include "shell/settings.h"
+#include "common/settings.h"
 
 namespace kestrel {
 

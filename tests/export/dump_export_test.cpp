@@ -65,7 +65,7 @@ class DumpExportTest : public test_util::SampleExportTest {
     context.files = &ws_.files;
     context.columns = ws_.columns;
     context.decode = DecodeContext{ws_.files.order(), '.', &ws_.charsets};
-    context.dumpMode = true;
+    context.dumpRecords = true;
     context.sink = &sink;
     for (const std::int64_t block : ws_.blockList) {
       ReadTableBlockRows(context, TextToInt(form_.Edit3), TextToInt(form_.Edit4), block,

@@ -291,7 +291,7 @@ TEST_F(TableViewTest, BlockMapsPickBlocksByDataObject) {
   struct Case {
     const char* name;
     bool skipFree;
-    bool dictionaryMode;
+    bool dictionaryRows;
     std::string edit4;
     std::vector<std::string> ids;
   };
@@ -307,7 +307,7 @@ TEST_F(TableViewTest, BlockMapsPickBlocksByDataObject) {
     SCOPED_TRACE(c.name);
     form_.CheckBox4 = c.skipFree;
     open(ListMode::kBlockMap);
-    ws_.dictionaryMode = c.dictionaryMode;
+    ws_.dictionaryMode = c.dictionaryRows;
     ws_.columns = LoadColumnDefinitions(ws_.dictionary, kTableObj);
     PrepareGrid(ws_, form_);
     ws_.blockList.clear();

@@ -49,10 +49,10 @@ class WalkerChecks : public ::testing::Test {
   }
 
   // Reads blocks 2..8 as the table's list.
-  ReadReport read(bool dumpMode, bool salvage, Walk& walk) {
+  ReadReport read(bool dumpRecords, bool salvage, Walk& walk) {
     ReadReport report;
     walk.context.report = &report;
-    walk.context.dumpMode = dumpMode;
+    walk.context.dumpRecords = dumpRecords;
     walk.context.salvage = salvage;
     for (std::int64_t block = 2; block <= 8; ++block) {
       EXPECT_EQ(ReadTableBlockRows(walk.context, 1, kTable, block, 0), 0);
@@ -143,7 +143,7 @@ TEST(WalkerSalvage, DropsOnlyTheRowsThatAreNotWhole) {
     Walk walk(columns, &files);
     ReadReport report;
     walk.context.report = &report;
-    walk.context.dumpMode = true;
+    walk.context.dumpRecords = true;
     walk.context.salvage = salvage;
     ReadTableBlockRows(walk.context, 1, kTable, 2, 0);
     EXPECT_EQ(walk.sink.records.size(), salvage ? 1u : 0u);

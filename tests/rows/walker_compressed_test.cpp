@@ -167,7 +167,7 @@ TEST(WalkerCompressed, DumpRecordsMatchAPlainBlock) {
     std::vector<std::vector<std::vector<std::uint8_t>>> records;
     for (const std::int64_t block : {2, 3}) {
       Walk walk(columns, &files);
-      walk.context.dumpMode = true;
+      walk.context.dumpRecords = true;
       ReadTableBlockRows(walk.context, kObject, kObject, block, 0);
       records.push_back(walk.sink.records);
     }

@@ -135,7 +135,7 @@ TEST(WalkerDamage, ValuesAndRecordsLongerThanEightThousandBytes) {
   EXPECT_EQ(grid.sink.grid[0][1].size(), 10000u);
 
   Walk dump({Col(kVarchar, 1), Col(kRaw, 2)});
-  dump.context.dumpMode = true;
+  dump.context.dumpRecords = true;
   WalkTableBlockImage(dump.context, image, PlaceOf(design), 1, 1, 0);
   ASSERT_EQ(dump.sink.records.size(), 1u);
   EXPECT_EQ(dump.sink.records[0].size(), 2 + 9000 + 2 + 5000 + 2u);
@@ -239,8 +239,8 @@ TEST(WalkerDamage, RandomDamageNeverLeavesTheImage) {
           Walk walk(columns);
           ByteBuffer inPlace;
           if (sink == 3) walk.sink.recordBuffer = &inPlace;
-          walk.context.dumpMode = sink == 1 || sink == 3;
-          walk.context.dictionaryMode = sink == 2;
+          walk.context.dumpRecords = sink == 1 || sink == 3;
+          walk.context.dictionaryRows = sink == 2;
           walk.context.dictionary = &dictionary;
           walk.context.deletedRows = round % 4 == 3;
           walk.context.decode.order = PlaceOf(design).order;

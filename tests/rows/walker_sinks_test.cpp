@@ -53,8 +53,8 @@ class WalkerSinks : public ::testing::Test {
 
 TEST_F(WalkerSinks, DumpRecordsCarryTheStoredBytes) {
   Walk dump = walk();
-  dump.context.dumpMode = true;
-  dump.context.dictionaryMode = true;  // dump mode wins
+  dump.context.dumpRecords = true;
+  dump.context.dictionaryRows = true;  // dump mode wins
   ASSERT_EQ(ReadTableBlockRows(dump.context, kObjCol, kObject, 2, 0), 0);
   ASSERT_EQ(dump.sink.records.size(), 2u);
   EXPECT_TRUE(dump.sink.grid.empty() && dump.sink.dictionary.empty());
@@ -68,7 +68,7 @@ TEST_F(WalkerSinks, DumpRecordsCarryTheStoredBytes) {
 
   // Only a block whose checksum holds goes into a dump; the grid takes it anyway.
   Walk dumpBroken = walk();
-  dumpBroken.context.dumpMode = true;
+  dumpBroken.context.dumpRecords = true;
   ReadTableBlockRows(dumpBroken.context, 5000, kObject, 4, 0);
   EXPECT_EQ(dumpBroken.sink.delivered(), 0u);
   Walk gridBroken = walk();
@@ -81,7 +81,7 @@ TEST_F(WalkerSinks, DictionaryStoreOnlyForDictionaryObjectsInDictionaryMode) {
   dictionary.propsObject = 101;
   struct Case {
     const char* name;
-    bool dictionaryMode;
+    bool dictionaryRows;
     std::int32_t objectNo;
     bool iot;
     bool toDictionary;
@@ -95,7 +95,7 @@ TEST_F(WalkerSinks, DictionaryStoreOnlyForDictionaryObjectsInDictionaryMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Walk run = walk();
-    run.context.dictionaryMode = c.dictionaryMode;
+    run.context.dictionaryRows = c.dictionaryRows;
     run.context.dictionary = &dictionary;
     if (c.iot) {
       ReadIotBlockRows(run.context, c.objectNo, kObject, 3, 0);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "export/scramble.h"
-#include "shell/settings.h"
+#include "common/settings.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Settings from the environment, each over its documented default.
-#include "shell/settings.h"
+#include "common/settings.h"
 
 #include <cstdlib>
 
