@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot open %s\n", path.c_str());
     return 1;
   }
-  ws.columns = bench::MixedTableColumns();
+  ws.table.columns = bench::MixedTableColumns();
   ws.nlsCharacterSet = "AL32UTF8";
   ws.nlsNcharCharacterSet = "AL16UTF16";
   ws.charsetTable = {"873|AL32UTF8|", "2000|AL16UTF16|"};
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   const auto walk = [&](kestrel::RowSink& sink, bool dumpRecords) {
     kestrel::WalkContext context;
     context.files = &ws.files;
-    context.columns = ws.columns;
+    context.columns = ws.table.columns;
     context.decode.charsets = &ws.charsets;
     context.dumpRecords = dumpRecords;
     context.sink = &sink;
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     kestrel::DumpFile& file = *created.value();
-    kestrel::WriteDumpHead(file, "T", ws.columns, ws, ws.charsetTable, ws.log);
+    kestrel::WriteDumpHead(file, "T", ws.table.columns, ws, ws.charsetTable, ws.log);
     CountingDumpSink dumpSink(file);
     walk(dumpSink, true);
     kestrel::WriteDumpTrailer(file);

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   for (int c = 0; c < kColumns; ++c) {
     kestrel::Trdsyscolumns column;
     column.name = "COLUMN_" + std::to_string(c + 1);
-    ws.columns.push_back(column);
+    ws.table.columns.push_back(column);
   }
   kestrel::MainFormModel form;
   QTableView view;

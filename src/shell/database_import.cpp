@@ -20,7 +20,7 @@ void PrepareInsert(Workspace& ws, const MainFormModel& form) {
   DatabaseSession& query = *ws.session;
   query.close();
   query.clearSql();
-  query.addSqlLine(InsertStatement(form.Label8, ws.columns));
+  query.addSqlLine(InsertStatement(form.Label8, ws.table.columns));
 }
 
 namespace {
@@ -47,14 +47,14 @@ std::span<const Value> GridValues(const Workspace& ws, int r) {
 
 InsertResult InsertGridRow(Workspace& ws, const MainFormModel& form, int r,
                            std::string* conversionError) {
-  RowBatchInsert insert(*ws.session, ws.columns, GridInsertLog(ws, form));
+  RowBatchInsert insert(*ws.session, ws.table.columns, GridInsertLog(ws, form));
   return insert.insertOne(r, GridValues(ws, r), conversionError);
 }
 
 PageInsert::PageInsert(Workspace& ws, const MainFormModel& form)
     : ws_(ws),
       form_(form),
-      insert_(*ws.session, ws.columns, GridInsertLog(ws, form)) {}
+      insert_(*ws.session, ws.table.columns, GridInsertLog(ws, form)) {}
 
 bool PageInsert::add(int r, std::string* conversionError) {
   return insert_.add(r, GridValues(ws_, r), conversionError);

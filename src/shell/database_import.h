@@ -21,7 +21,7 @@ namespace kestrel {
 // otherwise ignored, so an existing table keeps its rows.
 void CreateTargetTable(Workspace& ws);
 
-// Puts the insert statement for Label8's table and ws.columns into the query.
+// Puts the insert statement for Label8's table and ws.table.columns into the query.
 void PrepareInsert(Workspace& ws, const MainFormModel& form);
 
 // Binds the values grid row r of StringGrid1 shows (as read, typed) and

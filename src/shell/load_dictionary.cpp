@@ -49,7 +49,7 @@ void LoadDictionary(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
     form.Edit3 = std::to_string(table.objectNo);
     form.Edit4 = std::to_string(table.dataObjectNo);
     form.Edit16 = std::to_string(table.tableIndex);
-    ws.columns = table.columns;
+    ws.table.columns = table.columns;
     if (table.objectNo == kObjUser) PrepareGrid(ws, form);
   };
   events.progress = [&ui](int percent) { ui.progress(percent); };

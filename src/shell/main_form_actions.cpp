@@ -94,7 +94,7 @@ void BitBtn1Click(Workspace& ws, MainFormModel& form, Interaction& ui) {
   form.StringGrid1.Clear();
   form.StringGrid1.SetColCount(1);
   form.StringGrid1.SetRowCount(2);
-  ws.columns.clear();
+  ws.table.columns.clear();
 }
 
 void Button10Click(Workspace& ws, MainFormModel& form, Interaction& ui) {
@@ -135,7 +135,7 @@ void TreeView1MouseDown(MainFormModel& form, bool rightButton) {
 }
 
 void CloseMainForm(Workspace& ws) {
-  ws.columns.clear();
+  ws.table.columns.clear();
   ws.files.dataFiles.clear();
 }
 

@@ -13,15 +13,10 @@ OpenRequest OpenRequestFromForm(const MainFormModel& form) {
 OpenStage OpenAndMapDatafiles(Workspace& ws, const OpenRequest& request, Interaction& ui) {
   // Nothing of the table read last may steer this run's reads: an IOT's
   // index-block mode would make the dictionary tables' blocks unfindable.
-  ws.iotMode = false;
-  ws.iotOverflowDataObjectNo = 0;
-  ws.partitioned = false;
-  ws.tableSegments.clear();
+  ws.table = TableToRead();
   ws.partitionName.clear();
   ws.blockList.clear();
   ws.nextBlockIndex = 0;
-  ws.segHeaderFile = 0;
-  ws.segHeaderBlock = 0;
   OpenEvents events;
   events.refused = [&ws, &ui](const OpenResult& refusal) {
     const std::string text = RefusalText(refusal, ws.text(Msg::kFileOpenError));

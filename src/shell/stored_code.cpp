@@ -104,15 +104,12 @@ void N1Click(Workspace& ws, MainFormModel& form, Interaction& ui) {
   form.Edit4 = std::to_string(source->dataObjNo);
   form.Edit16 =
       source->clusterTableNo == kMissingNumber ? "0" : std::to_string(source->clusterTableNo);
-  ws.segHeaderFile = source->headerFile;
-  ws.segHeaderBlock = source->headerBlock;
+  ws.table = TableToRead();
+  ws.table.headerFile = source->headerFile;
+  ws.table.headerBlock = source->headerBlock;
   // The data command keeps the columns it has while an export runs; these are
   // the source table's in either case.
-  ws.columns = std::move(columns);
-  ws.iotMode = false;
-  ws.iotOverflowDataObjectNo = 0;
-  ws.partitioned = false;
-  ws.tableSegments.clear();
+  ws.table.columns = std::move(columns);
   ws.partitionName.clear();
 
   {

@@ -15,7 +15,7 @@ namespace kestrel {
 inline constexpr std::string_view kScriptRequest = "frombutton3";
 
 // "5 export table script". With tableScript equal to kScriptRequest it puts the
-// script form of Label8's table and ws.columns into tableScript and asks
+// script form of Label8's table and ws.table.columns into tableScript and asks
 // nothing; otherwise it asks for a file and writes the file form there
 // (a cancel writes nothing; a write error is shown with the file's name).
 // Names or types it had to change are logged.

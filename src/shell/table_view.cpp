@@ -97,18 +97,11 @@ class WorkspaceBatchSink : public RowBatchSink {
 // The table the workspace is reading, as the engine takes it.
 TableToRead TableBeingRead(const Workspace& ws, std::int32_t objectNo, std::int32_t dataObjectNo,
                            std::int32_t tableIndex) {
-  TableToRead table;
+  TableToRead table = ws.table;
   table.name = ws.readReport.table;
   table.objectNo = objectNo;
   table.dataObjectNo = dataObjectNo;
   table.tableIndex = tableIndex;
-  table.headerFile = ws.segHeaderFile;
-  table.headerBlock = ws.segHeaderBlock;
-  table.indexOrganized = ws.iotMode;
-  table.overflowDataObjectNo = ws.iotOverflowDataObjectNo;
-  table.columns = ws.columns;
-  table.partitioned = ws.partitioned;
-  table.segments = ws.tableSegments;
   // Its LOB segments (a partition read alone: only its own LOB fragments).
   table.lobs = TableLobsOf(ws.dictionary, objectNo);
   std::erase_if(table.lobs, [&table](const TableLob& lob) {
@@ -261,7 +254,7 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
   selection.skipFreeBlocks = form.CheckBox4;
   selection.systemFileOnly = ws.dictionaryMode;
   if (!ListTableBlocks(ws.files, table, selection, ws.log, ws.readReport, ws.blockList)) return 1;
-  ws.tableSegments = table.segments;  // with where each starts in the list
+  ws.table.segments = table.segments;  // with where each starts in the list
 
   const auto length = static_cast<std::int64_t>(ws.blockList.size());
   ws.readReport.blocksListed = length + ws.readReport.missing;
@@ -308,10 +301,10 @@ RowReadSettings ReadSettingsFromForm(const Workspace& ws, const MainFormModel& f
 void PrepareGrid(Workspace& ws, MainFormModel& form) {
   StringGrid& grid = ws.grid2Mode ? form.StringGrid2 : form.StringGrid1;
   grid.Clear();
-  grid.SetColCount(static_cast<int>(ws.columns.size()) + 1);
+  grid.SetColCount(static_cast<int>(ws.table.columns.size()) + 1);
   grid.SetRowCount(2);  // before the header, which a grid without rows would drop
-  for (std::size_t k = 0; k < ws.columns.size(); ++k) {
-    grid.SetCell(static_cast<int>(k) + 1, 0, ws.columns[k].name);
+  for (std::size_t k = 0; k < ws.table.columns.size(); ++k) {
+    grid.SetCell(static_cast<int>(k) + 1, 0, ws.table.columns[k].name);
   }
   ws.gridRowNumber = 1;
   if (!ws.grid2Mode) ws.gridValues.clear();
@@ -332,7 +325,7 @@ void AddGridRow(Workspace& ws, MainFormModel& form, const DecodedRow& row) {
   grid.SetCell(0, rowNo, std::to_string(rowNo));
   const char decimalSeparator = LocaleDecimalPoint();
   std::string text;
-  for (std::size_t k = 0; k < ws.columns.size() && k < row.size(); ++k) {
+  for (std::size_t k = 0; k < ws.table.columns.size() && k < row.size(); ++k) {
     text.clear();
     AppendValueText(text, row[k], decimalSeparator);
     grid.SetCell(static_cast<int>(k) + 1, rowNo, text);
@@ -381,17 +374,10 @@ void TreeView1Change(Workspace& ws, MainFormModel& form, Interaction& ui, NodeId
     form.Edit3 = std::to_string(objNo);
     form.Edit4 = std::to_string(table->dataObjectNo);
     form.Edit16 = std::to_string(table->tableIndex);
-    ws.segHeaderFile = table->headerFile;
-    ws.segHeaderBlock = table->headerBlock;
-    ws.iotMode = table->indexOrganized;
-    ws.iotOverflowDataObjectNo = table->overflowDataObjectNo;
-    ws.partitioned = table->partitioned;
-    ws.tableSegments = table->segments;
+    ws.table = *table;
   } else {
-    ws.iotMode = form.Edit4 == "-10";
-    ws.iotOverflowDataObjectNo = 0;
-    ws.partitioned = false;
-    ws.tableSegments.clear();
+    ws.table = TableToRead();
+    ws.table.indexOrganized = form.Edit4 == "-10";
   }
   Button2Click(ws, form, ui);
   // A guessed table: the status line says what each column was taken for,
@@ -414,7 +400,7 @@ void Button2Click(Workspace& ws, MainFormModel& form, Interaction& ui) {
   // while viewState is 100 (which focus on "6 export data" sets too) decoded
   // the next table with the previous one's columns. A running export reads
   // the table it started from, whose columns these are.
-  ws.columns = LoadColumnDefinitions(ws.dictionary, objectNo);
+  ws.table.columns = LoadColumnDefinitions(ws.dictionary, objectNo);
   PrepareGrid(ws, form);
   if (form.CheckBox2) {
     const std::optional<std::int64_t> chosen = ParseWhole(form.edit5);

@@ -54,21 +54,16 @@ struct Workspace : LoadedDatabase {
   // Threads that read a table whose rows fill no page (a dump, the
   // dictionary, the hidden grid); rows are handed over in table order.
   int readJobs = 1;
-  // The column definitions of the object being read.
-  std::vector<Trdsyscolumns> columns;
+  // The table being read: where its segment header is, its columns, its
+  // partitions' segments (with where each starts in blockList once listed),
+  // how its blocks are laid out. Its numbers are the hidden panel's boxes,
+  // taken when the data command runs.
+  TableToRead table;
 
   // Reading state.
   bool dictionaryMode = true;
-  std::int32_t segHeaderFile = 0;
-  std::int32_t segHeaderBlock = 0;
   std::int32_t viewState = kViewIdle;
   std::int32_t fetchKind = 0;               // 1 once the data command ran outside an export
-  bool iotMode = false;                     // the table being read is index-organized
-  std::int32_t iotOverflowDataObjectNo = 0;  // ... with this overflow segment (0: none)
-  // The table being read is partitioned: its segments (all, or the one
-  // partition chosen), with where each starts in blockList once listed.
-  bool partitioned = false;
-  std::vector<TableSegment> tableSegments;
   std::string partitionName;  // the partition read alone ("P1", "Q1.S2"); empty: all
   std::vector<std::int64_t> blockList;      // global block indexes of the table being read
   ReadReport readReport;                    // the completeness report of the read going on

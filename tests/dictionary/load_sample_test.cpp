@@ -144,12 +144,12 @@ TEST_F(LoadSampleTest, ASecondRunAfterAnIndexOrganizedTableLoadsTheDictionaryAga
     const NodeId tables = child(hr, "TABLE");
     TreeView1Click(ws_.dictionary, tree, tables, false);
     TreeView1Change(ws_, form_, ui_, child(tables, "COUNTRIES_IOT"));
-    ASSERT_TRUE(ws_.iotMode);
+    ASSERT_TRUE(ws_.table.indexOrganized);
     ASSERT_FALSE(ws_.blockList.empty());
 
     LoadDictionary(ws_, form_, ui_);
     EXPECT_TRUE(ui_.messages.empty()) << ui_.messages.front();
-    EXPECT_FALSE(ws_.iotMode);
+    EXPECT_FALSE(ws_.table.indexOrganized);
     EXPECT_EQ(ws_.dictionary.sysUsers.size(), 4u);
     EXPECT_EQ(tree.Node(tree.Root()).children.size(), 4u);
   }

@@ -71,7 +71,7 @@ TEST(InsertGridRow, ExactNumbersAndBadValueCellsIntoSqlite) {
   ASSERT_TRUE(ws.session->connect().ok());
   ws.session->addSqlLine("CREATE TABLE \"T\" (\"ID\" NUMBER, \"B\" NUMBER, \"N\" NUMBER)");
   ASSERT_TRUE(ws.session->execute().ok());
-  ws.columns = {Column("ID", 2), Column("B", 100), Column("N", 2)};
+  ws.table.columns = {Column("ID", 2), Column("B", 100), Column("N", 2)};
   MainFormModel form;
   form.Label8 = "T";
   const std::vector<std::vector<std::string>> cells = {
@@ -91,7 +91,7 @@ TEST(InsertGridRow, ExactNumbersAndBadValueCellsIntoSqlite) {
       form.StringGrid1.SetCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, cells[r][c]);
     }
   }
-  ws.gridValues = PageValues(cells, ws.columns);
+  ws.gridValues = PageValues(cells, ws.table.columns);
   PrepareInsert(ws, form);
   for (int r = 1; r <= static_cast<int>(cells.size()); ++r) {
     EXPECT_EQ(InsertGridRow(ws, form, r, nullptr), InsertResult::kInserted) << r;
@@ -146,7 +146,7 @@ TEST(PageInsert, RefusedRowCostsOnlyItself) {
   ASSERT_TRUE(ws.session->connect().ok());
   ws.session->addSqlLine("CREATE TABLE \"T\" (\"ID\" NUMBER CHECK (\"ID\" <> 3), \"B\" NUMBER)");
   ASSERT_TRUE(ws.session->execute().ok());
-  ws.columns = {Column("ID", 2), Column("B", 100)};
+  ws.table.columns = {Column("ID", 2), Column("B", 100)};
   MainFormModel form;
   form.Label8 = "T";
   form.logdetail = true;
@@ -155,7 +155,7 @@ TEST(PageInsert, RefusedRowCostsOnlyItself) {
       {"1", "1.5"}, {"2", "<bad value: x>"}, {"3", "0"}, {"4", "<bad value: y>"},
       {"5", "2"},   {"6", "3"},              {"7", "5"}, {"8", "4"},
   };
-  ws.gridValues = PageValues(cells, ws.columns);
+  ws.gridValues = PageValues(cells, ws.table.columns);
   form.StringGrid1.SetColCount(3);
   form.StringGrid1.SetRowCount(10);
   for (int r = 1; r <= 8; ++r) {

@@ -63,7 +63,7 @@ class DumpExportTest : public test_util::SampleExportTest {
     RecordSink sink;
     WalkContext context;
     context.files = &ws_.files;
-    context.columns = ws_.columns;
+    context.columns = ws_.table.columns;
     context.decode = DecodeContext{ws_.files.order(), '.', &ws_.charsets};
     context.dumpRecords = true;
     context.sink = &sink;
@@ -77,9 +77,9 @@ class DumpExportTest : public test_util::SampleExportTest {
   // The dump agrees with the walker, the grid and the column list.
   void expectConsistent(const ParsedDump& dump) {
     EXPECT_EQ(dump.records, walkRecords());
-    EXPECT_EQ(dump.columns.size(), ws_.columns.size());
+    EXPECT_EQ(dump.columns.size(), ws_.table.columns.size());
     for (const auto& row : dump.rows) {
-      ASSERT_EQ(row.size(), ws_.columns.size());
+      ASSERT_EQ(row.size(), ws_.table.columns.size());
       EXPECT_EQ(dump_test::EncodeRecord(row), dump.records[&row - dump.rows.data()]);
     }
   }
@@ -129,7 +129,7 @@ TEST_F(DumpExportTest, AllTypesHasDescriptorsLobListAndNullLobs) {
   EXPECT_EQ(nvarchar.type, 1);
   EXPECT_EQ(nvarchar.charsetId, 2000);
   EXPECT_EQ(nvarchar.charsetForm, 2);
-  EXPECT_EQ(nvarchar.length, ws_.columns[4].length);
+  EXPECT_EQ(nvarchar.length, ws_.table.columns[4].length);
   EXPECT_EQ(dump.columns[16].type, 112);  // L_CLOB
   EXPECT_EQ(dump.columns[16].length, 20);
   EXPECT_TRUE(dump.columns[16].charsetId);

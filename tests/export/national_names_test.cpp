@@ -97,7 +97,7 @@ TEST_P(NationalNamesTest, TreeGridAndScriptShowTheNames) {
     EXPECT_EQ(grid.Cell(1, row), kRows[row - 1][0]);
     EXPECT_EQ(grid.Cell(2, row), kRows[row - 1][1]);
   }
-  const std::string script = TableScript(form_.Label8, ws_.columns, ScriptForm::kScript);
+  const std::string script = TableScript(form_.Label8, ws_.table.columns, ScriptForm::kScript);
   EXPECT_NE(script.find(kTable), std::string::npos) << script;
   EXPECT_NE(script.find(kNameColumn), std::string::npos) << script;
 }

@@ -233,7 +233,7 @@ class Button5Test : public ::testing::Test {
  protected:
   Button5Test() : ws_(EventLog(dir_.file("log")), Settings{}) {
     form_.Label8 = "emp";
-    ws_.columns = {Column("empno", 2, 22, 4, 0), Column("ename", 1, 10)};
+    ws_.table.columns = {Column("empno", 2, 22, 4, 0), Column("ename", 1, 10)};
   }
   TempDir dir_;
   Workspace ws_;

@@ -112,8 +112,8 @@ class TableViewTest : public ::testing::Test {
     form_.Edit3 = std::to_string(kTableObj);
     form_.Edit4 = std::to_string(dataObj);
     form_.Edit16 = "0";
-    ws_.segHeaderFile = kUserFileNo;
-    ws_.segHeaderBlock = static_cast<std::int32_t>(segment_.headerBlock);
+    ws_.table.headerFile = kUserFileNo;
+    ws_.table.headerBlock = static_cast<std::int32_t>(segment_.headerBlock);
   }
 
   // IDs in column 1 of the visible grid, rows 1..RowCount-2.
@@ -308,7 +308,7 @@ TEST_F(TableViewTest, BlockMapsPickBlocksByDataObject) {
     form_.CheckBox4 = c.skipFree;
     open(ListMode::kBlockMap);
     ws_.dictionaryMode = c.dictionaryRows;
-    ws_.columns = LoadColumnDefinitions(ws_.dictionary, kTableObj);
+    ws_.table.columns = LoadColumnDefinitions(ws_.dictionary, kTableObj);
     PrepareGrid(ws_, form_);
     ws_.blockList.clear();
     EXPECT_EQ(LoadTableData(ws_, form_, ui_, kTableObj, TextToInt(c.edit4), 0), 0);
@@ -392,7 +392,7 @@ TEST_F(TableViewTest, UnreadableExtentMapIsAFailedRead) {
   shape.rowsPerBlock.assign(2, 4);
   build(shape);
   open(ListMode::kSegmentHeader);
-  ws_.segHeaderFile = 9;  // no such file open
+  ws_.table.headerFile = 9;  // no such file open
   Button2Click(ws_, form_, ui_);
   EXPECT_EQ(ui_.messages, std::vector<std::string>{"get table ID70011data error"});
   EXPECT_EQ(form_.StringGrid1.RowCount(), 2);
@@ -456,14 +456,14 @@ TEST_F(TableViewTest, SelectingATableNodeStartsTheView) {
   EXPECT_EQ(form_.Edit3, "");
 
   form_.Button2Enabled = true;
-  ws_.segHeaderBlock = 0;
+  ws_.table.headerBlock = 0;
   TreeView1Change(ws_, form_, ui_, table);
   EXPECT_FALSE(form_.CheckBox3);
   EXPECT_EQ(form_.Label8, "EMP");
   EXPECT_EQ(form_.Edit3, "70001");
   EXPECT_EQ(form_.Edit4, "70011");
   EXPECT_EQ(form_.Edit16, "0");
-  EXPECT_FALSE(ws_.iotMode);
+  EXPECT_FALSE(ws_.table.indexOrganized);
   EXPECT_EQ(gridIds(form_.StringGrid1), Ids(0, 6));
   EXPECT_TRUE(ui_.messages.empty());
 }

@@ -103,7 +103,7 @@ TEST_F(WindowLanguageTest, ARefusedInsertIsLoggedInIt) {
   Trdsyscolumns id;
   id.name = "ID";
   id.typeNo = 2;
-  ws_.columns = {id};
+  ws_.table.columns = {id};
   form_.Label8 = "T";
   form_.StringGrid1.SetColCount(2);
   form_.StringGrid1.SetRowCount(4);
