@@ -73,8 +73,8 @@ double WalkAndDecode(const std::string& dir, std::uint64_t& rows) {
   request.systemPath = dir + "/system01.dbf";
   request.userPaths = {dir + "/bench01.dbf"};
   std::vector<kestrel::ReadReport> reports;
-  if (kestrel::OpenDatabaseFiles(db, request, log, {}) != kestrel::OpenStage::kComplete ||
-      kestrel::LoadDictionaryTables(db, {}, log, {}, reports)) {
+  if (!kestrel::OpenDatabaseFiles(db, request, log, {}).ok() ||
+      !kestrel::LoadDictionaryTables(db, {}, log, {}, reports).ok()) {
     std::fprintf(stderr, "the bench database does not open\n");
     std::exit(1);
   }

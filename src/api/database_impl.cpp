@@ -99,11 +99,9 @@ class DatabaseImpl : public Database {
       note(text);
     };
     events.bitmapFailed = [&] { note("a space bitmap block of a datafile cannot be read"); };
-    const OpenStage stage = OpenDatabaseFiles(db_, request, log_, events);
-    if (stage != OpenStage::kComplete || !refusal.empty()) {
-      return Status(StatusCode::kOpenFailed,
-                    refusal.empty() ? "the datafiles could not be opened" : refusal);
-    }
+    const Status opened = OpenDatabaseFiles(db_, request, log_, events);
+    if (!opened.ok()) return Status(opened.code(), refusal);
+    if (!refusal.empty()) return Status(StatusCode::kOpenFailed, refusal);
     if (db_.withoutSystemFile) {
       LoadGuessedDictionary(db_, log_);
       return Status::Ok();
@@ -111,13 +109,7 @@ class DatabaseImpl : public Database {
     DictionaryLoadSettings settings;
     settings.skipFreeBlocks = options.skipFreeBlocks;
     std::vector<ReadReport> reports;
-    if (const auto failure =
-            LoadDictionaryTables(db_, settings, log_, DictionaryLoadEvents(), reports)) {
-      return Status(StatusCode::kDamaged, "the dictionary table of data object " +
-                                              std::to_string(failure->dataObjectNo) +
-                                              " cannot be found in the SYSTEM datafile");
-    }
-    return Status::Ok();
+    return LoadDictionaryTables(db_, settings, log_, DictionaryLoadEvents(), reports);
   }
 
   std::vector<std::string> Users() const override {

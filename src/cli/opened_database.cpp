@@ -75,8 +75,7 @@ bool OpenDatafilesFromArgs(const Args& args, OpenedDatabase& opened) {
     refused = true;
   };
   events.progress = [&progress](int percent) { progress.show(percent); };
-  return OpenDatabaseFiles(opened.db, request, opened.log, events) == OpenStage::kComplete &&
-         !refused;
+  return OpenDatabaseFiles(opened.db, request, opened.log, events).ok() && !refused;
 }
 
 bool LoadDictionaryOf(OpenedDatabase& opened) {
@@ -92,13 +91,15 @@ bool LoadDictionaryOf(OpenedDatabase& opened) {
   settings.skipFreeBlocks = opened.skipFreeBlocks;
   DictionaryLoadEvents events;
   events.progress = [&progress](int percent) { progress.show(percent); };
-  const std::optional<DictionaryLoadFailure> failure =
+  std::optional<DictionaryLoadFailure> failure;
+  events.missingTable = [&failure](const DictionaryLoadFailure& missing) { failure = missing; };
+  const Status loaded =
       LoadDictionaryTables(opened.db, settings, opened.log, events, opened.reports);
   progress.endLine();
   for (const ReadReport& report : opened.reports) {
     if (report.lostBlocks() > 0) PrintError("warning: dictionary " + report.summary());
   }
-  if (failure) {
+  if (!loaded.ok()) {
     PrintMessage(progress, opened.text(Msg::kGetTableId) + std::to_string(failure->dataObjectNo) +
                                opened.text(Msg::kDataError));
     return false;

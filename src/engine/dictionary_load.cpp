@@ -187,16 +187,27 @@ std::uint8_t TablespaceIsAssm(const Dictionary& dictionary, std::int32_t fileNo)
   return 1;
 }
 
-std::optional<DictionaryLoadFailure> LoadDictionaryTables(LoadedDatabase& db,
-                                                          const DictionaryLoadSettings& settings,
-                                                          const EventLog& log,
-                                                          const DictionaryLoadEvents& events,
-                                                          std::vector<ReadReport>& reports) {
+namespace {
+
+// The dictionary could not be read whole: the face hears which table, and
+// the Status says it in the library's words.
+Status Missing(const DictionaryLoadEvents& events, const DictionaryLoadFailure& failure) {
+  if (events.missingTable) events.missingTable(failure);
+  return Status(StatusCode::kNotFound, "the dictionary table of data object " +
+                                           std::to_string(failure.dataObjectNo) +
+                                           " cannot be found or its blocks listed");
+}
+
+}  // namespace
+
+Status LoadDictionaryTables(LoadedDatabase& db, const DictionaryLoadSettings& settings,
+                            const EventLog& log, const DictionaryLoadEvents& events,
+                            std::vector<ReadReport>& reports) {
   if (db.fromSegmentHeaders && !db.bootstrapSegmentHeader) {
     // Without the bootstrap cluster's segment header the first dictionary
     // table (COL$, data object 2) cannot be read.
     log.write("no segment header with data object 2 in the SYSTEM datafile");
-    return DictionaryLoadFailure{2};
+    return Missing(events, DictionaryLoadFailure{2});
   }
   log.write("opened " + std::to_string(db.files.dataFiles.size()) + " datafiles, block size " +
             std::to_string(db.files.blockSize) +
@@ -209,7 +220,7 @@ std::optional<DictionaryLoadFailure> LoadDictionaryTables(LoadedDatabase& db,
   db.nlsRdbmsVersion.clear();
   for (const DictionaryTable& table : kDictionaryTables) {
     if (auto failure = ReadDictionaryTable(db, table, settings, log, events, reports)) {
-      return failure;
+      return Missing(events, *failure);
     }
   }
 
@@ -266,7 +277,7 @@ std::optional<DictionaryLoadFailure> LoadDictionaryTables(LoadedDatabase& db,
     db.dictionary.propsObject = object.objNo;
     const DictionaryTable props{object.objNo, object.dataObjNo, 0, false, nullptr};
     if (auto failure = ReadDictionaryTable(db, props, settings, log, events, reports)) {
-      return failure;
+      return Missing(events, *failure);
     }
     break;
   }
@@ -288,7 +299,7 @@ std::optional<DictionaryLoadFailure> LoadDictionaryTables(LoadedDatabase& db,
   // Table blocks in the user datafiles that no dictionary row names (their
   // rows lost with damaged dictionary blocks) become guessed tables.
   AddGuessedGroups(db, log);
-  return std::nullopt;
+  return Status::Ok();
 }
 
 }  // namespace kestrel

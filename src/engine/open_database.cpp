@@ -33,10 +33,13 @@ std::string RefusalText(const OpenResult& refusal, std::string_view fileOpenErro
   return std::string(message) + FileProblemText(refusal);
 }
 
-OpenStage OpenDatabaseFiles(LoadedDatabase& db, const OpenRequest& request, const EventLog& log,
-                            const OpenEvents& events) {
+Status OpenDatabaseFiles(LoadedDatabase& db, const OpenRequest& request, const EventLog& log,
+                         const OpenEvents& events) {
   const auto refuse = [&](const OpenResult& result) {
     if (events.refused) events.refused(result);
+    return Status(result.outcome == OpenOutcome::kBadBlockSize ? StatusCode::kBadBlockSize
+                                                               : StatusCode::kOpenFailed,
+                  FileProblemText(result));
   };
   db.fromSegmentHeaders = request.fromSegmentHeaders && !request.withoutSystemFile;
   db.withoutSystemFile = request.withoutSystemFile;
@@ -54,9 +57,9 @@ OpenStage OpenDatabaseFiles(LoadedDatabase& db, const OpenRequest& request, cons
   const OpenResult system = OpenSystemFile(db.files, firstPath);
   LogNotes(log, system.warnings);
   if (system.outcome != OpenOutcome::kOk) {
-    refuse(system);
-    return OpenStage::kNothingOpened;
+    return refuse(system);
   }
+  if (events.blockSizeKnown) events.blockSizeKnown();
 
   const ScanEvents scanEvents{events.progress, events.bitmapFailed};
   const ScanOptions scan{request.skipFreeBlocks};
@@ -65,8 +68,7 @@ OpenStage OpenDatabaseFiles(LoadedDatabase& db, const OpenRequest& request, cons
   const OpenResult users = OpenUserFiles(db.files, userPaths);
   LogNotes(log, users.warnings);
   if (users.outcome != OpenOutcome::kOk) {
-    refuse(users);
-    return OpenStage::kBlockSizeKnown;
+    return refuse(users);
   }
   if (!db.fromSegmentHeaders) {
     for (std::size_t i = 1; i < db.files.dataFiles.size(); ++i) {
@@ -77,14 +79,13 @@ OpenStage OpenDatabaseFiles(LoadedDatabase& db, const OpenRequest& request, cons
   }
   const OpenResult numbers = RefuseSharedFileNumbers(db.files);
   if (numbers.outcome != OpenOutcome::kOk) {
-    refuse(numbers);
-    return OpenStage::kBlockSizeKnown;
+    return refuse(numbers);
   }
   if (db.fromSegmentHeaders) db.bootstrapSegmentHeader = FindBootstrapSegmentHeader(db.files);
   if (db.withoutSystemFile) {
     for (Trddatafile& file : db.files.dataFiles) JudgeSpaceManagement(file);
   }
-  return OpenStage::kComplete;
+  return Status::Ok();
 }
 
 }  // namespace kestrel

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/progress.h"
+#include "common/status.h"
 #include "datafile/datafile_set.h"
 #include "engine/database.h"
 #include "log/event_log.h"
@@ -27,13 +28,6 @@ struct OpenRequest {
   bool withoutSystemFile = false;
 };
 
-// How far the opening got.
-enum class OpenStage {
-  kNothingOpened,   // the SYSTEM datafile could not be opened or its block size is unknown
-  kBlockSizeKnown,  // the SYSTEM datafile is open, a user datafile was refused
-  kComplete,
-};
-
 struct OpenEvents {
   // A refused file: which, and why (outcome kOpenFailed or kBadBlockSize).
   // Nothing of it is logged here: the face makes its message (RefusalText),
@@ -42,6 +36,9 @@ struct OpenEvents {
   ProgressCallback progress;  // of each file's scan or probe
   // A space bitmap block could not be applied.
   std::function<void()> bitmapFailed;
+  // The SYSTEM datafile (without one, the first user datafile) is open and
+  // gives the block size and byte order; the user datafiles come next.
+  std::function<void()> blockSizeKnown;
 };
 
 // The program's message for a refused file: "get pagesize error" for a
@@ -54,8 +51,10 @@ std::string RefusalText(const OpenResult& refusal, std::string_view fileOpenErro
 // set, and each file's space management is judged from its own blocks;
 // warnings and notes of the datafile layer go to log. Two files with one
 // file number are refused: addresses naming it could mean either. A refusal
-// ends the opening after events.refused.
-OpenStage OpenDatabaseFiles(LoadedDatabase& db, const OpenRequest& request, const EventLog& log,
+// ends the opening after events.refused, and comes back as the Status
+// (kOpenFailed, or kBadBlockSize for a SYSTEM datafile whose block size is
+// unknown) with "<path>: <reason>".
+Status OpenDatabaseFiles(LoadedDatabase& db, const OpenRequest& request, const EventLog& log,
                             const OpenEvents& events);
 
 }  // namespace kestrel

@@ -64,11 +64,14 @@ EventLog::EventLog(std::string folder)
 EventLog::EventLog(std::shared_ptr<Logger> logger)
     : open_(std::make_shared<OpenFile>()), logger_(std::move(logger)) {}
 
-bool EventLog::WriteLog(const std::string& text, const LocalDateTime& when) const {
+Status EventLog::WriteLog(const std::string& text, const LocalDateTime& when) const {
+  const auto unwritten = [](const std::string& why) {
+    return Status(StatusCode::kWriteFailed, "event log: " + why);
+  };
   try {
     if (logger_) {
       logger_->log(text);
-      return false;
+      return Status::Ok();
     }
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", when.year, when.month,
@@ -82,22 +85,26 @@ bool EventLog::WriteLog(const std::string& text, const LocalDateTime& when) cons
     const bool buffered = open_->batches > 0 && open_->file && open_->path == path &&
                           open_->flushedStamp == stamp;
     if (buffered) {
-      return std::fwrite(entry.data(), 1, entry.size(), open_->file) != entry.size();
+      if (std::fwrite(entry.data(), 1, entry.size(), open_->file) != entry.size()) {
+        return unwritten("cannot write " + path);
+      }
+      return Status::Ok();
     }
     if (!open_->current(path)) {
       open_->close();
       std::error_code error;
       std::filesystem::create_directories(folder_, error);
-      if (error) return true;
+      if (error) return unwritten("cannot make " + folder_ + ": " + error.message());
       open_->file = std::fopen(path.c_str(), "ab");
-      if (!open_->file) return true;
+      if (!open_->file) return unwritten("cannot open " + path);
       open_->path = path;
     }
     const bool written = std::fwrite(entry.data(), 1, entry.size(), open_->file) == entry.size();
     open_->flushedStamp = stamp;
-    return std::fflush(open_->file) != 0 || !written;
-  } catch (...) {
-    return true;
+    if (std::fflush(open_->file) != 0 || !written) return unwritten("cannot write " + path);
+    return Status::Ok();
+  } catch (const std::exception& e) {
+    return unwritten(e.what());
   }
 }
 

@@ -1,12 +1,13 @@
 // The event log: a write-only diagnostic trail, one text file per calendar
 // month, or the Logger a library caller gives instead. Logging never disturbs
-// the caller: every failure is swallowed.
+// the caller: write() drops a failure, WriteLog() returns it.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include <kestrel/logger.h>
+#include "kestrel/logger.h"
+#include "kestrel/status.h"
 
 namespace kestrel {
 
@@ -35,9 +36,9 @@ class EventLog {
   // Appends "yyyy-mm-dd hh:mm:ss" CR "信息:" text CR LF to the file of when's
   // month and flushes it. The file stays open for the next entry (copies of
   // the log share it, and threads may write at once); it is opened again when
-  // the month changes or the file was removed meanwhile. Returns false when
-  // the entry was written, true when anything failed.
-  bool WriteLog(const std::string& text, const LocalDateTime& when) const;
+  // the month changes or the file was removed meanwhile. A failure is
+  // returned, never thrown.
+  Status WriteLog(const std::string& text, const LocalDateTime& when) const;
 
   // WriteLog stamped with the current local time; the result is dropped.
   void write(const std::string& text) const { (void)WriteLog(text, LocalDateTime::Now()); }

@@ -53,13 +53,13 @@ void LoadDictionary(Workspace& ws, MainFormModel& form, Interaction& frontEnd) {
     if (table.objectNo == kObjUser) PrepareGrid(ws, form);
   };
   events.progress = [&ui](int percent) { ui.progress(percent); };
-  const std::optional<DictionaryLoadFailure> failure =
-      ws.withoutSystemFile ? std::nullopt
-                           : LoadDictionaryTables(ws, SettingsFromForm(ws, form), ws.log, events,
-                                                  ws.finishedReports);
-  if (failure) {
-    ui.showMessage(ws.text(Msg::kGetTableId) + std::to_string(failure->dataObjectNo) +
+  events.missingTable = [&ws, &ui](const DictionaryLoadFailure& failure) {
+    ui.showMessage(ws.text(Msg::kGetTableId) + std::to_string(failure.dataObjectNo) +
                    ws.text(Msg::kDataError));
+  };
+  if (!ws.withoutSystemFile &&
+      !LoadDictionaryTables(ws, SettingsFromForm(ws, form), ws.log, events, ws.finishedReports)
+           .ok()) {
     return;
   }
   // Without the SYSTEM datafile the tables are the groups of table blocks.

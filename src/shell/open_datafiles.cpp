@@ -25,7 +25,10 @@ OpenStage OpenAndMapDatafiles(Workspace& ws, const OpenRequest& request, Interac
   };
   events.progress = [&ui](int percent) { ui.progress(percent); };
   events.bitmapFailed = [&ws, &ui] { ui.showMessage(ws.text(Msg::kPfsPageError)); };
-  return OpenDatabaseFiles(ws, request, ws.log, events);
+  bool blockSizeKnown = false;
+  events.blockSizeKnown = [&blockSizeKnown] { blockSizeKnown = true; };
+  if (OpenDatabaseFiles(ws, request, ws.log, events).ok()) return OpenStage::kComplete;
+  return blockSizeKnown ? OpenStage::kBlockSizeKnown : OpenStage::kNothingOpened;
 }
 
 }  // namespace kestrel

@@ -45,8 +45,7 @@ TEST(GuessedGroups, DamageInsideATableBlockStaysInsideItsGroup) {
   request.userPaths = {paths.at(1), paths.at(2)};
   request.withoutSystemFile = true;
   const EventLog log((dir / "log").string());
-  ASSERT_EQ(OpenDatabaseFiles(db, request, log, OpenEvents{}),
-            OpenStage::kComplete);
+  ASSERT_TRUE(OpenDatabaseFiles(db, request, log, OpenEvents{}).ok());
   GuessSettings settings;
   settings.named = {kBigRows};
   const std::string before = Summary(FindGuessedGroups(db.files, settings), 0);

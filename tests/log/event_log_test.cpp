@@ -21,8 +21,8 @@ constexpr LocalDateTime kFeb2015{2015, 2, 28, 23, 59, 59};
 TEST(EventLog, EntryIsStampLoneCrMarkerTextCrLf) {
   TempDir tmp;
   const EventLog log(tmp.file("logs"));  // created on the first entry
-  EXPECT_FALSE(log.WriteLog("12data page7", kJan2015));
-  EXPECT_FALSE(log.WriteLog("", kJan2015));
+  EXPECT_TRUE(log.WriteLog("12data page7", kJan2015).ok());
+  EXPECT_TRUE(log.WriteLog("", kJan2015).ok());
 
   EXPECT_EQ(ReadBytes(tmp.file("logs/Log201501.txt")),
             "2015-01-02 03:04:05\r\xE4\xBF\xA1\xE6\x81\xAF:12data page7\r\n"
@@ -33,9 +33,9 @@ TEST(EventLog, EachMonthHasItsOwnFile) {
   TempDir tmp;
   const EventLog log(tmp.dir());
   WriteBytes(tmp.file("Log201412.txt"), "earlier month\r\n");
-  EXPECT_FALSE(log.WriteLog("a", kJan2015));
-  EXPECT_FALSE(log.WriteLog("b", kFeb2015));
-  EXPECT_FALSE(log.WriteLog("c", kJan2015));
+  EXPECT_TRUE(log.WriteLog("a", kJan2015).ok());
+  EXPECT_TRUE(log.WriteLog("b", kFeb2015).ok());
+  EXPECT_TRUE(log.WriteLog("c", kJan2015).ok());
 
   EXPECT_EQ(LogFilePath(tmp.file("x"), kJan2015), tmp.file("x") + "/Log201501.txt");
   EXPECT_EQ(ReadBytes(tmp.file("Log201412.txt")), "earlier month\r\n");
@@ -48,9 +48,10 @@ TEST(EventLog, UnwritableFolderReportsFailureWithoutThrowing) {
   TempDir tmp;
   WriteBytes(tmp.file("plain"), "");
   const EventLog log(tmp.file("plain") + "/Client_Logtmp");  // below a file: never creatable
-  bool failed = false;
-  EXPECT_NO_THROW(failed = log.WriteLog("lost", kJan2015));
-  EXPECT_TRUE(failed);
+  Status written;
+  EXPECT_NO_THROW(written = log.WriteLog("lost", kJan2015));
+  EXPECT_EQ(written.code(), StatusCode::kWriteFailed);
+  EXPECT_NE(written.message().find("Client_Logtmp"), std::string::npos) << written.message();
   EXPECT_NO_THROW(log.write("lost too"));
 }
 
@@ -66,21 +67,21 @@ TEST(EventLog, BatchedEntriesAreInTheFileWhenTheBatchEnds) {
     {
       const EventLog copy(log);  // a copy shares the file
       const LogBatch inner(copy);
-      EXPECT_FALSE(copy.WriteLog("a", kJan2015));
-      EXPECT_FALSE(log.WriteLog("b", kJan2015));
+      EXPECT_TRUE(copy.WriteLog("a", kJan2015).ok());
+      EXPECT_TRUE(log.WriteLog("b", kJan2015).ok());
     }
-    EXPECT_FALSE(log.WriteLog("c", kJan2015));
+    EXPECT_TRUE(log.WriteLog("c", kJan2015).ok());
   }
   EXPECT_EQ(ReadBytes(path),
             "2015-01-02 03:04:05\r信息:a\r\n2015-01-02 03:04:05\r信息:b\r\n"
             "2015-01-02 03:04:05\r信息:c\r\n");
 
   const LogBatch batch(log);
-  EXPECT_FALSE(log.WriteLog("d", kJan2015));
+  EXPECT_TRUE(log.WriteLog("d", kJan2015).ok());
   std::filesystem::remove(path);
   LocalDateTime later = kJan2015;
   ++later.second;
-  EXPECT_FALSE(log.WriteLog("e", later));
+  EXPECT_TRUE(log.WriteLog("e", later).ok());
   EXPECT_EQ(ReadBytes(path), "2015-01-02 03:04:06\r信息:e\r\n");
 }
 
