@@ -92,8 +92,8 @@ double WalkAndDecode(const std::string& dir, std::uint64_t& rows) {
     std::vector<std::int64_t> blocks;
     CountingSink sink;
     const auto start = bench::Clock::now();
-    kestrel::ListTableBlocks(db.files, *table, {}, log, report, blocks);
-    kestrel::ReadTableRows(db.files, *table, blocks, {}, log, report, sink);
+    (void)kestrel::ListTableBlocks(db.files, *table, {}, log, report, blocks);
+    (void)kestrel::ReadTableRows(db.files, *table, blocks, {}, log, report, sink);
     best = std::min(best, bench::Seconds(start));
     rows = sink.rows;
   }

@@ -17,6 +17,7 @@ enum class StatusCode {
   kDamaged,        // on-disk structure that cannot be followed
   kWriteFailed,
   kInvalidArgument,
+  kStopped,        // the caller (its stop callback or its sink) ended the work early
 };
 
 class [[nodiscard]] Status {

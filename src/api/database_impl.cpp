@@ -191,11 +191,9 @@ class DatabaseImpl : public Database {
     BlockSelection selection;
     selection.fromSegmentHeaders = db_.fromSegmentHeaders;
     selection.skipFreeBlocks = skipFreeBlocks_;
-    if (!ListTableBlocks(db_.files, *table, selection, log_, report, blocks)) {
-      return Status(StatusCode::kDamaged, "the extent map of " + table->name +
-                                              " (data object " +
-                                              std::to_string(table->dataObjectNo) +
-                                              ") cannot be read");
+    if (Status listed = ListTableBlocks(db_.files, *table, selection, log_, report, blocks);
+        !listed.ok()) {
+      return listed;
     }
     report.blocksListed = static_cast<std::int64_t>(blocks.size()) + report.missing;
     if (options.startBlock < 0) {
@@ -212,7 +210,7 @@ class DatabaseImpl : public Database {
     RowsToSink rows(sink);
     const std::span<const std::int64_t> list(blocks.data() + start, blocks.size() - start);
     report.finished =
-        ReadTableRows(db_.files, *table, list, settings, log_, report, rows);
+        ReadTableRows(db_.files, *table, list, settings, log_, report, rows).ok();
     log_.write("read report " + report.summary());
     Summarise(report, summary);
     return Status::Ok();

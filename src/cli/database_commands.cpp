@@ -111,7 +111,7 @@ int WriteAllRows(OpenedDatabase& opened, const Args& args, TableToRead& table,
   WriteLine(FormatLine(ColumnNames(table), format));
   TextRowSink sink(format, LocaleDecimalPoint());
   const bool written = ReadTableRows(opened.db.files, table, blocks, opened.readSettings(jobs),
-                                     opened.log, report, sink);
+                                     opened.log, report, sink).ok();
   std::fflush(stdout);
   if (!written || std::ferror(stdout)) return Failed("cannot write the rows to standard output");
   report.finished = true;

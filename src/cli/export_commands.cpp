@@ -106,7 +106,7 @@ std::optional<std::vector<DecodedRow>> SourceLinesOf(OpenedDatabase& opened, std
   std::vector<std::int64_t> blocks;
   if (!ListBlocksOf(opened, *source, report, blocks)) return std::nullopt;
   KeptRowsSink sink;
-  ReadTableRows(opened.db.files, *source, blocks, opened.readSettings(1), opened.log, report,
+  (void)ReadTableRows(opened.db.files, *source, blocks, opened.readSettings(1), opened.log, report,
                 sink);
   report.finished = true;
   opened.log.write("read report " + report.summary());

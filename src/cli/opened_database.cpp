@@ -147,7 +147,7 @@ bool ListBlocksOf(const OpenedDatabase& opened, TableToRead& table, ReadReport& 
   report.table = table.name;
   report.dataObject = table.dataObjectNo;
   if (!ListTableBlocks(opened.db.files, table, opened.blockSelection(), opened.log, report,
-                       blocks)) {
+                       blocks).ok()) {
     PrintError(opened.text(Msg::kGetTableId) + std::to_string(table.dataObjectNo) +
                opened.text(Msg::kDataError));
     return false;

@@ -167,7 +167,7 @@ LoadResult LoadTable(OpenedDatabase& opened, DatabaseSession& session, TableToRe
                 !settings.skipEmpty);
   RowReadSettings read = opened.readSettings(settings.jobs);
   read.progress = [&blocksDone](std::int64_t done, std::int64_t) { blocksDone = done; };
-  result.whole = ReadTableRows(opened.db.files, table, blocks, read, opened.log, report, sink);
+  result.whole = ReadTableRows(opened.db.files, table, blocks, read, opened.log, report, sink).ok();
   sink.finish();
   report.finished = true;
   opened.log.write("read report " + report.summary());

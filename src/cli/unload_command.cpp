@@ -298,7 +298,7 @@ TableOutcome UnloadTable(const OpenedDatabase& opened, const TableEntry& entry,
 
   std::vector<std::int64_t> blocks;
   if (!ListTableBlocks(opened.db.files, *table, opened.blockSelection(), opened.log, outcome.report,
-                       blocks)) {
+                       blocks).ok()) {
     return finish("the extent map of data object " + std::to_string(table->dataObjectNo) +
                   " cannot be read");
   }
@@ -322,7 +322,7 @@ TableOutcome UnloadTable(const OpenedDatabase& opened, const TableEntry& entry,
     };
   }
   DataFileSink sink(out, settings.format);
-  ReadTableRows(opened.db.files, *table, blocks, read, opened.log, outcome.report, sink);
+  (void)ReadTableRows(opened.db.files, *table, blocks, read, opened.log, outcome.report, sink);
   if (settings.onTerminal) std::fputs("\r\033[K", stderr);
   if (!out.close()) return finish(out.error());
   // LOB fields as long as the longest value written.

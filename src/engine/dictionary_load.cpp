@@ -137,7 +137,7 @@ std::optional<DictionaryLoadFailure> ReadDictionaryTable(
   selection.skipFreeBlocks = settings.skipFreeBlocks;
   selection.systemFileOnly = true;
   std::vector<std::int64_t> blocks;
-  if (!ListTableBlocks(db.files, table, selection, log, report, blocks)) {
+  if (!ListTableBlocks(db.files, table, selection, log, report, blocks).ok()) {
     log.write("the extent map of object " + std::to_string(table.objectNo) + " at file " +
               std::to_string(table.headerFile) + " block " + std::to_string(table.headerBlock) +
               " cannot be read");
@@ -159,7 +159,7 @@ std::optional<DictionaryLoadFailure> ReadDictionaryTable(
   RowBatchSink& sink = partitionSink ? static_cast<RowBatchSink&>(*partitionSink)
                        : lobSink     ? static_cast<RowBatchSink&>(*lobSink)
                                      : dictionarySink;
-  ReadTableRows(db.files, table, blocks, read, log, report, sink);
+  (void)ReadTableRows(db.files, table, blocks, read, log, report, sink);
   report.finished = true;
   log.write("read report " + report.summary());
   reports.push_back(std::move(report));

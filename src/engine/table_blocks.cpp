@@ -49,15 +49,18 @@ bool SegmentHeaderMissing(const DatafileSet& files, const TableToRead& table) {
 // blocks the map names past the end of their file (a file cut short, a
 // damaged length) or in a file that is not open are counted as missing,
 // never read from the next file.
-bool BlocksFromSegmentHeader(const DatafileSet& files, const TableToRead& table,
-                             const EventLog& log, ReadReport& report,
-                             std::vector<std::int64_t>& blocks) {
+Status BlocksFromSegmentHeader(const DatafileSet& files, const TableToRead& table,
+                               const EventLog& log, ReadReport& report,
+                               std::vector<std::int64_t>& blocks) {
   std::vector<Extent> extents;
   DatafileNotes notes;
   const std::int32_t read =
       ReadSegmentExtents(files, table.headerFile, table.headerBlock, extents, &notes);
   for (const std::string& note : notes) log.write(report.table + ": " + note);
-  if (read != 0) return false;
+  if (read != 0) {
+    return Status(StatusCode::kDamaged,
+                  report.table + ": the extent map at " + HeaderText(table) + " cannot be read");
+  }
   if (!ExtentsHoldTheirHeader(table, extents)) {
     // Every segment's first extent holds its header: a map that does not
     // list the header has lost extents, and no one can say how many blocks.
@@ -73,7 +76,7 @@ bool BlocksFromSegmentHeader(const DatafileSet& files, const TableToRead& table,
     log.write(report.table + ": the extent map names " + std::to_string(list.repeated) +
               " blocks more than once; each is read once");
   }
-  return true;
+  return Status::Ok();
 }
 
 // The blocks the full scan saw with the table's data object number (index
@@ -122,7 +125,7 @@ void CountBlocksMissingFromMaps(const DatafileSet& files, const TableToRead& tab
   CountMissingBlocks(table, log, report, BlockListFromExtents(files, extents).missing);
 }
 
-bool ListSegmentBlocks(const DatafileSet& files, const TableToRead& table,
+Status ListSegmentBlocks(const DatafileSet& files, const TableToRead& table,
                        const BlockSelection& selection, const EventLog& log, ReadReport& report,
                        std::vector<std::int64_t>& blocks) {
   blocks.clear();
@@ -131,7 +134,7 @@ bool ListSegmentBlocks(const DatafileSet& files, const TableToRead& table,
   }
   BlocksFromBlockMaps(files, table, selection, blocks);
   if (!selection.systemFileOnly) CountBlocksMissingFromMaps(files, table, log, report);
-  return true;
+  return Status::Ok();
 }
 
 // A partitioned table's blocks: each segment's in turn, each found through
@@ -157,7 +160,7 @@ void ListPartitionBlocks(const DatafileSet& files, TableToRead& table,
     part.headerBlock = segment.headerBlock;
     const std::int64_t missingBefore = report.missing;
     std::vector<std::int64_t> own;
-    if (!ListSegmentBlocks(files, part, selection, log, report, own)) {
+    if (!ListSegmentBlocks(files, part, selection, log, report, own).ok()) {
       ++report.missing;
       log.write(report.table + ": the extent map of partition " + segment.name + " at " +
                 HeaderText(part) + " cannot be read; its blocks are missing");
@@ -171,19 +174,15 @@ void ListPartitionBlocks(const DatafileSet& files, TableToRead& table,
 
 }  // namespace
 
-bool ListTableBlocks(const DatafileSet& files, TableToRead& table, const BlockSelection& selection,
-                     const EventLog& log, ReadReport& report, std::vector<std::int64_t>& blocks) {
+Status ListTableBlocks(const DatafileSet& files, TableToRead& table,
+                       const BlockSelection& selection, const EventLog& log, ReadReport& report,
+                       std::vector<std::int64_t>& blocks) {
   blocks.clear();
   if (table.partitioned) {
     ListPartitionBlocks(files, table, selection, log, report, blocks);
-    return true;
+    return Status::Ok();
   }
-  if (selection.fromSegmentHeaders) {
-    return BlocksFromSegmentHeader(files, table, log, report, blocks);
-  }
-  BlocksFromBlockMaps(files, table, selection, blocks);
-  if (!selection.systemFileOnly) CountBlocksMissingFromMaps(files, table, log, report);
-  return true;
+  return ListSegmentBlocks(files, table, selection, log, report, blocks);
 }
 
 }  // namespace kestrel

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/status.h"
 #include "datafile/datafile_set.h"
 #include "engine/table_to_read.h"
 #include "log/event_log.h"
@@ -26,12 +27,13 @@ struct BlockSelection {
 // Fills blocks with the global block indexes of the table's segment in the
 // order the extent map (or the files) hold them, each once, and counts in
 // report the blocks that are missing, named twice, or lost with a damaged
-// map; notes go to log, prefixed with report.table. Returns false when the
+// map; notes go to log, prefixed with report.table. kDamaged when the
 // segment header's extent map cannot be read (segment-header mode only).
 // A partitioned table lists its segments' blocks one segment after another,
 // sets each segment's firstBlock and records each segment's blocks in
 // report.segments; a partition whose map cannot be read counts as missing.
-bool ListTableBlocks(const DatafileSet& files, TableToRead& table, const BlockSelection& selection,
-                     const EventLog& log, ReadReport& report, std::vector<std::int64_t>& blocks);
+Status ListTableBlocks(const DatafileSet& files, TableToRead& table,
+                       const BlockSelection& selection, const EventLog& log, ReadReport& report,
+                       std::vector<std::int64_t>& blocks);
 
 }  // namespace kestrel

@@ -227,9 +227,18 @@ std::unique_ptr<LobStore> MakeLobStore(const DatafileSet& files, const TableToRe
 
 int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
-bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
-                   std::span<const std::int64_t> blocks, const RowReadSettings& settings,
-                   const EventLog& log, ReadReport& report, RowBatchSink& sink) {
+namespace {
+
+Status ReadEnd(bool whole, const ReadReport& report) {
+  if (whole) return Status::Ok();
+  return Status(StatusCode::kStopped, report.table + ": the read was stopped before the end");
+}
+
+}  // namespace
+
+Status ReadTableRows(const DatafileSet& files, const TableToRead& table,
+                     std::span<const std::int64_t> blocks, const RowReadSettings& settings,
+                     const EventLog& log, ReadReport& report, RowBatchSink& sink) {
   const LogBatch batch(log);  // a line per block
   const std::unique_ptr<LobStore> lobs = MakeLobStore(files, table, settings, log);
   const std::size_t runBlocks = settings.runBlocks > 0 ? settings.runBlocks : kRunBlocks;
@@ -240,7 +249,7 @@ bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
     RunReader reader(files, table, settings, log, lobs.get());
     const bool whole = ReadOnCallersThread(reader, blocks, runs, runBlocks, settings, sink);
     report.addWalkCounts(reader.counts());
-    return whole;
+    return ReadEnd(whole, report);
   }
 
   FinishedRuns finished(jobs * kRunsAheadPerJob);
@@ -274,7 +283,7 @@ bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
   finished.stop();
   for (std::thread& thread : threads) thread.join();
   for (const auto& reader : readers) report.addWalkCounts(reader->counts());
-  return whole;
+  return ReadEnd(whole, report);
 }
 
 std::size_t ReadTablePage(const DatafileSet& files, const TableToRead& table,

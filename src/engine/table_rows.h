@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/byte_buffer.h"
+#include "common/status.h"
 #include "datafile/byte_reader.h"
 #include "datafile/datafile_set.h"
 #include "engine/table_to_read.h"
@@ -108,11 +109,11 @@ int DefaultJobs();
 // Walks blocks (global indexes from ListTableBlocks) and hands their rows to
 // sink in list order. What the walk counts (blocks by verdict, rows, pieces,
 // undecodable values) is added to report; a block that cannot be read is
-// logged and counted, and the read goes on. Returns false when the sink or
-// settings.stop stopped the read.
-bool ReadTableRows(const DatafileSet& files, const TableToRead& table,
-                   std::span<const std::int64_t> blocks, const RowReadSettings& settings,
-                   const EventLog& log, ReadReport& report, RowBatchSink& sink);
+// logged and counted, and the read goes on. kStopped when the sink or
+// settings.stop ended the read before the list's end.
+Status ReadTableRows(const DatafileSet& files, const TableToRead& table,
+                     std::span<const std::int64_t> blocks, const RowReadSettings& settings,
+                     const EventLog& log, ReadReport& report, RowBatchSink& sink);
 
 // A table read a page at a time, as the window shows it: a page takes whole
 // blocks, one after another, until it holds more than kPageRows rows or the

@@ -35,7 +35,7 @@ bool TableDumpWriter::write(const DumpRead& read) {
   };
   DumpRecordSink sink(*file_);
   const bool whole = ReadTableRows(read.db.files, read.table, read.blocks, settings, read.log,
-                                   read.report, sink);
+                                   read.report, sink).ok();
   lostBlocks_ = read.report.lostBlocks();
   if (whole) WriteDumpTrailer(*file_);
   return whole && !file_->failed();

@@ -141,7 +141,7 @@ WalkEnd WalkWholeList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
     return ws.cancelRequested ? WalkEnd::kCancelled : WalkEnd::kDumpNotWhole;
   }
   WorkspaceBatchSink sink(ws, form, objectNo);
-  if (!ReadTableRows(ws.files, table, blocks, settings, ws.log, ws.readReport, sink)) {
+  if (!ReadTableRows(ws.files, table, blocks, settings, ws.log, ws.readReport, sink).ok()) {
     return WalkEnd::kCancelled;
   }
   return WalkEnd::kListEnd;
@@ -253,7 +253,7 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
   selection.fromSegmentHeaders = ws.fromSegmentHeaders;
   selection.skipFreeBlocks = form.CheckBox4;
   selection.systemFileOnly = ws.dictionaryMode;
-  if (!ListTableBlocks(ws.files, table, selection, ws.log, ws.readReport, ws.blockList)) return 1;
+  if (!ListTableBlocks(ws.files, table, selection, ws.log, ws.readReport, ws.blockList).ok()) return 1;
   ws.table.segments = table.segments;  // with where each starts in the list
 
   const auto length = static_cast<std::int64_t>(ws.blockList.size());

@@ -45,12 +45,12 @@ class EngineReadTest : public test_util::SampleExportTest,
     BlockSelection selection;
     selection.fromSegmentHeaders = GetParam();
     std::vector<std::int64_t> blocks;
-    EXPECT_TRUE(ListTableBlocks(ws_.files, *table, selection, ws_.log, report, blocks));
+    EXPECT_TRUE(ListTableBlocks(ws_.files, *table, selection, ws_.log, report, blocks).ok());
     RowReadSettings settings;
     settings.jobs = jobs;
     KeptRowsSink sink;
     EXPECT_TRUE(
-        ReadTableRows(ws_.files, *table, blocks, settings, ws_.log, report, sink));
+        ReadTableRows(ws_.files, *table, blocks, settings, ws_.log, report, sink).ok());
     return sink.rows;
   }
 
@@ -62,7 +62,7 @@ class EngineReadTest : public test_util::SampleExportTest,
     BlockSelection selection;
     selection.fromSegmentHeaders = GetParam();
     std::vector<std::int64_t> blocks;
-    ListTableBlocks(ws_.files, *table, selection, ws_.log, report, blocks);
+    (void)ListTableBlocks(ws_.files, *table, selection, ws_.log, report, blocks);
     std::vector<DecodedRow> rows;
     std::size_t next = 0;
     do {

@@ -155,13 +155,13 @@ void ExpectRead(const TempDir& dir, const std::vector<Trdsyscolumns>& columns, b
       BlockSelection selection;
       selection.fromSegmentHeaders = fromSegmentHeaders;
       std::vector<std::int64_t> blocks;
-      ASSERT_TRUE(ListTableBlocks(files, table, selection, log, report, blocks));
+      ASSERT_TRUE(ListTableBlocks(files, table, selection, log, report, blocks).ok());
       RowReadSettings settings;
       settings.jobs = jobs;
       settings.runBlocks = 2;  // pieces are read from blocks of other runs
       settings.deletedRows = deletedRows;
       KeptRowsSink sink;
-      ASSERT_TRUE(ReadTableRows(files, table, blocks, settings, log, report, sink));
+      ASSERT_TRUE(ReadTableRows(files, table, blocks, settings, log, report, sink).ok());
       EXPECT_EQ(test_util::DisplayRows(sink.rows), expected);
       EXPECT_EQ(report.rowsDelivered, static_cast<std::int64_t>(expected.size()));
       EXPECT_EQ(report.chainedRows, counts.chainedRows);

@@ -249,9 +249,9 @@ TEST(WalkerCompressed, SegmentReadsTheSameInBothListings) {
     BlockSelection selection;
     selection.fromSegmentHeaders = fromSegmentHeaders;
     std::vector<std::int64_t> blocks;
-    ASSERT_TRUE(ListTableBlocks(files, table, selection, log, report, blocks));
+    ASSERT_TRUE(ListTableBlocks(files, table, selection, log, report, blocks).ok());
     KeptRowsSink sink;
-    ASSERT_TRUE(ReadTableRows(files, table, blocks, RowReadSettings{}, log, report, sink));
+    ASSERT_TRUE(ReadTableRows(files, table, blocks, RowReadSettings{}, log, report, sink).ok());
     EXPECT_EQ(test_util::DisplayRows(sink.rows), (Rows{{"a", "north", "1"}, {"b", "north", "1"}, {"c", "south", "<NULL>"}}));
     EXPECT_EQ(report.unreadableSymbolTables, 1);
     EXPECT_EQ(report.archiveCompressed, 1);
