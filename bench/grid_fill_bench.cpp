@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         row[c].startText(1) = "value " + std::to_string(r * kColumns + c);
         row[c].finishText({});
       }
-      kestrel::AddGridRow(ws, form, row);
+      kestrel::AddGridRow(ws, form, row);  // a copy: the grid keeps the values
     }
     model.refresh();
     view.repaint();

@@ -36,13 +36,21 @@ class CountingSink : public kestrel::RowSink {
   std::uint64_t textBytes = 0;
   void addGridRow(const kestrel::DecodedRow& row) override {
     ++rows;
-    // Every value's display text, as the grid would make it.
-    for (const kestrel::Value& value : row) textBytes += kestrel::ValueText(value).size();
+    // Every value's display text, as the grid makes it: into one buffer
+    // reused from value to value.
+    for (const kestrel::Value& value : row) {
+      text_.clear();
+      kestrel::AppendValueText(text_, value);
+      textBytes += text_.size();
+    }
   }
   void storeDictionaryRow(std::int32_t, const kestrel::DecodedRow& row) override {
     addGridRow(row);
   }
   void appendDumpRecord(kestrel::Bytes) override { ++rows; }
+
+ private:
+  std::string text_;
 };
 
 double PlainRead(const std::string& path) {

@@ -40,6 +40,8 @@ void AppendCsvField(std::string& out, const Value& value);
 // Tab-separated: tab, LF, CR and backslash written as \t \n \r \\. A NULL is
 // an empty field, like an empty text.
 void AppendTsvText(std::string& out, std::string_view text);
+// True when text holds none of those four characters (it goes out as it is).
+bool IsPlainTsvText(std::string_view text);
 void AppendTsvField(std::string& out, const Value& value);
 
 }  // namespace kestrel

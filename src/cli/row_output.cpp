@@ -24,16 +24,21 @@ void AppendFormattedLine(std::string& out, const std::vector<std::string>& field
 
 void AppendRowLine(std::string& out, const DecodedRow& row, RowFormat format,
                    char decimalSeparator) {
-  thread_local std::string text;
   for (std::size_t i = 0; i < row.size(); ++i) {
     if (format == RowFormat::kCsv) {
       if (i > 0) out += ',';
       AppendCsvField(out, row[i]);
     } else {
       if (i > 0) out += '\t';
-      text.clear();
-      AppendValueText(text, row[i], decimalSeparator);
-      AppendTsvText(out, text);
+      // The display text goes straight into the line; the rare text with a
+      // tab, line break or backslash is taken back out and escaped.
+      const std::size_t start = out.size();
+      AppendValueText(out, row[i], decimalSeparator);
+      if (!IsPlainTsvText(std::string_view(out).substr(start))) {
+        const std::string text = out.substr(start);
+        out.resize(start);
+        AppendTsvText(out, text);
+      }
     }
   }
   out += format == RowFormat::kCsv ? "\r\n" : "\n";

@@ -7,12 +7,13 @@ namespace {
 // True when text holds none of the bytes that need escaping or quoting.
 // (A loop over the bytes: find_first_of looks up every byte of text in the
 // set one by one, which was most of the cost of writing a table.)
+// Every byte is looked at without an early exit, so the compiler can
+// compare many at once: most texts hold none of the characters.
 template <char... kSpecial>
 bool Plain(std::string_view text) {
-  for (char c : text) {
-    if (((c == kSpecial) || ...)) return false;
-  }
-  return true;
+  unsigned special = 0;
+  for (const char c : text) special |= static_cast<unsigned>(((c == kSpecial) | ...));
+  return special == 0;
 }
 
 }  // namespace
@@ -78,8 +79,10 @@ void AppendCsvField(std::string& out, const Value& value) {
   AppendCsvText(out, text);
 }
 
+bool IsPlainTsvText(std::string_view text) { return Plain<'\t', '\n', '\r', '\\'>(text); }
+
 void AppendTsvText(std::string& out, std::string_view text) {
-  if (Plain<'\t', '\n', '\r', '\\'>(text)) {
+  if (IsPlainTsvText(text)) {
     out += text;
     return;
   }

@@ -169,7 +169,7 @@ WalkEnd WalkBlockList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
   const std::size_t next =
       ReadTablePage(ws.files, table, ws.blockList, static_cast<std::size_t>(from), settings, ws.log,
                     ws.readReport, rows);
-  for (const DecodedRow& row : rows) AddGridRow(ws, form, row);
+  for (DecodedRow& row : rows) AddGridRow(ws, form, std::move(row));
   const auto length = static_cast<std::int64_t>(ws.blockList.size());
   const auto nextIndex = static_cast<std::int32_t>(std::min<std::int64_t>(
       static_cast<std::int64_t>(next), std::numeric_limits<std::int32_t>::max()));
@@ -310,7 +310,7 @@ void PrepareGrid(Workspace& ws, MainFormModel& form) {
   if (!ws.grid2Mode) ws.gridValues.clear();
 }
 
-void AddGridRow(Workspace& ws, MainFormModel& form, const DecodedRow& row) {
+void AddGridRow(Workspace& ws, MainFormModel& form, DecodedRow row) {
   if (ws.grid2Mode) {
     // The hidden grid keeps only the rows of the selected object (its first
     // column holds the object number).
@@ -333,7 +333,7 @@ void AddGridRow(Workspace& ws, MainFormModel& form, const DecodedRow& row) {
   if (!ws.grid2Mode) {
     // Grid row rowNo's values, whichever way the page was emptied before.
     ws.gridValues.resize(static_cast<std::size_t>(rowNo));
-    ws.gridValues.back() = row;
+    ws.gridValues.back() = std::move(row);
   }
   ++ws.gridRowNumber;
 }

@@ -38,8 +38,8 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
 RowReadSettings ReadSettingsFromForm(const Workspace& ws, const MainFormModel& form);
 
 void PrepareGrid(Workspace& ws, MainFormModel& form);
-// Appends a decoded row to the target grid.
-void AddGridRow(Workspace& ws, MainFormModel& form, const DecodedRow& row);
+// Appends a decoded row to the target grid; the page's grid keeps its values.
+void AddGridRow(Workspace& ws, MainFormModel& form, DecodedRow row);
 
 // The table node under "TABLE" that node is or lies under (a partition at
 // level 4, a subpartition at level 5), with the partition's name as a read
