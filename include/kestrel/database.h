@@ -107,6 +107,13 @@ struct ReadSummary {
   std::int64_t undecodableValues = 0;
   std::int64_t lobsOutOfRow = 0;
   std::int64_t lobsCut = 0;
+  // Rows given with values lost (ValueKind::kLost) where their chain broke,
+  // those values, and rows left out because they cannot be rebuilt.
+  std::int64_t partialRows = 0;
+  std::int64_t lostValues = 0;
+  std::int64_t rowsLost = 0;
+  // Anything at all lost: blocks, parts of rows, rows, the ends of LOBs.
+  bool lostAny = false;
   std::string text;  // one line (and one per partition), as the command-line tool prints it
   std::string json;  // the same as a JSON object
 };

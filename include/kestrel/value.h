@@ -24,6 +24,10 @@ enum class ValueKind : std::uint8_t {
   kLob,          // CLOB, NCLOB (text), BLOB (bytes)
   kUndecodable,  // stored bytes that are no value of their type: reason() says why
   kUnsupported,  // a type whose values are not decoded: oracleType() says which
+  // A value the row holds but that could not be read: the piece of the row
+  // that holds it (or the rest of it) cannot be reached. reason() says where
+  // the row broke and why. Never shown or written as NULL or as a shorter value.
+  kLost,
 };
 
 // An exact decimal number as NUMBER stores it: 0.d1d2...dn x 10^exponent.
@@ -124,7 +128,8 @@ class Value {
   // kLob.
   LobState lobState() const { return lobState_; }
   bool lobIsText() const { return lobText_; }
-  // kUndecodable: what is wrong ("DATE needs 7 bytes, got 3").
+  // kUndecodable: what is wrong ("DATE needs 7 bytes, got 3"). kLost: where
+  // the row broke and why.
   std::string_view reason() const { return data_; }
 
   // For the row reader, which fills values in place so a reused row costs no
@@ -140,6 +145,7 @@ class Value {
   void setUndecodable(std::int32_t type, std::string_view reason,
                       std::span<const std::uint8_t> stored);
   void setUnsupported(std::int32_t type);
+  void setLost(std::int32_t type, std::string_view reason);
 
   friend bool operator==(const Value& a, const Value& b) {
     return a.kind_ == b.kind_ && a.type_ == b.type_ && a.data_ == b.data_ &&

@@ -71,6 +71,10 @@ void Summarise(const ReadReport& report, ReadSummary* summary) {
   summary->undecodableValues = report.undecodableValues;
   summary->lobsOutOfRow = report.lobsOutOfRow;
   summary->lobsCut = report.lobsCut;
+  summary->partialRows = report.partialRows;
+  summary->lostValues = report.lostValues;
+  summary->rowsLost = report.unexpandableRows;
+  summary->lostAny = report.lostAny();
   summary->text = report.summary();
   summary->json = report.json();
 }

@@ -154,9 +154,9 @@ int WritePage(OpenedDatabase& opened, const Args& args, TableToRead& table, RowF
     report.finished = true;
     opened.log.write("read report " + report.summary());
     opened.reports.push_back(report);
-    if (report.lostBlocks() > 0) {
+    if (report.lostAny()) {
       std::fprintf(stderr, "%s (%s)\n", opened.text(Msg::kGetDataError).c_str(),
-                   LostBlocksText(report).c_str());
+                   LossText(report).c_str());
     }
     return FinishWithReports(opened.reports, nullptr, args, kExitOk);
   }

@@ -27,7 +27,7 @@ int FinishWithReports(const std::vector<ReadReport>& finished, const ReadReport*
   if (ongoing) take(*ongoing);
   for (const ReadReport* report : tables) {
     PrintError("read " + report->summary());
-    lost = lost || report->lostBlocks() > 0;
+    lost = lost || report->lostAny();
   }
   if (const auto path = args.value("--report")) {
     std::string json = "[";

@@ -346,12 +346,27 @@ std::string Seconds(double seconds) {
   return text;
 }
 
-// "N rows, R blocks read, L blocks lost, S s" of one table.
+// ", P partial rows, C LOBs cut" when rows came out incomplete; nothing
+// otherwise. sep goes before each figure.
+std::string RowLossFigures(const ReadReport& report, const std::string& sep) {
+  std::string text;
+  if (report.partialRows > 0) {
+    text += sep + std::to_string(report.partialRows) + " partial rows (" +
+            std::to_string(report.lostValues) + " values lost)";
+  }
+  if (report.unexpandableRows > 0) {
+    text += sep + std::to_string(report.unexpandableRows) + " rows that cannot be rebuilt";
+  }
+  if (report.lobsCut > 0) text += sep + std::to_string(report.lobsCut) + " LOBs cut short";
+  return text;
+}
+
+// "N rows, R blocks read, L blocks lost[, P partial rows ...], S s" of one table.
 std::string ReadFigures(const TableOutcome& outcome) {
   return std::to_string(outcome.report.rowsDelivered) + " rows, " +
          std::to_string(BlocksRead(outcome.report)) + " blocks read, " +
-         std::to_string(outcome.report.lostBlocks()) + " blocks lost, " + Seconds(outcome.seconds) +
-         " s";
+         std::to_string(outcome.report.lostBlocks()) + " blocks lost" +
+         RowLossFigures(outcome.report, ", ") + ", " + Seconds(outcome.seconds) + " s";
 }
 
 // One report line: OWNER.TABLE, rows, blocks read, blocks lost, seconds,
@@ -359,8 +374,8 @@ std::string ReadFigures(const TableOutcome& outcome) {
 std::string ReportLine(const TableOutcome& outcome) {
   std::string line = outcome.name + "\t" + std::to_string(outcome.report.rowsDelivered) +
                      " rows\t" + std::to_string(BlocksRead(outcome.report)) + " blocks read\t" +
-                     std::to_string(outcome.report.lostBlocks()) + " blocks lost\t" +
-                     Seconds(outcome.seconds) + " s";
+                     std::to_string(outcome.report.lostBlocks()) + " blocks lost" +
+                     RowLossFigures(outcome.report, "\t") + "\t" + Seconds(outcome.seconds) + " s";
   if (!outcome.failure.empty()) line += "\tFAILED: " + outcome.failure;
   return line;
 }
@@ -425,7 +440,7 @@ int RunUnload(const Args& args) {
   for (const TableEntry& entry : TablesOf(opened.db.dictionary, users)) {
     outcomes.push_back(UnloadTable(opened, entry, FileStem(entry, taken), settings));
     const TableOutcome& outcome = outcomes.back();
-    const bool lost = outcome.report.lostBlocks() > 0;
+    const bool lost = outcome.report.lostAny();
     anythingFailed = anythingFailed || lost || !outcome.failure.empty();
     if (!outcome.failure.empty()) {
       PrintError(outcome.name + ": " + outcome.failure);
@@ -437,6 +452,7 @@ int RunUnload(const Args& args) {
 
   std::int64_t rows = 0;
   std::int64_t lostBlocks = 0;
+  ReadReport rowLosses;  // partial rows and cut LOBs of every table
   double seconds = 0;
   std::size_t failedTables = 0;
   std::string report;
@@ -444,11 +460,16 @@ int RunUnload(const Args& args) {
     report += ReportLine(outcome) + "\n";
     rows += outcome.report.rowsDelivered;
     lostBlocks += outcome.report.lostBlocks();
+    rowLosses.partialRows += outcome.report.partialRows;
+    rowLosses.lostValues += outcome.report.lostValues;
+    rowLosses.unexpandableRows += outcome.report.unexpandableRows;
+    rowLosses.lobsCut += outcome.report.lobsCut;
     seconds += outcome.seconds;
     if (!outcome.failure.empty()) ++failedTables;
   }
   report += "total\t" + std::to_string(outcomes.size()) + " tables\t" + std::to_string(rows) +
-            " rows\t" + std::to_string(lostBlocks) + " blocks lost\t" + Seconds(seconds) + " s\t" +
+            " rows\t" + std::to_string(lostBlocks) + " blocks lost" +
+            RowLossFigures(rowLosses, "\t") + "\t" + Seconds(seconds) + " s\t" +
             std::to_string(failedTables) + " failed\n";
   if (auto why = WriteWholeFile(*dir + "/unload-report.txt", report)) {
     PrintError(*why);

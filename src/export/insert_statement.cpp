@@ -82,6 +82,8 @@ ValueLoss LossOf(const Value& value) {
   switch (value.kind()) {
     case ValueKind::kUndecodable:
       return ValueLoss::kUndecodable;
+    case ValueKind::kLost:
+      return ValueLoss::kLost;
     case ValueKind::kYearToMonth: {
       // Years and months of opposite signs: no interval.
       const YearToMonth interval = value.yearToMonth();
@@ -103,6 +105,7 @@ DbValue BindValue(const Value& value) {
     case ValueKind::kNull:
     case ValueKind::kUndecodable:
     case ValueKind::kUnsupported:
+    case ValueKind::kLost:
       return DbValue();
     case ValueKind::kText:
       return DbValue(std::string(value.text()));

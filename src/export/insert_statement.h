@@ -27,8 +27,9 @@ std::string InsertStatement(std::string_view tableCaption,
 
 // What a load loses of a value: nothing, or the value itself (bytes that do
 // not decode, including an interval whose parts have opposite signs; a LOB
-// whose data was not read), or the end of a LOB cut at a chunk.
-enum class ValueLoss { kNone, kUndecodable, kLobOutOfRow, kLobCut };
+// whose data was not read, a value lost with the piece of a broken row), or
+// the end of a LOB cut at a chunk.
+enum class ValueLoss { kNone, kUndecodable, kLobOutOfRow, kLobCut, kLost };
 ValueLoss LossOf(const Value& value);
 
 // The value bound for a column value, typed: NULL for NULL and for what is

@@ -42,6 +42,9 @@ void RowBatchInsert::logBadValues(const Row& row) const {
       case ValueLoss::kLobOutOfRow:
         log_.log->write("LOB out of row bound as NULL" + where + ": " + bad.text);
         break;
+      case ValueLoss::kLost:
+        log_.log->write("lost value bound as NULL" + where + ": " + bad.text);
+        break;
       default:
         log_.log->write("bad value bound as NULL" + where + ": " + bad.text);
     }

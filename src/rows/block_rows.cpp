@@ -133,6 +133,10 @@ SlotResult Deliver(const WalkContext& context, WalkScratch& scratch, std::int32_
   if (report) report->undecodableValues += scratch.row.undecodableValues();
   if (report) report->lobsOutOfRow += scratch.row.lobsOutOfRow();
   if (report) report->lobsCut += scratch.row.lobsCut();
+  if (report && scratch.row.lostValues() > 0) {
+    ++report->partialRows;
+    report->lostValues += scratch.row.lostValues();
+  }
   if (context.salvaging && scratch.row.undecodableValues() > 0) {
     if (report) ++report->brokenPieces;
     return SlotResult::kDropped;
@@ -257,6 +261,18 @@ SlotResult TakeTableRow(const WalkContext& context, const ByteView& block, std::
   return Deliver(context, scratch, objectNo, true);
 }
 
+// "row chain broken after the head at file 4 block 12 slot 3: <why, where>"
+// for the values a broken row lost.
+std::string BrokenRowText(const WalkContext& context, const BlockPlace& place, std::size_t slot,
+                          const ChainedRow& chained) {
+  const bool known = context.files && place.fileIndex < context.files->dataFiles.size();
+  const std::int64_t fileNo =
+      known ? context.files->dataFiles[place.fileIndex].fileNo : std::int64_t{-1};
+  return "row chain broken after the head at file " + std::to_string(fileNo) + " block " +
+         std::to_string(place.blockNo) + " slot " + std::to_string(slot) + ": " +
+         chained.brokenReason;
+}
+
 void LogBrokenChain(const WalkContext& context, const BlockPlace& place, std::size_t slot,
                     const std::string& reason) {
   if (!context.log) return;
@@ -289,11 +305,20 @@ SlotResult TakeChainedRow(const WalkContext& context, const ByteView& block,
   }
   if (chained.broken) LogBrokenChain(context, place, slot, chained.brokenReason);
 
+  const std::string lostReason = chained.broken ? BrokenRowText(context, place, slot, chained) : "";
   scratch.row.begin(context);
   for (const Trdsyscolumns& column : context.columns) {
     const std::int64_t stored = std::int64_t{column.segColNo} - 1;
-    if (IsWalkedAsNull(column.typeNo, context.dumpRecords) || stored < 0 ||
-        stored >= static_cast<std::int64_t>(chained.columns.size())) {
+    if (IsWalkedAsNull(column.typeNo, context.dumpRecords) || stored < 0) {
+      scratch.row.addNull();
+      continue;
+    }
+    if (chained.broken && stored >= static_cast<std::int64_t>(chained.wholeColumns)) {
+      // Past the break: the row goes on in a piece that cannot be taken.
+      scratch.row.addLost(column, lostReason);
+      continue;
+    }
+    if (stored >= static_cast<std::int64_t>(chained.columns.size())) {
       scratch.row.addNull();
       continue;
     }
@@ -353,6 +378,8 @@ SlotResult TakeOverflowedLeafRow(const WalkContext& context, const ByteView& blo
   }
   if (chained.broken) LogBrokenChain(context, place, slot, "overflow: " + chained.brokenReason);
 
+  const std::string lostReason =
+      chained.broken ? "overflow " + BrokenRowText(context, place, slot, chained) : "";
   scratch.row.begin(context);
   for (const Trdsyscolumns& column : context.columns) {
     const std::int64_t stored = std::int64_t{column.segColNo} - 1;
@@ -368,7 +395,9 @@ SlotResult TakeOverflowedLeafRow(const WalkContext& context, const ByteView& blo
       continue;
     }
     const std::size_t inPieces = static_cast<std::size_t>(stored) - keyCount;
-    if (inPieces >= chained.columns.size() || !chained.columns[inPieces]) {
+    if (chained.broken && inPieces >= chained.wholeColumns) {
+      scratch.row.addLost(column, lostReason);
+    } else if (inPieces >= chained.columns.size() || !chained.columns[inPieces]) {
       scratch.row.addNull();
     } else {
       scratch.row.addValue(column, *chained.columns[inPieces], context.decode);

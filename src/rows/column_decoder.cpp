@@ -348,6 +348,11 @@ void AppendValueText(std::string& out, const Value& value, char decimalSeparator
       out += "type not support";
       AppendDecimal(out, value.oracleType());
       return;
+    case ValueKind::kLost:
+      out += kLostValuePrefix;
+      out += value.reason();
+      out += '>';
+      return;
   }
 }
 

@@ -370,9 +370,11 @@ void WalkCompressedBlock(const WalkContext& context, const ByteView& block, cons
       continue;
     }
     if (!ExpandRow(rows, scratch.symbols, row, scratch.columns)) {
+      // The row is there but cannot be rebuilt (a token it names does not
+      // exist): a lost row, not a piece to pass over.
       if (context.report) {
         ++(context.deletedRows ? context.report->overwrittenDeleted
-                               : context.report->brokenPieces);
+                               : context.report->unexpandableRows);
       }
       continue;
     }

@@ -85,7 +85,11 @@ std::string ReadReport::summary() const {
                                         {"bad checksum", badChecksum},
                                         {"damaged extent map", damagedMaps},
                                         {"unreadable symbol table", unreadableSymbolTables},
-                                        {"archive-compressed (not read)", archiveCompressed}});
+                                        {"archive-compressed (not read)", archiveCompressed},
+                                        {"partial rows", partialRows},
+                                        {"values of them", lostValues},
+                                        {"rows that cannot be rebuilt", unexpandableRows},
+                                        {"LOBs cut short", lobsCut}});
   text += "; lost: " + (lost.empty() ? std::string("none") : lost);
   const std::string pieces =
       JoinNonZero({{"salvaged rows", rowsSalvaged},
@@ -98,8 +102,7 @@ std::string ReadReport::summary() const {
                    {"broken chains", brokenChains},
                    {"overwritten deleted rows", overwrittenDeleted},
                    {"undecodable values", undecodableValues},
-                   {"LOBs out of row", lobsOutOfRow},
-                   {"LOBs cut short", lobsCut}});
+                   {"LOBs out of row", lobsOutOfRow}});
   if (!pieces.empty()) text += "; " + pieces;
   for (const SegmentBlocks& segment : segments) {
     text += "\n  partition " + segment.name;
@@ -148,7 +151,10 @@ std::string ReadReport::json() const {
                                      {"overwrittenDeleted", overwrittenDeleted},
                                      {"undecodableValues", undecodableValues},
                                      {"lobsOutOfRow", lobsOutOfRow},
-                                     {"lobsCut", lobsCut}};
+                                     {"lobsCut", lobsCut},
+                                     {"partialRows", partialRows},
+                                     {"lostValues", lostValues},
+                                     {"unexpandableRows", unexpandableRows}};
   for (const auto& [name, value] : fields) {
     out += ",\"";
     out += name;
@@ -187,12 +193,31 @@ void ReadReport::addWalkCounts(const ReadReport& part) {
   undecodableValues += part.undecodableValues;
   lobsOutOfRow += part.lobsOutOfRow;
   lobsCut += part.lobsCut;
+  partialRows += part.partialRows;
+  lostValues += part.lostValues;
+  unexpandableRows += part.unexpandableRows;
 }
 
 std::string LostBlocksText(const ReadReport& report) { return LostBlocksText(report.lostBlocks()); }
 
 std::string LostBlocksText(std::int64_t lost) {
   return std::to_string(lost) + (lost == 1 ? " block" : " blocks") + " could not be read";
+}
+
+std::string LossText(const ReadReport& report) {
+  std::vector<std::string> parts;
+  if (report.lostBlocks() > 0) parts.push_back(LostBlocksText(report));
+  if (report.partialRows > 0) {
+    parts.push_back(Counted(report.partialRows, "row") + " not whole (" +
+                    Counted(report.lostValues, "value") + " lost)");
+  }
+  if (report.unexpandableRows > 0) {
+    parts.push_back(Counted(report.unexpandableRows, "row") + " cannot be rebuilt");
+  }
+  if (report.lobsCut > 0) parts.push_back(Counted(report.lobsCut, "LOB") + " cut short");
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  return text;
 }
 
 }  // namespace kestrel

@@ -63,6 +63,12 @@ struct ReadReport {
   std::int64_t undecodableValues = 0;   // values shown as "<bad value: ...>"
   std::int64_t lobsOutOfRow = 0;        // LOB values shown as "<LOB out of row>" (data not read)
   std::int64_t lobsCut = 0;             // LOB values cut at a chunk that could not be read
+  // Lost inside rows: rows delivered with values lost with a piece of them
+  // (a broken chain or migration), and those values.
+  std::int64_t partialRows = 0;
+  std::int64_t lostValues = 0;
+  // Rows left out whole: a compressed row whose tokens cannot rebuild it.
+  std::int64_t unexpandableRows = 0;
 
   // A partitioned table's segments in read order; empty otherwise.
   std::vector<SegmentBlocks> segments;
@@ -75,6 +81,11 @@ struct ReadReport {
     return missing + unreadable + wrongAddress + wrongType + badChecksum + damagedMaps +
            unreadableSymbolTables + archiveCompressed;
   }
+
+  // Rows delivered but not whole, rows left out, and LOB values cut short.
+  std::int64_t lostInRows() const { return partialRows + unexpandableRows + lobsCut; }
+  // Anything lost at all: blocks, or parts of rows.
+  bool lostAny() const { return lostBlocks() > 0 || lostInRows() > 0; }
 
   // Counts a skipped block under its verdict (kSegmentData counts nothing).
   void countSkipped(BlockVerdict verdict);
@@ -94,5 +105,8 @@ struct ReadReport {
 // "N blocks could not be read" for a report (or a count) of lost blocks.
 std::string LostBlocksText(std::int64_t lost);
 std::string LostBlocksText(const ReadReport& report);
+// Everything the read lost, for a message: "2 blocks could not be read, 1 row
+// not whole (3 values lost), 1 LOB cut short"; empty when nothing was lost.
+std::string LossText(const ReadReport& report);
 
 }  // namespace kestrel

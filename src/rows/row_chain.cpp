@@ -124,15 +124,19 @@ void ChainedRow::clear() {
   pieces = 0;
   broken = false;
   brokenReason.clear();
+  wholeColumns = 0;
 }
 
 void CollectRowPieces(const WalkContext& context, const ByteView& block, const BlockPlace& place,
                       std::int32_t dataObjectNo, std::size_t headSlot, std::size_t row,
                       ChainedRow& out) {
   out.clear();
-  auto breakChain = [&out](std::string reason) {
+  // Whether the last column taken goes on in the next piece.
+  bool lastColumnOpen = false;
+  auto breakChain = [&out, &lastColumnOpen](std::string reason) {
     out.broken = true;
     out.brokenReason = std::move(reason);
+    out.wholeColumns = out.columns.size() - (lastColumnOpen && !out.columns.empty() ? 1 : 0);
   };
   const auto ownRdba = block.u32(kRdbaAt);
   auto header = ReadPieceHeader(block, row);
@@ -147,9 +151,11 @@ void CollectRowPieces(const WalkContext& context, const ByteView& block, const B
   bool joinFirst = false;
   while (true) {
     ++out.pieces;
+    lastColumnOpen = joinFirst;
     if (!TakePieceColumns(current, *header, joinFirst, out)) {
       return breakChain("a value reaches outside its block");
     }
+    lastColumnOpen = (header->flag & piece_flag::kContinuesNext) != 0;
     if (header->flag & piece_flag::kLast) return;
     if (!header->next) return breakChain("a piece without L has no next address");
     const RowPieceAddress next = *header->next;

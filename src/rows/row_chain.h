@@ -27,7 +27,10 @@ struct ChainedRow {
   std::vector<std::optional<std::vector<std::uint8_t>>> columns;
   std::size_t pieces = 0;    // pieces taken, the head included
   bool broken = false;       // a piece could not be taken: the row ends early
-  std::string brokenReason;  // why, for the log
+  std::string brokenReason;  // why and where, for the log and the lost values
+  // Of a broken row: how many of columns are whole. The rest of the row from
+  // there (a column cut at the break included) is lost, not NULL.
+  std::size_t wholeColumns = 0;
   // Resets for the next row, keeping the storage.
   void clear();
 };

@@ -36,6 +36,7 @@ void RowAssembler::begin(const WalkContext& context) {
   undecodable_ = 0;
   lobsOutOfRow_ = 0;
   lobsCut_ = 0;
+  lost_ = 0;
   columns_ = 0;
   if (dumpRecords_) {
     ByteBuffer* buffer = context.sink ? context.sink->dumpRecordBuffer() : nullptr;
@@ -126,6 +127,17 @@ void RowAssembler::addNull() {
     out_->append(kRecordNull);
   } else {
     row_[columns_].setNull();
+  }
+  ++columns_;
+}
+
+void RowAssembler::addLost(const Trdsyscolumns& column, std::string_view reason) {
+  ++lost_;
+  if (dumpRecords_) {
+    // A dump record has no other way to say it: NULL, counted as lost.
+    out_->append(kRecordNull);
+  } else {
+    row_[columns_].setLost(column.typeNo, reason);
   }
   ++columns_;
 }

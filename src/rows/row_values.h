@@ -69,6 +69,8 @@ class RowAssembler {
   // Starts a row; a row begun before and not delivered is dropped.
   void begin(const WalkContext& context);
   void addNull();
+  // A value the row holds but that could not be read (see ValueKind::kLost).
+  void addLost(const Trdsyscolumns& column, std::string_view reason);
   void addValue(const Trdsyscolumns& column, Bytes value, const DecodeContext& decode);
   // Dump mode, for a row whose stored columns are the table's columns in
   // order: all `columns` values at once, the first of the cc stored from
@@ -90,6 +92,8 @@ class RowAssembler {
   std::int64_t lobsOutOfRow() const { return lobsOutOfRow_; }
   // LOB values of that row read from their segment but cut short.
   std::int64_t lobsCut() const { return lobsCut_; }
+  // Values of that row lost with a piece of it.
+  std::int64_t lostValues() const { return lost_; }
 
  private:
   bool dumpRecords_ = false;
@@ -97,6 +101,7 @@ class RowAssembler {
   std::int64_t undecodable_ = 0;
   std::int64_t lobsOutOfRow_ = 0;
   std::int64_t lobsCut_ = 0;
+  std::int64_t lost_ = 0;
   Value probe_;  // a dump-mode value decoded only to check it
   std::size_t columns_ = 0;
   DecodedRow row_;

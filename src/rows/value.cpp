@@ -168,4 +168,9 @@ void Value::setUnsupported(std::int32_t type) {
   data_.clear();
 }
 
+void Value::setLost(std::int32_t type, std::string_view reason) {
+  begin(ValueKind::kLost, type);
+  data_.assign(reason);
+}
+
 }  // namespace kestrel

@@ -1,6 +1,7 @@
 // The texts the value decoder shows instead of a value whose bytes are
 // malformed: "<bad value: WHAT>", for example "<bad value: DATE needs 7 bytes, got 3>";
-// and instead of a LOB whose data is not in the row.
+// instead of a LOB whose data is not in the row; and instead of a value lost
+// with a piece of its row.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,10 @@ inline constexpr std::string_view kLobOutOfRowText = "<LOB out of row>";
 // that could not be read (outside its file, wrong block type or object,
 // damaged): the value is cut there.
 inline constexpr std::string_view kLobCutText = "<LOB cut: a chunk cannot be read>";
+
+// Before the reason of a value lost with an unreachable piece of its row:
+// "<lost: chain broken at file 4 block 130 slot 2: no such slot>".
+inline constexpr std::string_view kLostValuePrefix = "<lost: ";
 
 inline void AppendBadValue(std::string& out, std::string_view what) {
   out += "<bad value: ";

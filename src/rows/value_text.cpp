@@ -23,6 +23,7 @@ bool HasDataText(const Value& value) {
     case ValueKind::kNull:
     case ValueKind::kUndecodable:
     case ValueKind::kUnsupported:
+    case ValueKind::kLost:
       return false;
     case ValueKind::kLob:
       return value.lobState() != LobState::kOutOfRow;

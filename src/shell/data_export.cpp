@@ -47,7 +47,7 @@ std::optional<std::int32_t> IntegerText(std::string_view text) {
 // The success message of a table export, telling the blocks its read lost.
 std::string SuccessText(const Workspace& ws, const MainFormModel& form) {
   std::string text = ws.text(Msg::kImportSuccess) + form.Label8;
-  if (ws.readReport.lostBlocks() > 0) text += " (" + LostBlocksText(ws.readReport) + ")";
+  if (ws.readReport.lostAny()) text += " (" + LossText(ws.readReport) + ")";
   return text;
 }
 

@@ -221,8 +221,8 @@ void FinishRead(Workspace& ws, MainFormModel& form, Interaction& ui) {
   if (ws.dictionaryMode) return;
   form.Label9 = report.summary();
   const bool gridView = !ws.dumpMode && !ws.grid2Mode && ws.viewState != kViewExportRunning;
-  if (gridView && report.lostBlocks() > 0) {
-    ui.showReadLoss(ws.text(Msg::kGetDataError) + " (" + LostBlocksText(report) + ")");
+  if (gridView && report.lostAny()) {
+    ui.showReadLoss(ws.text(Msg::kGetDataError) + " (" + LossText(report) + ")");
   }
 }
 

@@ -210,17 +210,19 @@ TEST_F(CliLobSegments, ADamagedBlockCutsItsValueThereMarkedAndCounted) {
     EXPECT_EQ(lines[5], "5\t" + *oragen::DocsText(5, 1) + "\t" + *oragen::DocsText(5, 2) + "\t" +
                             HexText(kept) + kCutMarker);
     EXPECT_NE(run.err.find("2 LOBs cut short"), std::string::npos) << run.err;
+    EXPECT_EQ(run.exitCode, 1) << "a cut value is a loss of the read";
     EXPECT_NE(ReadText(dir_ / "r.json").find("\"lobsCut\":2"), std::string::npos);
     // The other values are whole.
     EXPECT_EQ(lines[2].substr(0, 2), "2\t");
     EXPECT_EQ(lines[2].find(kCutMarker), std::string::npos);
   }
 
-  // A load binds a cut value as far as it was read, without the marker.
+  // A load binds a cut value as far as it was read, without the marker, and
+  // ends with the loss told.
   const fs::path target = dir_ / "damaged.sqlite";
   const CommandRun load =
       cli("load " + files("damaged") + " SHAPES.DOCS --db sqlite:" + Quote(target.string()));
-  ASSERT_EQ(load.exitCode, 0) << load.err;
+  ASSERT_EQ(load.exitCode, 1) << load.err;
   const std::string loaded = SqliteDocs(target);
   EXPECT_NE(loaded.find("\n4\t<NULL>\t" + FirstCharacters(*oragen::DocsText(4, 2), notesChars) +
                         "\t<NULL>\n"),

@@ -90,14 +90,38 @@ std::string CliRowPieces::files_;
 TEST_F(CliRowPieces, EveryRowOnceInBothModes) {
   const std::string expected =
       "ID\tNAME\tTEXT\n1\twhole\t<NULL>\n2\tmigrated\t<NULL>\n3\tchained\t" + Letters(3000) +
-      "\n5\tbroken\t<NULL>\n";
+      "\n5\tbroken\t<lost: row chain broken after the head at file 4 block 9 slot 4: file 4 "
+      "block 49 slot 0: never formatted>\n";
   for (const char* mode : {"", " --full-scan"}) {
     SCOPED_TRACE(mode[0] ? "full scan" : "segment headers");
     const CommandRun run = cli("rows " + files_ + mode + " KIT.PIECES --all");
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.exitCode, 1) << "the broken row is a loss: " << run.err;
     EXPECT_EQ(run.out, expected);
+    EXPECT_NE(run.err.find("lost: 1 partial rows, 1 values of them"), std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find("4 rows"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("3 chained rows, 1 broken chains"), std::string::npos) << run.err;
+  }
+}
+
+// The broken row in the unload: its CSV line has the lost value as an empty
+// field (never a shorter text), and the stderr line, unload-report.txt and
+// the JSON report all count it; the unload exits 1 after writing every row.
+TEST_F(CliRowPieces, UnloadCountsThePartialRowInEveryReport) {
+  for (const char* mode : {"", " --full-scan"}) {
+    SCOPED_TRACE(mode[0] ? "full scan" : "segment headers");
+    const fs::path out = dir_ / (mode[0] ? "unload-scan" : "unload-headers");
+    const CommandRun run = cli("unload " + files_ + mode + " KIT --dir " + Quote(out.string()) +
+                               " --report " + Quote((out / "r.json").string()));
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(ReadText(out / "KIT_PIECES.csv").find("5,broken,\r\n"), std::string::npos);
+    const std::string partial = "1 partial rows (1 values lost)";
+    EXPECT_NE(run.err.find("0 blocks lost, " + partial), std::string::npos)
+        << run.err;
+    EXPECT_NE(ReadText(out / "unload-report.txt").find("0 blocks lost\t" + partial),
+              std::string::npos);
+    const std::string json = ReadText(out / "r.json");
+    EXPECT_NE(json.find("\"partialRows\":1,\"lostValues\":1"), std::string::npos) << json;
   }
 }
 

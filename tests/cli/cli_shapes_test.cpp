@@ -172,8 +172,9 @@ TEST_F(CliShapes, TwoBigfileTablespacesAreToldApartBySize) {
 
 // A bad checksum on the overflow segment's first data block: every row whose
 // tail lies there still comes back, with its key and leaf columns, its
-// overflow columns NULL, and counted as a broken chain; no row is lost.
-TEST_F(CliShapes, DamagedOverflowBlockIsCountedNotLost) {
+// overflow columns lost (marked, never NULL), counted as a broken chain and a
+// partial row; the read is not whole.
+TEST_F(CliShapes, DamagedOverflowBlockGivesPartialRowsMarkedAndCounted) {
   const oragen::WrittenDatabase written =
       oragen::WriteShapesDatabase((dir_ / "damaged").string(), 4096);
   const oragen::BuiltTable* overflow = nullptr;
@@ -199,11 +200,17 @@ TEST_F(CliShapes, DamagedOverflowBlockIsCountedNotLost) {
       const int id = static_cast<int>(k + 1);
       if (lines[k] == whole[k]) continue;
       ++cut;
-      EXPECT_EQ(lines[k],
-                std::to_string(id) + "\t" + oragen::IotNoteTitle(id) + "\t<NULL>\t<NULL>");
+      // The columns in the overflow block are lost, each marked with where
+      // the row broke.
+      const std::string lost = "<lost: overflow row chain broken after the head at file 4 block ";
+      const std::string head = std::to_string(id) + "\t" + oragen::IotNoteTitle(id) + "\t" + lost;
+      EXPECT_EQ(lines[k].substr(0, head.size()), head);
+      EXPECT_NE(lines[k].find(": bad checksum>\t" + lost), std::string::npos) << lines[k];
     }
     EXPECT_GT(cut, 0u);
     EXPECT_NE(run.err.find(std::to_string(cut) + " broken chains"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(std::to_string(cut) + " partial rows"), std::string::npos) << run.err;
+    EXPECT_EQ(run.exitCode, 1) << run.err;
   }
 }
 

@@ -151,7 +151,10 @@ TEST_F(CliWalkBlock, NeighbourFilesAndDeletedRows) {
     std::string arguments;
     std::string out;
   } cases[] = {
-      {"chain cut at the file's edge", base, "1\tabcd\n"},
+      {"chain cut at the file's edge: the cut value is lost",
+       base,
+       "1\t<lost: row chain broken after the head at file 3 block 2 slot 1: file 4 block 2 slot "
+       "0: file 4 is not open>\n"},
       {"chain followed into the neighbour", base + neighbour, "1\tabcdefgh\n"},
       {"the joined value in a dump record", base + neighbour + "--dump-records ",
        "0200C10208006162636465666768"

@@ -107,6 +107,22 @@ TEST(TypedValue, UndecodableValuesCarryTheirReasonAndBindNullNeverZero) {
   EXPECT_EQ(BindValue(Decode(114, {1, 2})), DbValue());
 }
 
+// A value lost with an unreachable piece of its row is marked where it is
+// shown and never passes for a NULL or a shorter value in the data forms:
+// an empty CSV field and a NULL bind, each counted as a loss.
+TEST(TypedValue, LostValuesAreMarkedInTheGridAndNullInDataForms) {
+  Value lost;
+  lost.setLost(1, "row chain broken after the head at file 4 block 9 slot 4: no such slot");
+  EXPECT_EQ(lost.kind(), ValueKind::kLost);
+  EXPECT_FALSE(lost.isNull());
+  EXPECT_EQ(ValueText(lost),
+            "<lost: row chain broken after the head at file 4 block 9 slot 4: no such slot>");
+  EXPECT_EQ(Csv(lost), "");
+  EXPECT_FALSE(HasDataText(lost));
+  EXPECT_EQ(BindValue(lost), DbValue());
+  EXPECT_EQ(LossOf(lost), ValueLoss::kLost);
+}
+
 TEST(TypedValue, DatesAndTimestampsBindAsTheirFieldsNotThroughText) {
   // 2014-12-31 23:59:59 and the same with .123456789 s.
   const Value date = Decode(12, {120, 114, 12, 31, 24, 60, 60});

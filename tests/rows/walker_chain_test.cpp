@@ -132,6 +132,12 @@ struct Counts {
   std::int64_t overwrittenDeleted = 0;
 };
 
+// How the grid shows a value lost where the chain of the head at file 5
+// block 3 slot 0 broke.
+std::string LostAfterHead(const std::string& where) {
+  return "<lost: row chain broken after the head at file 5 block 3 slot 0: " + where + ">";
+}
+
 // Reads the segment in both modes and checks rows and counts, with one
 // thread and with two.
 void ExpectRead(const TempDir& dir, const std::vector<Trdsyscolumns>& columns, bool deletedRows,
@@ -169,6 +175,9 @@ void ExpectRead(const TempDir& dir, const std::vector<Trdsyscolumns>& columns, b
       EXPECT_EQ(report.migratedHeads, counts.migratedHeads);
       EXPECT_EQ(report.overwrittenDeleted, counts.overwrittenDeleted);
       EXPECT_EQ(report.lostBlocks(), 0) << report.summary();
+      // A broken chain gives a partial row, a loss of the read.
+      EXPECT_EQ(report.partialRows, counts.brokenChains) << report.summary();
+      EXPECT_EQ(report.lostAny(), counts.brokenChains > 0) << report.summary();
     }
   }
 }
@@ -253,7 +262,7 @@ std::vector<PieceCase> PieceCases() {
        {},
        {{"9", "abcdefgh", "<NULL>"}},
        {1, 0, 1, 0}},
-      {"chain into a block that was never written: what was read, then NULL",
+      {"chain into a block that was never written: what was read, then the cut LONG lost",
        kIdNameLong,
        [long4000](TwoFiles& files) {
          auto pieces = oragen::SplitRow({Num(10), Ascii("x"), long4000}, 1500);
@@ -262,9 +271,9 @@ std::vector<PieceCase> PieceCases() {
        [](const TempDir& dir, const TwoFiles&) {
          oragen::ZeroFileBlock(TwoFiles::pathA(dir), kBlockSize, 5);
        },
-       {{"10", "x", Text(Letters(1500 - 3 + 1500))}},
+       {{"10", "x", LostAfterHead("file 5 block 5 slot 0: never formatted")}},
        {1, 1, 0, 0}},
-      {"chain into a file that is not open",
+      {"chain into a file that is not open: the columns after the break are lost, not NULL",
        kIdNameLong,
        [](TwoFiles& files) {
          files.put(kFileA, 3,
@@ -272,7 +281,7 @@ std::vector<PieceCase> PieceCases() {
                                          {Num(11), Ascii("y")})});
        },
        {},
-       {{"11", "y", "<NULL>"}},
+       {{"11", "y", LostAfterHead("file 9 block 3 slot 0: file 9 is not open")}},
        {1, 1, 0, 0}},
       {"a cycle: the third piece points back at the second",
        kIdNameLong,
@@ -293,8 +302,9 @@ std::vector<PieceCase> PieceCases() {
          oragen::SetFileBytes(PathOf(dir, kFileB), files.rowAt(kFileB, 2, 0) + 3, nrid);
          oragen::FixFileBlockChecksum(PathOf(dir, kFileB), kBlockSize, 2);
        },
-       // Pieces 1-3 are taken, then the chain comes back to piece 2.
-       {{"12", "z", Text(Letters(1000 - 3 + 1000 + 1000))}},
+       // Pieces 1-3 are taken, then the chain comes back to piece 2: the
+       // LONG they carry is not whole.
+       {{"12", "z", LostAfterHead("the chain comes back to file 5 block 4 slot 0")}},
        {1, 1, 0, 0}},
   };
 }

@@ -68,8 +68,16 @@ TEST_F(WalkerChecks, OnlyTheSegmentsOwnBlocksGiveRows) {
   Walk grid({Col(kVarchar, 1)}, &files_);
   const ReadReport report = read(false, false, grid);
   // Block 2, the torn block 7 (the grid reads it as it is) and block 8,
-  // whose broken chains give what their heads hold.
-  EXPECT_EQ(grid.sink.grid, (Rows{{"a"}, {"b"}, {"a"}, {"b"}, {"<NULL>"}, {"x"}, {"c"}}));
+  // whose broken chain gives its row with the value it could not reach lost.
+  EXPECT_EQ(grid.sink.grid,
+            (Rows{{"a"},
+                  {"b"},
+                  {"a"},
+                  {"b"},
+                  {"<lost: row chain broken after the head at file 1 block 8 slot 1: file 1 block 9 "
+                   "slot 0: never formatted>"},
+                  {"x"},
+                  {"c"}}));
   EXPECT_EQ(report.otherObject, 1);
   EXPECT_EQ(report.wrongAddress, 1);
   EXPECT_EQ(report.neverFormatted, 1);

@@ -272,7 +272,7 @@ struct DamageCase {
       damage;
   Rows expected;
   std::int64_t unreadableSymbolTables;
-  std::int64_t brokenPieces;
+  std::int64_t unexpandableRows;  // rows that name a token that is not there
 };
 
 std::vector<DamageCase> DamageCases() {
@@ -376,7 +376,7 @@ TEST(WalkerCompressed, DamagedSymbolTablesSkipTheBlockAndAreCounted) {
       ReadTableBlockRows(walk.context, kObject, kObject, 2, 0);
       EXPECT_EQ(walk.sink.grid, c.expected);
       EXPECT_EQ(report.unreadableSymbolTables, c.unreadableSymbolTables);
-      EXPECT_EQ(report.brokenPieces, c.brokenPieces);
+      EXPECT_EQ(report.unexpandableRows, c.unexpandableRows);
     }
   }
 }

@@ -16,6 +16,13 @@ using oragen::RowLayout;
 
 const oragen::RowAddress kElsewhere{oragen::layout::Rdba(4, 77), 3};
 
+// How the grid shows a value lost where the chain of the head at file 1,
+// block headBlock, slot 0 broke into kElsewhere's file, which is not open.
+std::string LostInFileFour(int headBlock) {
+  return "<lost: row chain broken after the head at file 1 block " + std::to_string(headBlock) +
+         " slot 0: file 4 block 77 slot 3: file 4 is not open>";
+}
+
 struct HeapCase {
   const char* name;
   std::vector<Trdsyscolumns> columns;
@@ -54,20 +61,21 @@ std::vector<HeapCase> HeapCases() {
         oragen::WholeRow({Raw({0xC1, 0x04})})},
        {{"1", "<NULL>", "<NULL>", "<NULL>"}, {"3", "<NULL>", "<NULL>", "<NULL>"}}},
       // Heads whose pieces lie in a file that is not open: the row is what
-      // the head holds; pieces without the head bit are never rows of their own.
+      // the head holds, the rest lost; pieces without the head bit are never
+      // rows of their own.
       {"migrated head into a file not open; a moved piece is not a row",
        numberVarchar,
        1,
        {oragen::MigratedHead(kElsewhere),
         oragen::MovedPiece(kElsewhere, {Raw({0xC1, 0x0B}), Ascii("moved")})},
-       {{"<NULL>", "<NULL>", "<NULL>", "<NULL>"}}},
+       {Rows::value_type(4, LostInFileFour(4))}},
       {"chained head into a file not open; its other pieces are not rows",
        numberVarchar,
        2,
        {oragen::ChainedPiece(true, false, kElsewhere, {Raw({0xC1, 0x02})}),
         oragen::ChainedPiece(false, false, kElsewhere, {Ascii("mid")}),
         oragen::ChainedPiece(false, true, {}, {Ascii("end")})},
-       {{"1", "<NULL>", "<NULL>", "<NULL>"}}},
+       {{"1", LostInFileFour(5), LostInFileFour(5), LostInFileFour(5)}}},
       {"two stored columns read by five definitions",
        fiveRaw,
        2,
