@@ -146,7 +146,12 @@ void CollectRowPieces(const WalkContext& context, const ByteView& block, const B
   const auto addressText = [bigfile](const RowPieceAddress& address) {
     return AddressText(address, bigfile);
   };
-  std::set<RowPieceAddress> taken{{*ownRdba, static_cast<std::uint16_t>(headSlot)}};
+  const RowPieceAddress headAddress{*ownRdba, static_cast<std::uint16_t>(headSlot)};
+  std::set<RowPieceAddress> taken{headAddress};
+  // A head stub (H without F) leads to its migrated body, which starts the
+  // row (F) and names the stub as its head; every other piece continues a
+  // row begun before it and has no F.
+  bool expectBody = !(header->flag & piece_flag::kFirst);
   ByteView current = block;
   bool joinFirst = false;
   while (true) {
@@ -186,6 +191,14 @@ void CollectRowPieces(const WalkContext& context, const ByteView& block, const B
     if ((header->flag & piece_flag::kDeleted) && !context.deletedRows) {
       return breakChain(addressText(next) + ": the piece there is deleted");
     }
+    const bool first = (header->flag & piece_flag::kFirst) != 0;
+    if (expectBody && (!first || header->head != headAddress)) {
+      return breakChain(addressText(next) + ": the piece there is not this row's moved body");
+    }
+    if (!expectBody && first) {
+      return breakChain(addressText(next) + ": the piece there starts another row");
+    }
+    expectBody = false;
     joinFirst = joinFirst && (header->flag & piece_flag::kContinuesPrevious);
     current = hop->view;
   }

@@ -87,7 +87,14 @@ std::optional<PieceHeader> ReadPieceHeader(const ByteView& block, std::size_t ro
     header.next = RowPieceAddress{*rdba, *slot};
     at += kAddressBytes;
   }
-  if (HasHeadAddress(*flag)) at += kAddressBytes;
+  if (HasHeadAddress(*flag)) {
+    const ByteView address(block.span(), ByteOrder::kBig);
+    const auto rdba = address.u32(at);
+    const auto slot = address.u16(at + 4);
+    if (!rdba || !slot) return std::nullopt;
+    header.head = RowPieceAddress{*rdba, *slot};
+    at += kAddressBytes;
+  }
   if (at > block.size()) return std::nullopt;
   header.columnsAt = at;
   return header;

@@ -57,6 +57,7 @@ struct PieceHeader {
   std::uint8_t columnCount = 0;         // cc
   std::size_t columnsAt = 0;            // offset of the first column's length prefix
   std::optional<RowPieceAddress> next;  // nrid: pieces without L
+  std::optional<RowPieceAddress> head;  // hrid: a migrated body (F without H)
 };
 
 // K, the start of the data header: after the ITL entries, whose count is

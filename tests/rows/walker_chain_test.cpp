@@ -273,6 +273,19 @@ std::vector<PieceCase> PieceCases() {
        },
        {{"10", "x", LostAfterHead("file 5 block 5 slot 0: never formatted")}},
        {1, 1, 0, 0}},
+      {"a head stub led to another row's body: that body is not taken for it",
+       kIdNameLong,
+       [](TwoFiles& files) {
+         files.put(kFileA, 3, {oragen::MigratedHead(B(3))});  // names the body of A:4
+         files.put(kFileA, 4, {oragen::MigratedHead(B(3))});
+         files.put(kFileB, 3, {oragen::MovedPiece(A(4), {Num(14), Ascii("mine")})});
+       },
+       {},
+       {{LostAfterHead("file 6 block 3 slot 0: the piece there is not this row's moved body"),
+         LostAfterHead("file 6 block 3 slot 0: the piece there is not this row's moved body"),
+         LostAfterHead("file 6 block 3 slot 0: the piece there is not this row's moved body")},
+        {"14", "mine", "<NULL>"}},
+       {2, 1, 2, 0}},
       {"chain into a file that is not open: the columns after the break are lost, not NULL",
        kIdNameLong,
        [](TwoFiles& files) {
