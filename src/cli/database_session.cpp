@@ -9,7 +9,7 @@ namespace kestrel::cli {
 
 ArgSyntax DatabaseArgSyntax() {
   return {{"--system", "--user", "--file-assm"},
-          {"--full-scan", "--skip-free-blocks", "--salvage", "--no-system"}};
+          {"--full-scan", "--skip-free-blocks", "--salvage", "--whole-rows-only", "--no-system"}};
 }
 
 std::optional<int> JobsFromArgs(const Args& args) {

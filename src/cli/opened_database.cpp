@@ -33,6 +33,7 @@ RowReadSettings OpenedDatabase::readSettings(int jobs) const {
   settings.jobs = jobs;
   settings.decimalSeparator = LocaleDecimalPoint();
   settings.salvage = salvage;
+  settings.wholeRowsOnly = wholeRowsOnly;
   settings.deletedRows = deletedRows;
   settings.logWords = ReadLogWordsOf(messages);
   return settings;
@@ -51,6 +52,7 @@ void PrintMessage(TerminalProgress& progress, const std::string& text) {
 bool OpenDatafilesFromArgs(const Args& args, OpenedDatabase& opened) {
   const OpenRequest request = OpenRequestFromArgs(args);
   opened.salvage = args.flag("--salvage");
+  opened.wholeRowsOnly = args.flag("--whole-rows-only");
   opened.skipFreeBlocks = request.skipFreeBlocks;
   if (const auto text = args.value("--columns")) {
     std::string error;

@@ -25,6 +25,7 @@ struct OpenedDatabase {
   MessageList messages = BuildEnglishMessages();
   std::vector<ReadReport> reports;  // the dictionary's reads, then the command's
   bool salvage = false;             // --salvage
+  bool wholeRowsOnly = false;       // --whole-rows-only
   bool deletedRows = false;         // --deleted (rows, dump): table reads only
   bool skipFreeBlocks = false;      // --skip-free-blocks
   // --columns: the column list a table is read with instead of its own.

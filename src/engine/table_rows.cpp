@@ -85,6 +85,7 @@ class RunReader {
     context_.logWords = settings.logWords;
     context_.report = &report_;
     context_.salvage = settings.salvage;
+    context_.wholeRowsOnly = settings.wholeRowsOnly;
     context_.overflowDataObjectNo = table.overflowDataObjectNo;
     context_.deletedRows = settings.deletedRows;
     context_.dumpRecords = settings.dumpRecords;

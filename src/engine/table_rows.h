@@ -85,6 +85,7 @@ struct RowReadSettings {
   std::size_t runBlocks = 0;
   char decimalSeparator = '.';  // of NUMBER texts
   bool salvage = false;         // take whole rows of blocks whose checksum fails
+  bool wholeRowsOnly = false;   // leave out (and count) rows with lost values
   // Deleted rows whose bytes are still whole instead of the live rows.
   bool deletedRows = false;
   // Global indexes of blocks passed over on request, in ascending order.

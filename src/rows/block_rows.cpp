@@ -47,7 +47,7 @@ constexpr std::size_t kMaxPieceColumns = 255;
 enum class SlotResult {
   kNext,         // nothing delivered (the slot held no whole row of this table)
   kDelivered,    // a row went to the sink
-  kDropped,      // a salvaged row that did not decode: left out
+  kDropped,      // left out: a salvaged row that did not decode, a partial row on request
   kGiveUpBlock,  // the row reaches outside the block: the rest is not trusted
 };
 
@@ -133,9 +133,15 @@ SlotResult Deliver(const WalkContext& context, WalkScratch& scratch, std::int32_
   if (report) report->undecodableValues += scratch.row.undecodableValues();
   if (report) report->lobsOutOfRow += scratch.row.lobsOutOfRow();
   if (report) report->lobsCut += scratch.row.lobsCut();
-  if (report && scratch.row.lostValues() > 0) {
-    ++report->partialRows;
-    report->lostValues += scratch.row.lostValues();
+  if (scratch.row.lostValues() > 0) {
+    if (report) {
+      ++report->partialRows;
+      report->lostValues += scratch.row.lostValues();
+    }
+    if (context.wholeRowsOnly) {
+      if (report) ++report->partialRowsLeftOut;
+      return SlotResult::kDropped;
+    }
   }
   if (context.salvaging && scratch.row.undecodableValues() > 0) {
     if (report) ++report->brokenPieces;

@@ -88,6 +88,7 @@ std::string ReadReport::summary() const {
                                         {"archive-compressed (not read)", archiveCompressed},
                                         {"partial rows", partialRows},
                                         {"values of them", lostValues},
+                                        {"partial rows left out", partialRowsLeftOut},
                                         {"rows that cannot be rebuilt", unexpandableRows},
                                         {"LOBs cut short", lobsCut}});
   text += "; lost: " + (lost.empty() ? std::string("none") : lost);
@@ -154,6 +155,7 @@ std::string ReadReport::json() const {
                                      {"lobsCut", lobsCut},
                                      {"partialRows", partialRows},
                                      {"lostValues", lostValues},
+                                     {"partialRowsLeftOut", partialRowsLeftOut},
                                      {"unexpandableRows", unexpandableRows}};
   for (const auto& [name, value] : fields) {
     out += ",\"";
@@ -195,6 +197,7 @@ void ReadReport::addWalkCounts(const ReadReport& part) {
   lobsCut += part.lobsCut;
   partialRows += part.partialRows;
   lostValues += part.lostValues;
+  partialRowsLeftOut += part.partialRowsLeftOut;
   unexpandableRows += part.unexpandableRows;
 }
 

@@ -67,6 +67,7 @@ struct ReadReport {
   // (a broken chain or migration), and those values.
   std::int64_t partialRows = 0;
   std::int64_t lostValues = 0;
+  std::int64_t partialRowsLeftOut = 0;  // of them, left out on request (not delivered)
   // Rows left out whole: a compressed row whose tokens cannot rebuild it.
   std::int64_t unexpandableRows = 0;
 

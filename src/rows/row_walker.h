@@ -66,6 +66,9 @@ struct WalkContext {
   // wholly inside it and decode (they are counted as salvaged). Without it a
   // dump or an index-organized read leaves such a block out as lost.
   bool salvage = false;
+  // A row whose chain broke is left out (counted as a partial row left out)
+  // instead of given with its unreachable values lost.
+  bool wholeRowsOnly = false;
   // An index-organized table with an overflow segment: the data object number
   // its rows' tails carry there (0: none; leaf rows must then be whole).
   std::int32_t overflowDataObjectNo = 0;

@@ -125,6 +125,18 @@ TEST_F(CliRowPieces, UnloadCountsThePartialRowInEveryReport) {
   }
 }
 
+// --whole-rows-only leaves the broken row out, and still counts it as lost.
+TEST_F(CliRowPieces, WholeRowsOnlyLeavesThePartialRowOutCounted) {
+  const CommandRun run = cli("rows " + files_ + " --whole-rows-only KIT.PIECES --all");
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(run.out.find("broken"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("3\tchained\t"), std::string::npos);
+  EXPECT_NE(run.err.find("3 rows"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("1 partial rows, 1 values of them, 1 partial rows left out"),
+            std::string::npos)
+      << run.err;
+}
+
 TEST_F(CliRowPieces, DeletedRowsOnRequest) {
   for (const char* mode : {"", " --full-scan"}) {
     SCOPED_TRACE(mode[0] ? "full scan" : "segment headers");
