@@ -111,6 +111,23 @@ std::optional<std::int64_t> FindBootstrapSegmentHeader(const DatafileSet& set) {
   return std::nullopt;
 }
 
+std::optional<std::uint32_t> ReadSegmentDataObject(const DatafileSet& set, std::int32_t fileNo,
+                                                   std::int64_t blockNo) {
+  const auto file = FindFileByNumber(set, fileNo);
+  if (!file || set.blockSize <= 0 || blockNo < 0 || blockNo >= set.dataFiles[*file].blockCount) {
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(set.blockSize));
+  if (ReadBlock(set, *file, blockNo, buffer) != buffer.size()) return std::nullopt;
+  const std::uint8_t type = buffer[block::kTypeOffset];
+  if (type != block::kTypeSegmentHeader && type != block::kTypeAssmSegmentHeader) {
+    return std::nullopt;
+  }
+  const std::size_t offset =
+      ExtentMapBase(type, set.dataFiles[*file].assm == 1) + block::kSegmentDataObjectField;
+  return ByteView(buffer, set.order()).u32(offset);
+}
+
 std::string ExtentLine(const Extent& extent) {
   return std::to_string(extent.fileNo) + "|" + std::to_string(extent.firstBlock) + "|" +
          std::to_string(extent.length) + "|";

@@ -32,6 +32,12 @@ DatafileNotes ProbeFileHeaders(DatafileSet& set, const ProgressCallback& progres
 // object number is read where the block's own type puts the extent map.
 std::optional<std::int64_t> FindBootstrapSegmentHeader(const DatafileSet& set);
 
+// The data object number the segment header at (fileNo, blockNo) names in
+// its extent map; nullopt when that block cannot be read or is no segment
+// header.
+std::optional<std::uint32_t> ReadSegmentDataObject(const DatafileSet& set, std::int32_t fileNo,
+                                                   std::int64_t blockNo);
+
 struct Extent {
   std::int32_t fileNo = 0;
   std::int64_t firstBlock = 0;  // up to 2^32 - 1 in a bigfile tablespace's file

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "datafile/block_list.h"
 #include "datafile/block_map_scan.h"
@@ -137,18 +139,73 @@ Status ListSegmentBlocks(const DatafileSet& files, const TableToRead& table,
   return Status::Ok();
 }
 
+// Two segments of one table that name the same data object or the same
+// segment header would give the same blocks twice. Of each such group the
+// blocks are listed once, for the segment whose segment header names the data
+// object it names too (else the first); the others are passed over, each told by
+// name and counted as a segment whose rows are lost.
+std::vector<bool> SegmentsClaimedByAnother(const DatafileSet& files, const TableToRead& table,
+                                           const EventLog& log, ReadReport& report) {
+  const std::vector<TableSegment>& segments = table.segments;
+  std::vector<bool> confirmed(segments.size(), false);
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (segments[i].deferred) continue;
+    const auto carried =
+        ReadSegmentDataObject(files, segments[i].headerFile, segments[i].headerBlock);
+    confirmed[i] = carried && *carried == static_cast<std::uint32_t>(segments[i].dataObjectNo);
+  }
+  std::vector<bool> passedOver(segments.size(), false);
+  const auto sameClaim = [&](std::size_t a, std::size_t b, std::string& what) {
+    if (segments[a].dataObjectNo == segments[b].dataObjectNo) {
+      what = "data object " + std::to_string(segments[a].dataObjectNo);
+      return true;
+    }
+    if (segments[a].headerFile == segments[b].headerFile &&
+        segments[a].headerBlock == segments[b].headerBlock) {
+      what = "the segment header at file " + std::to_string(segments[a].headerFile) + " block " +
+             std::to_string(segments[a].headerBlock);
+      return true;
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (segments[i].deferred || passedOver[i]) continue;
+    for (std::size_t j = i + 1; j < segments.size(); ++j) {
+      std::string what;
+      if (segments[j].deferred || passedOver[j] || !sameClaim(i, j, what)) continue;
+      // Keep i unless only j's claim is confirmed by its header block.
+      const bool keepJ = !confirmed[i] && confirmed[j];
+      const std::size_t kept = keepJ ? j : i;
+      const std::size_t dropped = keepJ ? i : j;
+      passedOver[dropped] = true;
+      ++report.segmentsClaimedTwice;
+      log.write(table.name + ":" + segments[i].name + " and " + table.name + ":" +
+                segments[j].name + " both name " + what + "; its blocks are read for " +
+                table.name + ":" + segments[kept].name + " only, the rows of " + table.name + ":" +
+                segments[dropped].name + " are lost");
+      if (keepJ) break;
+    }
+  }
+  return passedOver;
+}
+
 // A partitioned table's blocks: each segment's in turn, each found through
 // its own segment header or its own data object number. A segment whose
 // extent map cannot be read loses its header block and the read goes on
-// with the next; a deferred segment has nothing to give and loses nothing.
+// with the next; a deferred segment has nothing to give and loses nothing; a
+// segment whose claim another segment of the table makes too is passed over
+// (SegmentsClaimedByAnother), so no block is listed twice.
 void ListPartitionBlocks(const DatafileSet& files, TableToRead& table,
                          const BlockSelection& selection, const EventLog& log, ReadReport& report,
                          std::vector<std::int64_t>& blocks) {
   report.segments.clear();
-  for (TableSegment& segment : table.segments) {
+  const std::vector<bool> passedOver = SegmentsClaimedByAnother(files, table, log, report);
+  for (std::size_t k = 0; k < table.segments.size(); ++k) {
+    TableSegment& segment = table.segments[k];
     segment.firstBlock = blocks.size();
     SegmentBlocks listed{segment.name, segment.dataObjectNo, 0, 0, segment.deferred};
-    if (segment.deferred) {
+    if (segment.deferred || passedOver[k]) {
+      listed.claimedByAnother = passedOver[k];
       report.segments.push_back(listed);
       continue;
     }

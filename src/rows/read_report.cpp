@@ -86,6 +86,7 @@ std::string ReadReport::summary() const {
                                         {"damaged extent map", damagedMaps},
                                         {"unreadable symbol table", unreadableSymbolTables},
                                         {"archive-compressed (not read)", archiveCompressed},
+                                        {"partitions another one claims", segmentsClaimedTwice},
                                         {"partial rows", partialRows},
                                         {"values of them", lostValues},
                                         {"partial rows left out", partialRowsLeftOut},
@@ -109,6 +110,11 @@ std::string ReadReport::summary() const {
     text += "\n  partition " + segment.name;
     if (segment.deferred) {
       text += ": no segment (creation deferred)";
+      continue;
+    }
+    if (segment.claimedByAnother) {
+      text += " (data object " + std::to_string(segment.dataObject) +
+              "): another partition names its segment; its rows are lost";
       continue;
     }
     text += " (data object " + std::to_string(segment.dataObject) +
@@ -153,6 +159,7 @@ std::string ReadReport::json() const {
                                      {"undecodableValues", undecodableValues},
                                      {"lobsOutOfRow", lobsOutOfRow},
                                      {"lobsCut", lobsCut},
+                                     {"segmentsClaimedTwice", segmentsClaimedTwice},
                                      {"partialRows", partialRows},
                                      {"lostValues", lostValues},
                                      {"partialRowsLeftOut", partialRowsLeftOut},

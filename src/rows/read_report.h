@@ -18,6 +18,9 @@ struct SegmentBlocks {
   std::int64_t blocksListed = 0;  // missing ones included
   std::int64_t missing = 0;
   bool deferred = false;  // no segment yet: nothing to list, nothing lost
+  // Another segment of the table names its data object or segment header:
+  // its blocks are listed for that one only, its own rows are lost.
+  bool claimedByAnother = false;
 };
 
 struct ReadReport {
@@ -43,6 +46,9 @@ struct ReadReport {
   std::int64_t badChecksum = 0;   // checksum failed and the block was left out
   // Extent maps that do not list their own header block: extents are lost.
   std::int64_t damagedMaps = 0;
+  // Partitions passed over because another partition of the table names the
+  // same data object or segment header (the dictionary contradicts itself).
+  std::int64_t segmentsClaimedTwice = 0;
   // Compressed blocks whose symbol table could not be read, and blocks of
   // archive (columnar) compression, which are not read.
   std::int64_t unreadableSymbolTables = 0;
@@ -86,7 +92,9 @@ struct ReadReport {
   // Rows delivered but not whole, rows left out, and LOB values cut short.
   std::int64_t lostInRows() const { return partialRows + unexpandableRows + lobsCut; }
   // Anything lost at all: blocks, or parts of rows.
-  bool lostAny() const { return lostBlocks() > 0 || lostInRows() > 0; }
+  bool lostAny() const {
+    return lostBlocks() > 0 || lostInRows() > 0 || segmentsClaimedTwice > 0;
+  }
 
   // Counts a skipped block under its verdict (kSegmentData counts nothing).
   void countSkipped(BlockVerdict verdict);
