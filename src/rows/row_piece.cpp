@@ -66,6 +66,20 @@ std::size_t PieceHeaderBytes(std::uint8_t flag) {
          (HasHeadAddress(flag) ? kAddressBytes : 0);
 }
 
+namespace {
+
+// An nrid or hrid at offset at. Addresses are row data: high byte first
+// whatever the file's order.
+std::optional<RowPieceAddress> ReadRowAddress(const ByteView& block, std::size_t at) {
+  const ByteView address(block.span(), ByteOrder::kBig);
+  const auto rdba = address.u32(at);
+  const auto slot = address.u16(at + 4);
+  if (!rdba || !slot) return std::nullopt;
+  return RowPieceAddress{*rdba, *slot};
+}
+
+}  // namespace
+
 std::optional<PieceHeader> ReadPieceHeader(const ByteView& block, std::size_t row) {
   const auto flag = block.u8(row);
   const auto cc = block.u8(row + 2);
@@ -79,20 +93,13 @@ std::optional<PieceHeader> ReadPieceHeader(const ByteView& block, std::size_t ro
   }
   std::size_t at = row + 3 + ((*flag & piece_flag::kClusterMember) ? 1 : 0);
   if (HasNext(*flag)) {
-    // Addresses are row data: high byte first whatever the file's order.
-    const ByteView address(block.span(), ByteOrder::kBig);
-    const auto rdba = address.u32(at);
-    const auto slot = address.u16(at + 4);
-    if (!rdba || !slot) return std::nullopt;
-    header.next = RowPieceAddress{*rdba, *slot};
+    header.next = ReadRowAddress(block, at);
+    if (!header.next) return std::nullopt;
     at += kAddressBytes;
   }
   if (HasHeadAddress(*flag)) {
-    const ByteView address(block.span(), ByteOrder::kBig);
-    const auto rdba = address.u32(at);
-    const auto slot = address.u16(at + 4);
-    if (!rdba || !slot) return std::nullopt;
-    header.head = RowPieceAddress{*rdba, *slot};
+    header.head = ReadRowAddress(block, at);
+    if (!header.head) return std::nullopt;
     at += kAddressBytes;
   }
   if (at > block.size()) return std::nullopt;
