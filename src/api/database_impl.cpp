@@ -187,6 +187,7 @@ class DatabaseImpl : public Database {
       const auto columns = ParseColumnList(options.columns, error);
       if (!columns) return Status(StatusCode::kInvalidArgument, error);
       table->columns = OverrideColumns(table->columns, *columns);
+      table->columnsAsStored = false;
     }
     ReadReport report;
     report.table = table->name;

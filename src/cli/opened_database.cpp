@@ -140,6 +140,7 @@ std::optional<TableToRead> FindTargetTable(const OpenedDatabase& opened, const T
     PrintError("no TAB$ entry for " + object->name);
   } else if (opened.columns) {
     table->columns = OverrideColumns(table->columns, *opened.columns);
+    table->columnsAsStored = false;
   }
   return table;
 }

@@ -79,6 +79,7 @@ class RunReader {
       : table_(table), log_(log), charsets_(CharsetConverter::BuiltIn()) {
     context_.files = &files;
     context_.columns = table.columns;
+    context_.rowColumnsAtMost = table.columnsAsStored ? table.columns.size() : 0;
     context_.decode = DecodeContext{files.order(), settings.decimalSeparator, &charsets_, lobs};
     context_.passOverBlocks = settings.passOverBlocks;
     context_.log = &log;

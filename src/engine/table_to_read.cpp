@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dictionary/partition_order.h"
+#include "engine/guessed_dictionary.h"
 #include "engine/lob_dictionary.h"
 
 namespace kestrel {
@@ -12,18 +13,6 @@ namespace {
 constexpr std::int32_t kIotIndexTypeBit = 4;
 // TAB$ PROPERTY bit of an index-organized table's overflow segment.
 constexpr std::int32_t kIotOverflowProperty = 0x200;
-
-// FILE# in TAB$, IND$ and the partition tables is relative to the
-// tablespace (1024 for a bigfile tablespace's one file): FILE$ maps
-// (TS#, RELFILE#) to the absolute number, as Oracle's segment views join
-// them. Without a FILE$ row the number is taken as it is.
-std::int32_t AbsoluteFile(const Dictionary& dictionary, std::int32_t tsNo,
-                          std::int32_t relFileNo) {
-  for (const Trdfile& file : dictionary.sysFiles) {
-    if (file.tsNo == tsNo && file.relFileNo == relFileNo) return file.fileNo;
-  }
-  return relFileNo;
-}
 
 TableSegment SegmentOf(const Dictionary& dictionary, const TrdPartition& row,
                        const std::string& name) {
@@ -90,7 +79,7 @@ std::optional<TableToRead> FindTableToRead(const Dictionary& dictionary, std::in
     read.objectNo = objNo;
     read.dataObjectNo = table.dataObjNo;
     read.tableIndex = table.clusterTableNo == kMissingNumber ? 0 : table.clusterTableNo;
-    read.headerFile = AbsoluteFile(dictionary, table.tsNo, table.headerFile);
+    read.headerFile = AbsoluteFileNo(dictionary, table.tsNo, table.headerFile);
     read.headerBlock = table.headerBlock;
     read.partitioned = IsPartitionedTable(table);
     if (read.partitioned) {
@@ -105,7 +94,7 @@ std::optional<TableToRead> FindTableToRead(const Dictionary& dictionary, std::in
       for (const Trdindex& index : dictionary.sysIndexes) {
         if (index.baseObjNo != objNo || (index.typeNo & kIotIndexTypeBit) == 0) continue;
         read.dataObjectNo = index.dataObjNo;
-        read.headerFile = AbsoluteFile(dictionary, index.tsNo, index.headerFile);
+        read.headerFile = AbsoluteFileNo(dictionary, index.tsNo, index.headerFile);
         read.headerBlock = index.headerBlock;
         break;
       }
@@ -117,6 +106,7 @@ std::optional<TableToRead> FindTableToRead(const Dictionary& dictionary, std::in
       }
     }
     read.columns = LoadColumnDefinitions(dictionary, objNo);
+    read.columnsAsStored = read.name.rfind(std::string(kGuessedOwner) + ".", 0) != 0;
     read.lobs = TableLobsOf(dictionary, objNo);
     return read;
   }

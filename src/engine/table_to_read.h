@@ -57,6 +57,9 @@ struct TableToRead {
   // table and PROPERTY 0x200): the data object of its rows' tails; 0: none.
   std::int32_t overflowDataObjectNo = 0;
   std::vector<Trdsyscolumns> columns;  // in stored order
+  // The columns are the dictionary's own (not guessed, not given by the
+  // user): no row of the table has more stored columns than these.
+  bool columnsAsStored = true;
   // A partitioned table's segments in partition order (for a composite
   // table each partition's subpartitions in subpartition order); empty for
   // a table of one segment. Each block is read with its own segment's data

@@ -199,7 +199,18 @@ void CollectRowPieces(const WalkContext& context, const ByteView& block, const B
       return breakChain(addressText(next) + ": the piece there starts another row");
     }
     expectBody = false;
-    joinFirst = joinFirst && (header->flag & piece_flag::kContinuesPrevious);
+    // A column cut at the end of one piece (N) goes on at the start of the
+    // next (P), and only then.
+    if (joinFirst != ((header->flag & piece_flag::kContinuesPrevious) != 0)) {
+      return breakChain(addressText(next) + (joinFirst
+                                                 ? ": the piece there does not go on with the cut column"
+                                                 : ": the piece there goes on with a column this row did not cut"));
+    }
+    const std::size_t adds = header->columnCount - (joinFirst && header->columnCount > 0 ? 1 : 0);
+    if (context.rowColumnsAtMost > 0 && out.columns.size() + adds > context.rowColumnsAtMost) {
+      return breakChain(addressText(next) +
+                        ": the piece there has more columns than the row has left");
+    }
     current = hop->view;
   }
 }

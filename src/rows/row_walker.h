@@ -45,6 +45,10 @@ struct WalkContext {
   // every block on its own).
   const ReadAheadBlocks* readAhead = nullptr;
   std::span<const Trdsyscolumns> columns;  // decoding order
+  // The most stored columns a row of the table has, when the dictionary
+  // says so (0: not known): a chained piece that would pass it is another
+  // row's.
+  std::size_t rowColumnsAtMost = 0;
   DecodeContext decode;
 
   bool dumpRecords = false;

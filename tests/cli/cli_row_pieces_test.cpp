@@ -49,7 +49,7 @@ class CliRowPieces : public ::testing::Test {
     text.charsetId = oragen::kAl32Utf8;
     text.charsetForm = 1;
     t.columns = {id, name, text};
-    t.placedRows = 4;
+    t.placedRows = 6;
     t.placedBlocks = [](std::uint32_t fileNo, std::uint32_t first) {
       const auto at = [&](std::uint32_t block, std::uint16_t slot) {
         return RowAddress{oragen::layout::Rdba(fileNo, first + block), slot};
@@ -65,8 +65,15 @@ class CliRowPieces : public ::testing::Test {
           {oragen::WholeRow({number(1), chars("whole")}), oragen::MigratedHead(at(2, 0)),
            chained[0], oragen::DeletedRow({number(4), chars("deleted")}),
            // Its next piece would lie far past the segment's blocks.
-           oragen::ChainedPiece(true, false, at(40, 0), {number(5), chars("broken")})},
-          {chained[1]},
+           oragen::ChainedPiece(true, false, at(40, 0), {number(5), chars("broken")}),
+           // Its next address names row 3's middle piece, which goes on
+           // with a column this head did not cut.
+           oragen::ChainedPiece(true, false, at(1, 0), {number(6), chars("into a middle")}),
+           // Its next address names a last piece of three columns: with the
+           // head's two, more than the table has.
+           oragen::ChainedPiece(true, false, at(1, 1), {number(7), chars("too many")})},
+          {chained[1],
+           oragen::ChainedPiece(false, true, {}, {number(8), chars("stray"), chars("tail")})},
           {oragen::MovedPiece(at(0, 1), {number(2), chars("migrated")}), chained[2]},
       };
     };
@@ -91,16 +98,20 @@ TEST_F(CliRowPieces, EveryRowOnceInBothModes) {
   const std::string expected =
       "ID\tNAME\tTEXT\n1\twhole\t<NULL>\n2\tmigrated\t<NULL>\n3\tchained\t" + Letters(3000) +
       "\n5\tbroken\t<lost: row chain broken after the head at file 4 block 9 slot 4: file 4 "
-      "block 49 slot 0: never formatted>\n";
+      "block 49 slot 0: never formatted>\n"
+      "6\tinto a middle\t<lost: row chain broken after the head at file 4 block 9 slot 5: file 4 "
+      "block 10 slot 0: the piece there goes on with a column this row did not cut>\n"
+      "7\ttoo many\t<lost: row chain broken after the head at file 4 block 9 slot 6: file 4 "
+      "block 10 slot 1: the piece there has more columns than the row has left>\n";
   for (const char* mode : {"", " --full-scan"}) {
     SCOPED_TRACE(mode[0] ? "full scan" : "segment headers");
     const CommandRun run = cli("rows " + files_ + mode + " KIT.PIECES --all");
     EXPECT_EQ(run.exitCode, 1) << "the broken row is a loss: " << run.err;
     EXPECT_EQ(run.out, expected);
-    EXPECT_NE(run.err.find("lost: 1 partial rows, 1 values of them"), std::string::npos)
+    EXPECT_NE(run.err.find("lost: 3 partial rows, 3 values of them"), std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("4 rows"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("3 chained rows, 1 broken chains"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("6 rows"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("5 chained rows, 3 broken chains"), std::string::npos) << run.err;
   }
 }
 
@@ -115,13 +126,13 @@ TEST_F(CliRowPieces, UnloadCountsThePartialRowInEveryReport) {
                                " --report " + Quote((out / "r.json").string()));
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(ReadText(out / "KIT_PIECES.csv").find("5,broken,\r\n"), std::string::npos);
-    const std::string partial = "1 partial rows (1 values lost)";
+    const std::string partial = "3 partial rows (3 values lost)";
     EXPECT_NE(run.err.find("0 blocks lost, " + partial), std::string::npos)
         << run.err;
     EXPECT_NE(ReadText(out / "unload-report.txt").find("0 blocks lost\t" + partial),
               std::string::npos);
     const std::string json = ReadText(out / "r.json");
-    EXPECT_NE(json.find("\"partialRows\":1,\"lostValues\":1"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"partialRows\":3,\"lostValues\":3"), std::string::npos) << json;
   }
 }
 
@@ -132,7 +143,7 @@ TEST_F(CliRowPieces, WholeRowsOnlyLeavesThePartialRowOutCounted) {
   EXPECT_EQ(run.out.find("broken"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("3\tchained\t"), std::string::npos);
   EXPECT_NE(run.err.find("3 rows"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("1 partial rows, 1 values of them, 1 partial rows left out"),
+  EXPECT_NE(run.err.find("3 partial rows, 3 values of them, 3 partial rows left out"),
             std::string::npos)
       << run.err;
 }
