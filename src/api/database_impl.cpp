@@ -196,6 +196,8 @@ class DatabaseImpl : public Database {
     BlockSelection selection;
     selection.fromSegmentHeaders = db_.fromSegmentHeaders;
     selection.skipFreeBlocks = skipFreeBlocks_;
+    selection.salvage = options.salvage;
+    selection.dictionary = &db_.dictionary;
     if (Status listed = ListTableBlocks(db_.files, *table, selection, log_, report, blocks);
         !listed.ok()) {
       return listed;

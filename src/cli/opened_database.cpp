@@ -17,6 +17,8 @@ BlockSelection OpenedDatabase::blockSelection() const {
   BlockSelection selection;
   selection.fromSegmentHeaders = db.fromSegmentHeaders;
   selection.skipFreeBlocks = skipFreeBlocks;
+  selection.salvage = salvage;
+  selection.dictionary = &db.dictionary;
   return selection;
 }
 

@@ -3,6 +3,7 @@
 #include "dictionary/dictionary_queries.h"
 
 #include <algorithm>
+#include <set>
 
 namespace kestrel {
 namespace {
@@ -107,6 +108,22 @@ const Trdsysobjects* FindObjectByNumber(const Dictionary& dictionary, std::int32
     if (object.objNo == objNo) return &object;
   }
   return nullptr;
+}
+
+std::vector<std::int32_t> ObjectsNamingDataObject(const Dictionary& dictionary,
+                                                  std::int32_t dataObjNo) {
+  std::set<std::int32_t> named;
+  const auto take = [&](const auto& rows) {
+    for (const auto& row : rows) {
+      if (row.dataObjNo == dataObjNo) named.insert(row.objNo);
+    }
+  };
+  take(dictionary.sysObjects);
+  take(dictionary.sysTables);
+  take(dictionary.sysIndexes);
+  take(dictionary.tabParts);
+  take(dictionary.tabSubParts);
+  return {named.begin(), named.end()};
 }
 
 }  // namespace kestrel

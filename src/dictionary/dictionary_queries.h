@@ -62,4 +62,9 @@ const Trdsysobjects* FindObjectByQualifiedName(const Dictionary& dictionary,
 // The first OBJ$ entry with that object number, or nullptr.
 const Trdsysobjects* FindObjectByNumber(const Dictionary& dictionary, std::int32_t objNo);
 
+// The objects whose OBJ$, TAB$, IND$, TABPART$ or TABSUBPART$ row names data
+// object dataObjNo, each once, in ascending order.
+std::vector<std::int32_t> ObjectsNamingDataObject(const Dictionary& dictionary,
+                                                  std::int32_t dataObjNo);
+
 }  // namespace kestrel

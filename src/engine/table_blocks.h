@@ -22,6 +22,12 @@ struct BlockSelection {
   // Block maps only: the SYSTEM datafile alone, as while the dictionary
   // loads; its reads also skip counting blocks missing from the extent map.
   bool systemFileOnly = false;
+  // A segment whose blocks carry another data object than the dictionary
+  // names is read under the one its blocks carry, when no other object of
+  // dictionary names that one; without salvage (or a dictionary to ask) its
+  // rows are counted as lost.
+  bool salvage = false;
+  const Dictionary* dictionary = nullptr;
 };
 
 // Fills blocks with the global block indexes of the table's segment in the
@@ -32,6 +38,11 @@ struct BlockSelection {
 // A partitioned table lists its segments' blocks one segment after another,
 // sets each segment's firstBlock and records each segment's blocks in
 // report.segments; a partition whose map cannot be read counts as missing.
+// The dictionary is checked against the blocks first: segments that name
+// one data object or segment header (among table.segments and
+// table.otherSegments) are read once, and a segment whose header and blocks
+// carry another data object than it names is lost, or with salvage read
+// under the one they carry (its dataObjectNo then changes to it).
 Status ListTableBlocks(const DatafileSet& files, TableToRead& table,
                        const BlockSelection& selection, const EventLog& log, ReadReport& report,
                        std::vector<std::int64_t>& blocks);

@@ -124,6 +124,8 @@ std::optional<TableToRead> FindPartitionToRead(const Dictionary& dictionary, std
     if (segment.name == partition || segment.name.substr(0, dot) == partition ||
         (!sub.empty() && sub == partition)) {
       chosen.push_back(segment);
+    } else {
+      table->otherSegments.push_back(segment);
     }
   }
   if (chosen.empty()) return std::nullopt;

@@ -65,6 +65,9 @@ struct TableToRead {
   // a table of one segment. Each block is read with its own segment's data
   // object number.
   std::vector<TableSegment> segments;
+  // When some partitions alone are read: the table's other segments, whose
+  // claims (data object, segment header) the chosen ones' are checked against.
+  std::vector<TableSegment> otherSegments;
   bool partitioned = false;
   // Its LOB columns that have a LOB segment (LOB$); empty when none.
   std::vector<TableLob> lobs;

@@ -76,7 +76,9 @@ std::string ReadReport::summary() const {
                                            {"never formatted", neverFormatted},
                                            {"space management", spaceBlocks},
                                            {"passed over on request", jumped},
-                                           {"listed twice", repeatedBlocks}});
+                                           {"listed twice", repeatedBlocks},
+                                           {"segments read under the data object their blocks carry",
+                                            segmentsReadAsCarried}});
   if (!skipped.empty()) text += "; skipped: " + skipped;
   const std::string lost = JoinNonZero({{"missing", missing},
                                         {"unreadable", unreadable},
@@ -87,6 +89,8 @@ std::string ReadReport::summary() const {
                                         {"unreadable symbol table", unreadableSymbolTables},
                                         {"archive-compressed (not read)", archiveCompressed},
                                         {"partitions another one claims", segmentsClaimedTwice},
+                                        {"segments the dictionary and blocks disagree on",
+                                         segmentsOfAnotherObject},
                                         {"partial rows", partialRows},
                                         {"values of them", lostValues},
                                         {"partial rows left out", partialRowsLeftOut},
@@ -115,6 +119,18 @@ std::string ReadReport::summary() const {
     if (segment.claimedByAnother) {
       text += " (data object " + std::to_string(segment.dataObject) +
               "): another partition names its segment; its rows are lost";
+      continue;
+    }
+    if (segment.ofAnotherObject && segment.readAs == 0) {
+      text += " (data object " + std::to_string(segment.dataObject) +
+              "): dictionary and blocks disagree; its rows are lost";
+      continue;
+    }
+    if (segment.readAs != 0) {
+      text += " (data object " + std::to_string(segment.dataObject) + ", read as " +
+              std::to_string(segment.readAs) + ": dictionary and blocks disagree)";
+      text += ": " + Counted(segment.blocksListed, "block") + " listed";
+      if (segment.missing > 0) text += ", " + std::to_string(segment.missing) + " missing";
       continue;
     }
     text += " (data object " + std::to_string(segment.dataObject) +
@@ -160,6 +176,8 @@ std::string ReadReport::json() const {
                                      {"lobsOutOfRow", lobsOutOfRow},
                                      {"lobsCut", lobsCut},
                                      {"segmentsClaimedTwice", segmentsClaimedTwice},
+                                     {"segmentsOfAnotherObject", segmentsOfAnotherObject},
+                                     {"segmentsReadAsCarried", segmentsReadAsCarried},
                                      {"partialRows", partialRows},
                                      {"lostValues", lostValues},
                                      {"partialRowsLeftOut", partialRowsLeftOut},
@@ -217,6 +235,14 @@ std::string LostBlocksText(std::int64_t lost) {
 std::string LossText(const ReadReport& report) {
   std::vector<std::string> parts;
   if (report.lostBlocks() > 0) parts.push_back(LostBlocksText(report));
+  if (report.segmentsClaimedTwice > 0) {
+    parts.push_back(Counted(report.segmentsClaimedTwice, "partition") +
+                    " another partition claims");
+  }
+  if (report.segmentsOfAnotherObject > 0) {
+    parts.push_back(Counted(report.segmentsOfAnotherObject, "segment") +
+                    " the dictionary and blocks disagree on");
+  }
   if (report.partialRows > 0) {
     parts.push_back(Counted(report.partialRows, "row") + " not whole (" +
                     Counted(report.lostValues, "value") + " lost)");

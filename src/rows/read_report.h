@@ -21,6 +21,10 @@ struct SegmentBlocks {
   // Another segment of the table names its data object or segment header:
   // its blocks are listed for that one only, its own rows are lost.
   bool claimedByAnother = false;
+  // Its blocks carry another data object than the dictionary names: lost,
+  // or read under the one they carry (readAs, with salvage).
+  bool ofAnotherObject = false;
+  std::int32_t readAs = 0;
 };
 
 struct ReadReport {
@@ -49,6 +53,11 @@ struct ReadReport {
   // Partitions passed over because another partition of the table names the
   // same data object or segment header (the dictionary contradicts itself).
   std::int64_t segmentsClaimedTwice = 0;
+  // Segments whose header and blocks carry another data object than the
+  // dictionary names ("dictionary and blocks disagree"): their rows are lost,
+  // or with salvage read under the object the blocks carry (counted apart).
+  std::int64_t segmentsOfAnotherObject = 0;
+  std::int64_t segmentsReadAsCarried = 0;
   // Compressed blocks whose symbol table could not be read, and blocks of
   // archive (columnar) compression, which are not read.
   std::int64_t unreadableSymbolTables = 0;
@@ -89,11 +98,14 @@ struct ReadReport {
            unreadableSymbolTables + archiveCompressed;
   }
 
+  // Segments the dictionary contradicts, whose rows were not read.
+  std::int64_t lostSegments() const { return segmentsClaimedTwice + segmentsOfAnotherObject; }
+
   // Rows delivered but not whole, rows left out, and LOB values cut short.
   std::int64_t lostInRows() const { return partialRows + unexpandableRows + lobsCut; }
   // Anything lost at all: blocks, or parts of rows.
   bool lostAny() const {
-    return lostBlocks() > 0 || lostInRows() > 0 || segmentsClaimedTwice > 0;
+    return lostBlocks() > 0 || lostInRows() > 0 || lostSegments() > 0;
   }
 
   // Counts a skipped block under its verdict (kSegmentData counts nothing).

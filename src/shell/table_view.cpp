@@ -253,8 +253,13 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
   selection.fromSegmentHeaders = ws.fromSegmentHeaders;
   selection.skipFreeBlocks = form.CheckBox4;
   selection.systemFileOnly = ws.dictionaryMode;
+  selection.salvage = form.chksalvage;
+  selection.dictionary = &ws.dictionary;
   if (!ListTableBlocks(ws.files, table, selection, ws.log, ws.readReport, ws.blockList).ok()) return 1;
   ws.table.segments = table.segments;  // with where each starts in the list
+  // Salvage reads a segment under the data object its blocks carry when the
+  // dictionary names another: the next pages read under it too.
+  if (table.dataObjectNo != dataObjectNo) form.Edit4 = std::to_string(table.dataObjectNo);
 
   const auto length = static_cast<std::int64_t>(ws.blockList.size());
   ws.readReport.blocksListed = length + ws.readReport.missing;
@@ -273,7 +278,7 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
   }
 
   const WalkEnd end =
-      WalkBlockList(ws, form, ui, objectNo, dataObjectNo, tableIndex, ws.nextBlockIndex);
+      WalkBlockList(ws, form, ui, objectNo, table.dataObjectNo, tableIndex, ws.nextBlockIndex);
   if (end == WalkEnd::kListEnd) {
     EndOfList(form);
     FinishRead(ws, form, ui);

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -125,6 +128,89 @@ TEST_F(SegmentClaims, TwoPartitionsNamingOneSegmentGiveItsRowsOnce) {
           << report.summary();
     }
   }
+}
+
+// One partition read alone is checked against the table's other segments:
+// Q1 naming Q3's data object gives none of Q3's rows; with salvage, Q1's own
+// header and blocks say which data object its rows are, and as no other
+// object names that one they are read under it.
+TEST_F(SegmentClaims, OnePartitionAloneIsCheckedAgainstTheOthers) {
+  for (const bool fromSegmentHeaders : {true, false}) {
+    for (const bool salvage : {false, true}) {
+      SCOPED_TRACE(std::string(fromSegmentHeaders ? "segment headers" : "full scan") +
+                   (salvage ? ", salvage" : ""));
+      const TableToRead whole = open(fromSegmentHeaders);
+      std::optional<TableToRead> q1 = FindPartitionToRead(db_.dictionary, whole.objectNo, "Q1");
+      ASSERT_TRUE(q1);
+      ASSERT_EQ(q1->segments.size(), 1u);
+      ASSERT_EQ(q1->otherSegments.size(), 2u);
+      const std::int32_t own = q1->segments[0].dataObjectNo;
+      q1->segments[0].dataObjectNo = q1->otherSegments[1].dataObjectNo;
+      ReadReport report;
+      report.table = q1->name;
+      std::vector<std::int64_t> blocks;
+      BlockSelection selection;
+      selection.fromSegmentHeaders = fromSegmentHeaders;
+      selection.salvage = salvage;
+      selection.dictionary = &db_.dictionary;
+      ASSERT_TRUE(ListTableBlocks(db_.files, *q1, selection, log_, report, blocks).ok());
+      KeptRowsSink sink;
+      RowReadSettings settings;
+      settings.salvage = salvage;
+      ASSERT_TRUE(ReadTableRows(db_.files, *q1, blocks, settings, log_, report, sink).ok());
+      if (salvage) {
+        EXPECT_EQ(sink.rows.size(), 2u) << report.summary();
+        EXPECT_EQ(q1->segments[0].dataObjectNo, own);
+        EXPECT_EQ(report.segmentsReadAsCarried, 1);
+        EXPECT_FALSE(report.lostAny()) << report.summary();
+      } else {
+        EXPECT_TRUE(sink.rows.empty()) << "Q3's rows given as Q1's: " << report.summary();
+        EXPECT_EQ(report.segmentsClaimedTwice, 1);
+        EXPECT_TRUE(report.lostAny());
+      }
+    }
+  }
+}
+
+// A segment whose header and blocks carry another data object than the
+// dictionary names (one no other object names): "dictionary and blocks
+// disagree", its rows lost; with salvage read under the object they carry.
+TEST_F(SegmentClaims, DictionaryAndBlocksDisagree) {
+  for (const bool fromSegmentHeaders : {true, false}) {
+    for (const bool salvage : {false, true}) {
+      SCOPED_TRACE(std::string(fromSegmentHeaders ? "segment headers" : "full scan") +
+                   (salvage ? ", salvage" : ""));
+      TableToRead table = open(fromSegmentHeaders);
+      table.segments[1].dataObjectNo = 99999;
+      ReadReport report;
+      report.table = "KIT.SALES";
+      std::vector<std::int64_t> blocks;
+      BlockSelection selection;
+      selection.fromSegmentHeaders = fromSegmentHeaders;
+      selection.salvage = salvage;
+      selection.dictionary = &db_.dictionary;
+      ASSERT_TRUE(ListTableBlocks(db_.files, table, selection, log_, report, blocks).ok());
+      KeptRowsSink sink;
+      RowReadSettings settings;
+      settings.salvage = salvage;
+      ASSERT_TRUE(ReadTableRows(db_.files, table, blocks, settings, log_, report, sink).ok());
+      EXPECT_EQ(sink.rows.size(), salvage ? 6u : 5u) << report.summary();
+      EXPECT_EQ(report.segmentsOfAnotherObject, salvage ? 0 : 1);
+      EXPECT_EQ(report.lostAny(), !salvage) << report.summary();
+      EXPECT_NE(report.summary().find(salvage ? "read as" : "dictionary and blocks disagree"),
+                std::string::npos)
+          << report.summary();
+    }
+  }
+  std::string logText;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.file("log"))) {
+    std::ifstream logFile(entry.path());
+    logText.append(std::istreambuf_iterator<char>(logFile), {});
+  }
+  EXPECT_NE(logText.find("KIT.SALES:Q2: dictionary and blocks disagree: the dictionary names "
+                         "data object 99999"),
+            std::string::npos)
+      << logText;
 }
 
 }  // namespace

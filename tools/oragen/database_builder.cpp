@@ -124,6 +124,10 @@ struct PartitionRow {
   bool deferred = false;
   std::int64_t subpartCount = 0;
   bool hidden = false;
+  // A contradicting row: the partition whose data object (and, with
+  // wholeSegment, segment header) it names; 0: its own.
+  std::int32_t namesObjNo = 0;
+  bool namesWholeSegment = false;
 };
 
 struct ObjectEntry {
@@ -478,11 +482,13 @@ RowValues PartitionDictionaryRow(const BuildState& s, const PartitionRow& p) {
   constexpr std::int64_t kDeferredSegment = 0x10000;
   constexpr std::int64_t kHiddenFragment = 0x800000;
   const std::int64_t flags = (p.deferred ? kDeferredSegment : 0) | (p.hidden ? kHiddenFragment : 0);
-  const std::int64_t file = p.deferred ? 0 : s.fileOf(p.objNo);
-  const std::int64_t block = p.deferred ? 0 : s.blockOf(p.objNo);
+  const std::int32_t segmentOf = p.namesWholeSegment ? p.namesObjNo : p.objNo;
+  const std::int64_t file = p.deferred ? 0 : s.fileOf(segmentOf);
+  const std::int64_t block = p.deferred ? 0 : s.blockOf(segmentOf);
+  const std::int32_t dataObjNo = p.namesObjNo != 0 ? p.namesObjNo : p.objNo;
   switch (p.kind) {
     case 0:
-      return {Num(p.objNo), Num(p.objNo), Num(p.parentObjNo), Num(p.partNo), Num(0), {},
+      return {Num(p.objNo), Num(dataObjNo), Num(p.parentObjNo), Num(p.partNo), Num(0), {},
               Num(p.tsNo), Num(file), Num(block), Num(10), Num(40), Num(1), Num(255), Num(flags)};
     case 1:
       return {Num(p.objNo), {}, Num(p.parentObjNo), Num(p.partNo), Num(0), {},
@@ -599,6 +605,8 @@ void AddPartitions(BuildState& s, const TableModel& table, const TableDef& def,
     t.row = [source](std::uint64_t i) { return source->rows[i]; };
     return t;
   };
+  // Partition name -> its TABPART$ row in s.partitionRows.
+  std::map<std::string, std::size_t> named;
   for (std::size_t i = 0; i < def.partitions.size(); ++i) {
     const PartitionDef& p = def.partitions[i];
     const std::int32_t partNo = p.partNo != 0 ? p.partNo : static_cast<std::int32_t>(i + 1);
@@ -608,6 +616,7 @@ void AddPartitions(BuildState& s, const TableModel& table, const TableDef& def,
       s.objects.push_back({t.objNo, t.objNo, t.owner, t.name, objtype::kTablePartition, 0, p.name});
       s.partitionRows.push_back({0, t.objNo, table.objNo, partNo, tsNo, p.deferred, 0, p.hidden});
       s.tables.push_back(std::move(t));
+      named[p.name] = s.partitionRows.size() - 1;
       continue;
     }
     const std::int32_t composite = number();
@@ -625,6 +634,18 @@ void AddPartitions(BuildState& s, const TableModel& table, const TableDef& def,
       s.partitionRows.push_back({2, t.objNo, composite, subNo, subTs, sub.deferred, 0, sub.hidden});
       s.tables.push_back(std::move(t));
     }
+  }
+  for (const PartitionDef& p : def.partitions) {
+    if (p.dictionaryNames.empty()) continue;
+    const auto own = named.find(p.name);
+    const auto other = named.find(p.dictionaryNames);
+    if (own == named.end() || other == named.end()) {
+      throw std::invalid_argument("oragen: partition " + p.name + " cannot name partition " +
+                                  p.dictionaryNames);
+    }
+    PartitionRow& row = s.partitionRows[own->second];
+    row.namesObjNo = s.partitionRows[other->second].objNo;
+    row.namesWholeSegment = p.namesWholeSegment;
   }
 }
 

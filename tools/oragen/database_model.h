@@ -87,6 +87,12 @@ struct PartitionDef {
   bool hidden = false;
   std::vector<PartitionDef> subpartitions{};  // composite partitions only
   std::int32_t partNo = 0;  // PART#/SUBPART#; 0: 1, 2, … in list order
+  // A dictionary that contradicts the blocks (a partition of a table without
+  // subpartitions only): its TABPART$ row names the data object of the
+  // partition so named instead of its own, and with namesWholeSegment that
+  // partition's segment header too.
+  std::string dictionaryNames{};
+  bool namesWholeSegment = false;
 };
 
 // How a LOB column of a heap table keeps its values (docs/format/lobs.md).
