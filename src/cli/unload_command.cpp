@@ -358,6 +358,26 @@ std::string RowLossFigures(const ReadReport& report, const std::string& sep) {
     text += sep + std::to_string(report.unexpandableRows) + " rows that cannot be rebuilt";
   }
   if (report.lobsCut > 0) text += sep + std::to_string(report.lobsCut) + " LOBs cut short";
+  if (report.segmentsClaimedTwice > 0) {
+    text += sep + std::to_string(report.segmentsClaimedTwice) + " partitions another one claims";
+  }
+  if (report.segmentsOfAnotherObject > 0) {
+    text += sep + std::to_string(report.segmentsOfAnotherObject) +
+            " segments the dictionary and blocks disagree on";
+  }
+  return text;
+}
+
+// A line for each partial row of the table, by its head piece's address:
+// "\tpartial row at file 4 block 9 slot 4", and a last one for those not
+// listed.
+std::string PartialRowLines(const ReadReport& report) {
+  std::string text;
+  for (const std::string& head : report.partialRowHeads) text += "\tpartial row at " + head + "\n";
+  const auto listed = static_cast<std::int64_t>(report.partialRowHeads.size());
+  if (report.partialRows > listed) {
+    text += "\tand " + std::to_string(report.partialRows - listed) + " partial rows more\n";
+  }
   return text;
 }
 
@@ -370,14 +390,15 @@ std::string ReadFigures(const TableOutcome& outcome) {
 }
 
 // One report line: OWNER.TABLE, rows, blocks read, blocks lost, seconds,
-// tab-separated; a table that failed says why at the end.
+// tab-separated; a table that failed says why at the end. The table's
+// partial rows follow, a line each.
 std::string ReportLine(const TableOutcome& outcome) {
   std::string line = outcome.name + "\t" + std::to_string(outcome.report.rowsDelivered) +
                      " rows\t" + std::to_string(BlocksRead(outcome.report)) + " blocks read\t" +
                      std::to_string(outcome.report.lostBlocks()) + " blocks lost" +
                      RowLossFigures(outcome.report, "\t") + "\t" + Seconds(outcome.seconds) + " s";
   if (!outcome.failure.empty()) line += "\tFAILED: " + outcome.failure;
-  return line;
+  return line + "\n" + PartialRowLines(outcome.report);
 }
 
 std::optional<RowFormat> FormatFromArgs(const Args& args) {
@@ -457,13 +478,15 @@ int RunUnload(const Args& args) {
   std::size_t failedTables = 0;
   std::string report;
   for (const TableOutcome& outcome : outcomes) {
-    report += ReportLine(outcome) + "\n";
+    report += ReportLine(outcome);
     rows += outcome.report.rowsDelivered;
     lostBlocks += outcome.report.lostBlocks();
     rowLosses.partialRows += outcome.report.partialRows;
     rowLosses.lostValues += outcome.report.lostValues;
     rowLosses.unexpandableRows += outcome.report.unexpandableRows;
     rowLosses.lobsCut += outcome.report.lobsCut;
+    rowLosses.segmentsClaimedTwice += outcome.report.segmentsClaimedTwice;
+    rowLosses.segmentsOfAnotherObject += outcome.report.segmentsOfAnotherObject;
     seconds += outcome.seconds;
     if (!outcome.failure.empty()) ++failedTables;
   }

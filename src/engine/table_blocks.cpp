@@ -277,6 +277,7 @@ std::optional<std::int32_t> CarriedObjectToReadUnder(const TableToRead& table,
 bool SegmentAgreesWithBlocks(const DatafileSet& files, const TableToRead& table,
                              std::int32_t segmentObjectNo, const BlockSelection& selection,
                              const EventLog& log, ReadReport& report, TableToRead& segment) {
+  if (!selection.checkDataObject) return true;
   const std::optional<std::int32_t> carried = DataObjectOfItsBlocks(files, segment);
   if (!carried) return true;
   const std::string disagree = DisagreementText(segment, *carried);

@@ -28,6 +28,9 @@ struct BlockSelection {
   // rows are counted as lost.
   bool salvage = false;
   const Dictionary* dictionary = nullptr;
+  // False when the data object to read under is the user's choice rather
+  // than the dictionary's: it is then taken as given, unchecked.
+  bool checkDataObject = true;
 };
 
 // Fills blocks with the global block indexes of the table's segment in the

@@ -54,6 +54,10 @@ enum class SlotResult {
 // Reused from block to block: column positions and the row being assembled,
 // the pieces of a chained row, and the extents of a block's live pieces.
 struct WalkScratch {
+  // The head piece of the row being assembled, named in the report when the
+  // row comes out partial.
+  const BlockPlace* place = nullptr;
+  std::size_t slot = 0;
   std::vector<std::size_t> positions = std::vector<std::size_t>(2 * kMaxPieceColumns);
   std::vector<std::size_t> keyPositions = std::vector<std::size_t>(kMaxPieceColumns);
   RowAssembler row;
@@ -120,6 +124,16 @@ bool AddStoredValue(WalkScratch& scratch, const WalkContext& context, const Byte
   return false;
 }
 
+// "file 4 block 12 slot 3": where a row's head piece lies, by the file's
+// Oracle number.
+std::string HeadText(const WalkContext& context, const BlockPlace& place, std::size_t slot) {
+  const bool known = context.files && place.fileIndex < context.files->dataFiles.size();
+  const std::int64_t fileNo =
+      known ? context.files->dataFiles[place.fileIndex].fileNo : std::int64_t{-1};
+  return "file " + std::to_string(fileNo) + " block " + std::to_string(place.blockNo) + " slot " +
+         std::to_string(slot);
+}
+
 // Hands the assembled row to its sink, counting it. A salvaged row with a
 // value that does not decode is left out: its block is known to be damaged.
 SlotResult Deliver(const WalkContext& context, WalkScratch& scratch, std::int32_t objectNo,
@@ -137,6 +151,7 @@ SlotResult Deliver(const WalkContext& context, WalkScratch& scratch, std::int32_
     if (report) {
       ++report->partialRows;
       report->lostValues += scratch.row.lostValues();
+      if (scratch.place) report->notePartialRow(HeadText(context, *scratch.place, scratch.slot));
     }
     if (context.wholeRowsOnly) {
       if (report) ++report->partialRowsLeftOut;
@@ -271,29 +286,23 @@ SlotResult TakeTableRow(const WalkContext& context, const ByteView& block, std::
 // for the values a broken row lost.
 std::string BrokenRowText(const WalkContext& context, const BlockPlace& place, std::size_t slot,
                           const ChainedRow& chained) {
-  const bool known = context.files && place.fileIndex < context.files->dataFiles.size();
-  const std::int64_t fileNo =
-      known ? context.files->dataFiles[place.fileIndex].fileNo : std::int64_t{-1};
-  return "row chain broken after the head at file " + std::to_string(fileNo) + " block " +
-         std::to_string(place.blockNo) + " slot " + std::to_string(slot) + ": " +
+  return "row chain broken after the head at " + HeadText(context, place, slot) + ": " +
          chained.brokenReason;
 }
 
 void LogBrokenChain(const WalkContext& context, const BlockPlace& place, std::size_t slot,
                     const std::string& reason) {
   if (!context.log) return;
-  context.log->write("broken row chain from block " + std::to_string(place.blockNo) + " of file " +
-                     std::to_string(place.fileIndex) + " slot " + std::to_string(slot) + ": " +
+  context.log->write("broken row chain from the head at " + HeadText(context, place, slot) + ": " +
                      reason);
 }
 
 void LogLongDumpValue(const WalkContext& context, const BlockPlace& place, std::size_t slot,
                       std::size_t bytes) {
   if (!context.log) return;
-  context.log->write("dump: a value of " + std::to_string(bytes) + " bytes in the row of block " +
-                     std::to_string(place.blockNo) + " of file " + std::to_string(place.fileIndex) +
-                     " slot " + std::to_string(slot) +
-                     " is longer than a dump record holds; written as NULL");
+  context.log->write("dump: a value of " + std::to_string(bytes) + " bytes in the row at " +
+                     HeadText(context, place, slot) +
+                     " is longer than a dump record holds; written as NULL, counted as lost");
 }
 
 // A chained or migrated row, from its head piece: the pieces' stored columns
@@ -330,9 +339,10 @@ SlotResult TakeChainedRow(const WalkContext& context, const ByteView& block,
     }
     const auto& value = chained.columns[static_cast<std::size_t>(stored)];
     if (value && context.dumpRecords && value->size() > kLongestRecordValue) {
-      // A joined value (a LONG) too long for a dump record's 2-byte length.
+      // A joined value (a LONG) too long for a dump record's 2-byte length:
+      // written as NULL, the value lost.
       LogLongDumpValue(context, place, slot, value->size());
-      scratch.row.addNull();
+      scratch.row.addLost(column, "longer than a dump record holds");
     } else if (!value) {
       scratch.row.addNull();
     } else {
@@ -510,6 +520,8 @@ std::int32_t WalkTableBlockImage(const WalkContext& context, Bytes image, const 
     if (!UsableRowOffset(row, firstSlotAt, *slots, block.size())) continue;
     const std::uint8_t flag = *block.u8(row);
     const std::size_t slot = std::size_t{*firstSlot} + r;
+    scratch.place = &place;
+    scratch.slot = slot;
     SlotResult result = SlotResult::kNext;
     if (context.deletedRows) {
       // Only a deleted row's head is taken; everything else is passed over.
@@ -543,6 +555,7 @@ std::int32_t WalkTableBlockImage(const WalkContext& context, Bytes image, const 
     if (!GoOnAfter(context, result, r, *slots, delivered)) break;
   }
   scratch.row.dropUndelivered();
+  scratch.place = nullptr;
   CountBlockRows(context, delivered);
   return 0;
 }
@@ -572,11 +585,14 @@ std::int32_t WalkIotBlockImage(const WalkContext& context, Bytes image, const Bl
     if (!offset) break;
     const std::size_t row = *dataHeader + *offset;
     if (!UsableRowOffset(row, firstSlotAt, *slots, block.size())) continue;
+    scratch.place = &place;
+    scratch.slot = r;
     const SlotResult result =
         TakeLeafRow(context, block, place, r, row, *keyCount, objectNo, scratch);
     if (!GoOnAfter(context, result, r, *slots, delivered)) break;
   }
   scratch.row.dropUndelivered();
+  scratch.place = nullptr;
   CountBlockRows(context, delivered);
   return 0;
 }

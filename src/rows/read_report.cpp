@@ -190,11 +190,21 @@ std::string ReadReport::json() const {
         std::string_view(name) == "finished" || std::string_view(name) == "dictionary";
     out += flag ? (value ? "true" : "false") : std::to_string(value);
   }
-  out += '}';
+  out += ",\"partialRowHeads\":[";
+  for (std::size_t i = 0; i < partialRowHeads.size(); ++i) {
+    if (i > 0) out += ',';
+    JsonString(out, partialRowHeads[i]);
+  }
+  out += "]}";
   return out;
 }
 
+void ReadReport::notePartialRow(std::string head) {
+  if (partialRowHeads.size() < kListedPartialRows) partialRowHeads.push_back(std::move(head));
+}
+
 void ReadReport::addWalkCounts(const ReadReport& part) {
+  for (const std::string& head : part.partialRowHeads) notePartialRow(head);
   blocksWithRows += part.blocksWithRows;
   otherObject += part.otherObject;
   neverFormatted += part.neverFormatted;

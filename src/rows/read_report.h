@@ -27,6 +27,9 @@ struct SegmentBlocks {
   std::int32_t readAs = 0;
 };
 
+// Partial rows a report names by their head's address; the rest are counted.
+inline constexpr std::size_t kListedPartialRows = 1000;
+
 struct ReadReport {
   std::string table;  // OWNER.TABLE or the caption the read was started with
   std::int32_t dataObject = 0;
@@ -83,6 +86,9 @@ struct ReadReport {
   std::int64_t partialRows = 0;
   std::int64_t lostValues = 0;
   std::int64_t partialRowsLeftOut = 0;  // of them, left out on request (not delivered)
+  // Where the partial rows' head pieces lie ("file 4 block 9 slot 4"), in
+  // read order: the first kListedPartialRows of them.
+  std::vector<std::string> partialRowHeads;
   // Rows left out whole: a compressed row whose tokens cannot rebuild it.
   std::int64_t unexpandableRows = 0;
 
@@ -107,6 +113,10 @@ struct ReadReport {
   bool lostAny() const {
     return lostBlocks() > 0 || lostInRows() > 0 || lostSegments() > 0;
   }
+
+  // Keeps where a partial row's head lies, while fewer than
+  // kListedPartialRows are kept (partialRows counts them all).
+  void notePartialRow(std::string head);
 
   // Counts a skipped block under its verdict (kSegmentData counts nothing).
   void countSkipped(BlockVerdict verdict);

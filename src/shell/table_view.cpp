@@ -255,6 +255,8 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
   selection.systemFileOnly = ws.dictionaryMode;
   selection.salvage = form.chksalvage;
   selection.dictionary = &ws.dictionary;
+  // A data object typed in the window is read as given.
+  selection.checkDataObject = dataObjectNo == ws.table.dataObjectNo;
   if (!ListTableBlocks(ws.files, table, selection, ws.log, ws.readReport, ws.blockList).ok()) return 1;
   ws.table.segments = table.segments;  // with where each starts in the list
   // Salvage reads a segment under the data object its blocks carry when the
