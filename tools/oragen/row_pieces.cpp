@@ -165,11 +165,13 @@ void AppendColumn(std::vector<std::uint8_t>& out, const ColumnValue& value, bool
 std::vector<std::uint8_t> EncodeRowPiece(const RowLayout& row, Endian endian) {
   const std::size_t stored = StoredColumns(row);
   const auto cc = row.storedColumnCount.value_or(static_cast<std::uint8_t>(stored));
-  std::vector<std::uint8_t> out{row.flags, row.lockByte, cc};
+  // Bytes 3-18 of a key row header: the count of member rows that share the
+  // key, then room Oracle keeps for its own bookkeeping.
+  std::vector<std::uint8_t> out(row.keyRow ? kKeyRowHeaderBytes : 3, 0);
+  out[0] = row.flags;
+  out[1] = row.lockByte;
+  out[2] = cc;
   if (row.keyRow) {
-    // Bytes 3-18 of a key row header: the count of member rows that share the
-    // key, then room Oracle keeps for its own bookkeeping.
-    out.resize(kKeyRowHeaderBytes, 0);
     BlockWriter(std::span<std::uint8_t>(out).subspan(3, 2), endian).u16(0, 1);
   } else {
     if (row.flags & rowflag::kClusterMember) out.push_back(row.clusterKeySlot);
