@@ -1,11 +1,14 @@
 // Compressed table blocks: the extended data header, the symbol table of
 // table 0 expanded once per block, and the rows of table 1 expanded through
-// it (docs/format/compression.md). Offsets are std::size_t sums of fields of
-// at most 16 bits; every byte is read through ByteView.
+// it (docs/format/compression.md). Token rows and data rows each come in two
+// forms; the row directory decides which one a stored row is. Offsets are
+// std::size_t sums of fields of at most 16 bits; every byte is read through
+// ByteView.
 #include "rows/compressed_block.h"
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,8 @@ constexpr std::size_t kFclsCountAt = 20;
 constexpr std::size_t kFclsAt = 22;
 constexpr std::size_t kFclsEntryBytes = 2;
 using data_header::kTableEntryBytes;
+// flag_9ir2: C marks a basic or OLTP block; R without C a columnar one.
+constexpr std::uint8_t kSymbolTableCompressed = 0x01;
 constexpr std::uint8_t kArchiveCompressed = 0x20;
 constexpr std::uint8_t kCompressedTables = 2;
 
@@ -36,11 +41,22 @@ constexpr std::uint8_t kLastShortLiteral = 0xF9;
 constexpr std::uint8_t kLongLiteral = 0xFA;
 constexpr std::uint8_t kNullItem = 0xFF;
 
-// Token rows: usage count (2), item count (1). Data rows: flag, lock, item count.
-constexpr std::size_t kTokenItemCountAt = 2;
-constexpr std::size_t kTokenItemsAt = 3;
-constexpr std::size_t kRowItemCountAt = 2;
-constexpr std::size_t kRowItemsAt = 3;
+// A stored row's two forms. Token rows: usage count (2), then an item count
+// and the items (counted), or one item (single). Data rows: flag, lock, then
+// an item count and the items (counted), or a column count, an item count
+// and the items (column count first).
+struct RowForm {
+  std::size_t countAt;  // the item count's offset in the row; kNoCount: one item
+  std::size_t itemsAt;
+  // The column count's offset (kNoCount: none): the items must expand to
+  // that many columns.
+  std::size_t columnCountAt = 0;
+};
+constexpr std::size_t kNoCount = 0;
+constexpr RowForm kCountedToken{2, 3};
+constexpr RowForm kSingleToken{kNoCount, 2};
+constexpr RowForm kCountedRow{2, 3};
+constexpr RowForm kColumnCountFirstRow{3, 4, 2};
 
 // A row or token expands to at most as many columns as a table has; tokens
 // nest at most this deep; a block's tokens expand to at most this many columns.
@@ -65,11 +81,9 @@ std::optional<Item> ReadItem(const ByteView& rows, std::size_t at) {
   if (!first) return std::nullopt;
   Item item;
   if (*first <= kLastReferenceByte) {
-    const auto token = rows.u16(at);
-    if (!token) return std::nullopt;
     item.kind = Item::Kind::kReference;
-    item.token = *token;
-    item.end = at + 2;
+    item.token = *first;
+    item.end = at + 1;
     return item;
   }
   if (*first == kNullItem) {
@@ -96,25 +110,108 @@ std::optional<Item> ReadItem(const ByteView& rows, std::size_t at) {
   return item;
 }
 
+// Where a stored row's items are, once its form is known.
+struct ItemSpan {
+  std::size_t at = 0;     // the first item
+  std::size_t count = 0;  // how many
+};
+
+// The tokens a row may name: how many, and (for data rows, once the symbol
+// table is read) how many columns each expands to.
+struct TokenCounts {
+  std::size_t tokens = 0;
+  std::span<const std::size_t> columns;  // empty while the tokens themselves are read
+};
+
+// The items of the row at `row` read in `form`: where they are when every one
+// is well formed, names a known token, ends at or before `bound` and, in a
+// form with a column count, expands to that many columns; with the end of the
+// last one.
+std::optional<std::pair<ItemSpan, std::size_t>> ItemsIn(const ByteView& rows, std::size_t row,
+                                                        RowForm form, const TokenCounts& known,
+                                                        std::size_t bound) {
+  ItemSpan span{row + form.itemsAt, 1};
+  if (form.countAt != kNoCount) {
+    const auto count = rows.u8(row + form.countAt);
+    if (!count) return std::nullopt;
+    span.count = *count;
+  }
+  std::size_t at = span.at;
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < span.count; ++i) {
+    const auto item = ReadItem(rows, at);
+    if (!item || item->end > bound) return std::nullopt;
+    if (item->kind == Item::Kind::kReference) {
+      if (item->token >= known.tokens) return std::nullopt;
+      columns += item->token < known.columns.size() ? known.columns[item->token] : 1;
+    } else {
+      ++columns;
+    }
+    at = item->end;
+  }
+  if (at > bound) return std::nullopt;
+  if (form.columnCountAt != kNoCount) {
+    const auto expected = rows.u8(row + form.columnCountAt);
+    if (!expected || *expected != columns) return std::nullopt;
+  }
+  return std::make_pair(span, at);
+}
+
+// Which of the two forms the row at `row` (its bytes end at or before
+// `bound`, where the next stored row starts) is stored in: the one that fits,
+// or of two that fit the one ending exactly at the bound. nullopt with why
+// set when neither fits or nothing tells the two apart.
+std::optional<ItemSpan> ChooseForm(const ByteView& rows, std::size_t row, RowForm one,
+                                   RowForm other, const TokenCounts& known, std::size_t bound,
+                                   std::string& why) {
+  const auto first = ItemsIn(rows, row, one, known, bound);
+  const auto second = ItemsIn(rows, row, other, known, bound);
+  if (first && !second) return first->first;
+  if (second && !first) return second->first;
+  if (!first) {
+    why = "fits neither form";
+    return std::nullopt;
+  }
+  const bool firstExact = first->second == bound;
+  const bool secondExact = second->second == bound;
+  if (firstExact != secondExact) return firstExact ? first->first : second->first;
+  why = "fits both forms";
+  return std::nullopt;
+}
+
 // The tokens of table 0, each expanded into its columns: token t covers
 // pool[first[t], first[t] + count[t]).
 class SymbolTable {
  public:
   // Reads and expands every token; false (with a reason) when one cannot be.
-  bool read(const ByteView& rows, std::vector<std::size_t> tokenRows, std::string& reason) {
+  // tokenRows are the tokens' offsets, bounds where the next stored row
+  // above each starts.
+  bool read(const ByteView& rows, const std::vector<std::size_t>& tokenRows,
+            const std::vector<std::size_t>& bounds, std::string& reason) {
     rows_ = rows;
-    tokenAt_ = std::move(tokenRows);
-    first_.assign(tokenAt_.size(), 0);
-    count_.assign(tokenAt_.size(), 0);
-    state_.assign(tokenAt_.size(), State::kNew);
+    items_.clear();
+    for (std::size_t t = 0; t < tokenRows.size(); ++t) {
+      std::string why;
+      const auto span = ChooseForm(rows, tokenRows[t], kCountedToken, kSingleToken,
+                                   TokenCounts{tokenRows.size(), {}}, bounds[t], why);
+      if (!span) {
+        reason = "token " + std::to_string(t) + " at offset " + std::to_string(tokenRows[t]) +
+                 " " + why;
+        return false;
+      }
+      items_.push_back(*span);
+    }
+    first_.assign(items_.size(), 0);
+    count_.assign(items_.size(), 0);
+    state_.assign(items_.size(), State::kNew);
     pool_.clear();
-    for (std::size_t t = 0; t < tokenAt_.size(); ++t) {
+    for (std::size_t t = 0; t < items_.size(); ++t) {
       if (!expand(t, 0, reason)) return false;
     }
     return true;
   }
 
-  std::size_t tokens() const { return tokenAt_.size(); }
+  std::size_t tokens() const { return items_.size(); }
 
   // Appends token t's columns (t must be below tokens()).
   void appendColumns(std::size_t t, std::vector<Column>& out) const {
@@ -122,6 +219,8 @@ class SymbolTable {
                pool_.begin() + static_cast<std::ptrdiff_t>(first_[t] + count_[t]));
   }
   std::size_t columnsOf(std::size_t t) const { return count_[t]; }
+  // Each token's column count, by token number.
+  std::span<const std::size_t> columnCounts() const { return count_; }
 
  private:
   enum class State : std::uint8_t { kNew, kExpanding, kDone };
@@ -137,15 +236,11 @@ class SymbolTable {
       return false;
     }
     state_[t] = State::kExpanding;
-    const auto items = rows_.u8(tokenAt_[t] + kTokenItemCountAt);
-    if (!items) {
-      reason = "token " + std::to_string(t) + " lies past the block";
-      return false;
-    }
+    const ItemSpan items = items_[t];
     // First every token this one refers to, so its own columns stay together.
-    std::size_t at = tokenAt_[t] + kTokenItemsAt;
+    std::size_t at = items.at;
     std::size_t columns = 0;
-    for (std::size_t i = 0; i < *items; ++i) {
+    for (std::size_t i = 0; i < items.count; ++i) {
       const auto item = ReadItem(rows_, at);
       if (!item) {
         reason = "token " + std::to_string(t) + " has an unreadable item at offset " +
@@ -153,7 +248,7 @@ class SymbolTable {
         return false;
       }
       if (item->kind == Item::Kind::kReference) {
-        if (item->token >= tokenAt_.size()) {
+        if (item->token >= items_.size()) {
           reason = "token " + std::to_string(t) + " refers to token " +
                    std::to_string(item->token) + ", which does not exist";
           return false;
@@ -171,8 +266,8 @@ class SymbolTable {
     }
     first_[t] = pool_.size();
     count_[t] = columns;
-    at = tokenAt_[t] + kTokenItemsAt;
-    for (std::size_t i = 0; i < *items; ++i) {
+    at = items.at;
+    for (std::size_t i = 0; i < items.count; ++i) {
       const Item item = *ReadItem(rows_, at);
       if (item.kind == Item::Kind::kReference) {
         for (std::size_t c = 0; c < count_[item.token]; ++c) {
@@ -190,7 +285,7 @@ class SymbolTable {
   }
 
   ByteView rows_;
-  std::vector<std::size_t> tokenAt_;
+  std::vector<ItemSpan> items_;  // each token's items, in the form its row is stored in
   std::vector<std::size_t> first_;
   std::vector<std::size_t> count_;
   std::vector<State> state_;
@@ -209,15 +304,13 @@ CompressedScratch& Scratch() {
   return scratch;
 }
 
-// Expands the data row at `row` into columns; false when an item is
-// unreadable, refers to a missing token or the row grows past kMaxColumns.
-bool ExpandRow(const ByteView& rows, const SymbolTable& symbols, std::size_t row,
+// Expands the data row's items into columns; false when the row grows past
+// kMaxColumns (its form was chosen with every reference checked).
+bool ExpandRow(const ByteView& rows, const SymbolTable& symbols, ItemSpan items,
                std::vector<Column>& columns) {
   columns.clear();
-  const auto items = rows.u8(row + kRowItemCountAt);
-  if (!items) return false;
-  std::size_t at = row + kRowItemsAt;
-  for (std::size_t i = 0; i < *items; ++i) {
+  std::size_t at = items.at;
+  for (std::size_t i = 0; i < items.count; ++i) {
     const auto item = ReadItem(rows, at);
     if (!item) return false;
     if (item->kind == Item::Kind::kReference) {
@@ -239,8 +332,22 @@ bool ExpandRow(const ByteView& rows, const SymbolTable& symbols, std::size_t row
 
 void LogSkipped(const WalkContext& context, const BlockPlace& place, const std::string& reason) {
   if (!context.log) return;
+  const bool known = context.files && place.fileIndex < context.files->dataFiles.size();
+  const std::int64_t fileNo =
+      known ? context.files->dataFiles[place.fileIndex].fileNo : std::int64_t{-1};
   context.log->write("compressed block " + std::to_string(place.blockNo) + " of file " +
-                     std::to_string(place.fileIndex) + " skipped: " + reason);
+                     std::to_string(fileNo) + " skipped: " + reason);
+}
+
+void LogUnexpandable(const WalkContext& context, const BlockPlace& place, std::size_t row,
+                     const std::string& why) {
+  if (!context.log) return;
+  const bool known = context.files && place.fileIndex < context.files->dataFiles.size();
+  const std::int64_t fileNo =
+      known ? context.files->dataFiles[place.fileIndex].fileNo : std::int64_t{-1};
+  context.log->write("compressed row " + std::to_string(row) + " of file " +
+                     std::to_string(fileNo) + " block " + std::to_string(place.blockNo) +
+                     " cannot be rebuilt: it " + why);
 }
 
 // Counts the block as one whose symbol table could not be read.
@@ -311,7 +418,7 @@ void WalkCompressedBlock(const WalkContext& context, const ByteView& block, cons
     SkipBlock(context, place, "the data header reaches past the block");
     return;
   }
-  if (*compression & kArchiveCompressed) {
+  if ((*compression & kArchiveCompressed) && !(*compression & kSymbolTableCompressed)) {
     if (context.report) ++context.report->archiveCompressed;
     LogSkipped(context, place, "archive (columnar) compression is not read");
     return;
@@ -334,32 +441,56 @@ void WalkCompressedBlock(const WalkContext& context, const ByteView& block, cons
   const std::size_t slotsUsed = std::max(std::size_t{*tokenSlot} + *tokenCount,
                                          std::size_t{*rowSlot} + *rowCount);
   const std::size_t directoryEnd = rowDirectory + 2 * slotsUsed;
+  const auto rowAt = [&](std::size_t slot) -> std::optional<std::size_t> {
+    const auto offset = block.u16(rowDirectory + 2 * slot);
+    if (!offset || *offset == 0) return std::nullopt;
+    const std::size_t at = dataHeader + *offset;
+    if (at < directoryEnd || at >= block.size()) return std::nullopt;
+    return at;
+  };
+  // Every stored row's start, in block order: a row ends at or before the
+  // next one above it, the topmost at the block's tail.
+  std::vector<std::size_t> starts;
+  for (std::size_t slot = 0; slot < slotsUsed; ++slot) {
+    if (const auto at = rowAt(slot)) starts.push_back(*at);
+  }
+  std::sort(starts.begin(), starts.end());
+  const std::size_t tail = block.size() >= block::kBlockTailBytes
+                               ? block.size() - block::kBlockTailBytes
+                               : block.size();
+  const auto boundOf = [&](std::size_t at) {
+    const auto next = std::upper_bound(starts.begin(), starts.end(), at);
+    return next == starts.end() ? std::max(tail, at) : *next;
+  };
+
   std::vector<std::size_t> tokenRows;
+  std::vector<std::size_t> bounds;
   tokenRows.reserve(*tokenCount);
   for (std::size_t i = 0; i < *tokenCount; ++i) {
-    const auto offset = block.u16(rowDirectory + 2 * (std::size_t{*tokenSlot} + i));
-    const std::size_t at = dataHeader + (offset ? *offset : 0);
-    if (!offset || at < directoryEnd || at >= block.size()) {
+    const auto at = rowAt(std::size_t{*tokenSlot} + i);
+    if (!at) {
       SkipBlock(context, place, "token " + std::to_string(i) + " has no place in the block");
       return;
     }
-    tokenRows.push_back(at);
+    tokenRows.push_back(*at);
+    bounds.push_back(boundOf(*at));
   }
   CompressedScratch& scratch = Scratch();
   const ByteView rows(block.span(), ByteOrder::kBig);
   std::string reason;
-  if (!scratch.symbols.read(rows, std::move(tokenRows), reason)) {
+  if (!scratch.symbols.read(rows, tokenRows, bounds, reason)) {
     SkipBlock(context, place, reason);
     return;
   }
 
   bool delivered = false;
   for (std::size_t r = 0; r < *rowCount; ++r) {
-    const auto offset = block.u16(rowDirectory + 2 * (std::size_t{*rowSlot} + r));
+    const std::size_t slot = std::size_t{*rowSlot} + r;
+    const auto offset = block.u16(rowDirectory + 2 * slot);
     if (!offset) break;
-    const std::size_t row = dataHeader + *offset;
-    if (row < directoryEnd || row >= block.size()) continue;
-    const std::uint8_t flag = *block.u8(row);
+    const auto row = rowAt(slot);
+    if (!row) continue;
+    const std::uint8_t flag = *block.u8(*row);
     const bool whole = (flag & piece_flag::kHead) && (flag & piece_flag::kFirst) &&
                        (flag & piece_flag::kLast);
     const bool deleted = (flag & piece_flag::kDeleted) != 0;
@@ -369,13 +500,20 @@ void WalkCompressedBlock(const WalkContext& context, const ByteView& block, cons
       CountUntaken(context, flag);
       continue;
     }
-    if (!ExpandRow(rows, scratch.symbols, row, scratch.columns)) {
-      // The row is there but cannot be rebuilt (a token it names does not
-      // exist): a lost row, not a piece to pass over.
+    std::string why;
+    const auto items =
+        ChooseForm(rows, *row, kCountedRow, kColumnCountFirstRow,
+                   TokenCounts{scratch.symbols.tokens(), scratch.symbols.columnCounts()},
+                   boundOf(*row), why);
+    if (!items || !ExpandRow(rows, scratch.symbols, *items, scratch.columns)) {
+      // The row is there but cannot be rebuilt (it names a token the block
+      // does not have, or nothing tells its form): a lost row, not a piece
+      // to pass over.
       if (context.report) {
         ++(context.deletedRows ? context.report->overwrittenDeleted
                                : context.report->unexpandableRows);
       }
+      LogUnexpandable(context, place, r, items ? "expands to too many columns" : why);
       continue;
     }
     if (DeliverRow(context, scratch, objectNo)) delivered = true;

@@ -3,11 +3,12 @@
 // kinds of space management, dump records equal to a plain block's, both ways
 // of listing a segment's blocks, and damaged symbol tables skipped and
 // counted. The byte layout (kdbh flag 0x40, 8 header bytes + 2 per fcls entry
-// before the table directory, token rows of usage count, item count and
-// items, data rows of flag, lock, item count and items; 2-byte references,
-// 0xC8 + n literals, FA long literals, FF NULL) is the one
-// docs/format/compression.md gives from [DUMP S14] and marks [INF] where
-// inferred.
+// before the table directory, token rows of usage count and one item or an
+// item count and items, data rows of flag, lock, item count and items; 1-byte
+// references, 0xC8 + n literals, FA long literals, FF NULL) is the one
+// docs/format/compression.md gives from the real blocks it cites, and marks
+// [INF] where inferred; compressed_real_bytes_test.cpp reads those blocks'
+// own bytes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -60,8 +61,8 @@ std::vector<CompressedCase> Cases() {
   const std::vector<Trdsyscolumns> threeText = {Col(kVarchar, 1), Col(kVarchar, 2),
                                                 Col(kVarchar, 3)};
   return {
-      // The published block: one token of three 20-byte literals, every row
-      // a 2-byte reference to it.
+      // Like the 9iR2 block: one token of three 20-byte literals, every row
+      // a reference to it.
       {"one three-column token referenced by every row",
        threeText,
        {{2, {Literal(Repeated(20, 'A')), Literal(Repeated(20, 'B')), Literal(Repeated(20, 'C'))}}},
@@ -218,7 +219,7 @@ TEST(WalkerCompressed, SegmentReadsTheSameInBothListings) {
   cycle.tokens = {{1, {Token(1)}}, {1, {Token(0)}}};
   oragen::PutCompressedBlock(image, 5, cycle);
   oragen::CompressedBlockLayout archive = first;
-  archive.compressionFlags = 0x21;
+  archive.compressionFlags = 0x20;  // R without C: columnar
   oragen::PutCompressedBlock(image, 6, archive);
 
   TempDir dir;
@@ -291,7 +292,7 @@ std::vector<DamageCase> DamageCases() {
        [at](const std::string& path, const oragen::RowBlockLayout& layout, std::uint32_t size,
             oragen::Endian) {
          // The long-literal marker with a length of 0xFFFF.
-         oragen::SetFileBytes(path, at(size, layout.rows[0].offset + 3), Raw({0xFA, 0xFF, 0xFF}));
+         oragen::SetFileBytes(path, at(size, layout.rows[0].offset + 2), Raw({0xFA, 0xFF, 0xFF}));
        },
        {},
        1,
@@ -301,7 +302,7 @@ std::vector<DamageCase> DamageCases() {
        goodRow,
        [at](const std::string& path, const oragen::RowBlockLayout& layout, std::uint32_t size,
             oragen::Endian) {
-         oragen::SetFileBytes(path, at(size, layout.rows[0].offset + 3), Raw({0xFC}));
+         oragen::SetFileBytes(path, at(size, layout.rows[0].offset + 2), Raw({0xFC}));
        },
        {},
        1,

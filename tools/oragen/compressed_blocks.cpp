@@ -1,6 +1,7 @@
 // Compressed table blocks, laid out as docs/format/compression.md states:
 // kdbh flag 0x40, 8 more header bytes and the fcls entries before the table
-// directory, token rows without a row header, data rows of items.
+// directory, token rows without a row header (a single item, or an item
+// count and the items), data rows of items with 1-byte token references.
 #include "oragen/compressed_blocks.h"
 
 #include <stdexcept>
@@ -19,6 +20,7 @@ constexpr std::size_t kFclsCount = 20;
 constexpr std::size_t kFcls = 22;
 constexpr std::uint8_t kCompressedBlock = 0x40;
 
+constexpr std::uint8_t kLastReference = 0xC7;
 constexpr std::uint8_t kShortLiteral = 0xC8;
 constexpr std::size_t kLongestShortLiteral = 49;
 constexpr std::uint8_t kLongLiteral = 0xFA;
@@ -36,8 +38,10 @@ ValueBytes EncodeItems(const std::vector<CompressedItem>& items) {
   for (const CompressedItem& item : items) {
     switch (item.kind) {
       case CompressedItem::Kind::kToken:
-        if (item.token > 0xC7FF) throw std::invalid_argument("oragen: token number above 0xC7FF");
-        PutHighFirst(out, item.token);
+        if (item.token > kLastReference) {
+          throw std::invalid_argument("oragen: token number above 0xC7");
+        }
+        out.push_back(static_cast<std::uint8_t>(item.token));
         break;
       case CompressedItem::Kind::kNull:
         out.push_back(kNull);
@@ -72,23 +76,30 @@ RowBlockLayout WriteCompressedBlock(BlockWriter& block, const DatafileLayout& de
   layout.tableDirectory = k + kFcls + 2 * std::size_t{compressed.fclsEntries};
   layout.rowDirectory = layout.tableDirectory + 2 * kTableEntryBytes;
 
-  // Token rows: usage count, item count, items. Data rows: flag, lock, item
-  // count, items.
+  // Token rows: usage count, then one item, or the item count and the items.
+  // Data rows: flag, lock, [column count,] item count, items.
   std::vector<ValueBytes> stored;
   std::vector<std::size_t> tableOf;
   for (const SymbolToken& token : compressed.tokens) {
-    ValueBytes bytes;
-    PutHighFirst(bytes, token.usage);
-    bytes.push_back(static_cast<std::uint8_t>(token.items.size()));
-    const ValueBytes items = EncodeItems(token.items);
-    bytes.insert(bytes.end(), items.begin(), items.end());
+    ValueBytes bytes = token.raw;
+    if (bytes.empty()) {
+      PutHighFirst(bytes, token.usage);
+      if (token.items.size() != 1) bytes.push_back(static_cast<std::uint8_t>(token.items.size()));
+      const ValueBytes items = EncodeItems(token.items);
+      bytes.insert(bytes.end(), items.begin(), items.end());
+    }
     stored.push_back(std::move(bytes));
     tableOf.push_back(0);
   }
   for (const CompressedRow& row : compressed.rows) {
-    ValueBytes bytes = {row.flag, 0, static_cast<std::uint8_t>(row.items.size())};
-    const ValueBytes items = EncodeItems(row.items);
-    bytes.insert(bytes.end(), items.begin(), items.end());
+    ValueBytes bytes = row.raw;
+    if (bytes.empty()) {
+      bytes = {row.flag, 0};
+      if (row.columnCount) bytes.push_back(*row.columnCount);
+      bytes.push_back(static_cast<std::uint8_t>(row.items.size()));
+      const ValueBytes items = EncodeItems(row.items);
+      bytes.insert(bytes.end(), items.begin(), items.end());
+    }
     stored.push_back(std::move(bytes));
     tableOf.push_back(1);
   }

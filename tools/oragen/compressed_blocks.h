@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -31,28 +32,40 @@ inline CompressedItem Literal(ValueBytes bytes) {
 }
 inline CompressedItem NullItem() { return {}; }
 
+// A token row: the usage count, then either one item ("single", as 11.2
+// writes a one-column token) or an item count and the items ("counted", as
+// 9iR2 writes a three-column token). raw, when not empty, is written as it
+// stands instead (bytes a real database stored).
 struct SymbolToken {
   std::uint16_t usage = 1;  // references to this token, as Oracle counts them
   std::vector<CompressedItem> items;
+  ValueBytes raw{};
 };
 
+// A data row: flag, lock, the item count and the items; with columnCount set,
+// flag, lock, that column count, the item count and the items (the form of
+// the 11.2 BASIC sample). raw, when not empty, is written as it stands.
 struct CompressedRow {
   std::uint8_t flag = rowflag::kWholeRow;
   std::vector<CompressedItem> items;
+  std::optional<std::uint8_t> columnCount{};
+  ValueBytes raw{};
 };
 
 struct CompressedBlockLayout {
   std::uint32_t dataObject = 0;
   std::uint16_t itlCount = 2;
-  std::uint8_t compressionFlags = 0x01;  // flag_9ir2: 0x01 compressed, 0x20 archive
+  // flag_9ir2: 0x01 (C) basic/OLTP; 0x2D (--R-LN-C) an 11.2.0.4 OLTP block;
+  // 0x20 (R without C) columnar.
+  std::uint8_t compressionFlags = 0x01;
   std::uint8_t fclsEntries = 4;          // fcls_9ir2[n], written as zeros
   std::vector<SymbolToken> tokens;
   std::vector<CompressedRow> rows;
 };
 
-// The items as stored: references as 2 bytes high byte first, literals of up
-// to 49 bytes behind 0xC8 + n, longer ones behind FA and a 2-byte length, NULL
-// as FF.
+// The items as stored: a reference as its 1-byte token number (below 0xC8),
+// literals of up to 49 bytes behind 0xC8 + n, longer ones behind FA and a
+// 2-byte length high byte first, NULL as FF.
 ValueBytes EncodeItems(const std::vector<CompressedItem>& items);
 
 // Formats the block (type 6) and writes it; rows.offset of the layout are the
