@@ -8,17 +8,22 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "cli/datafile_commands.h"
 #include "common/hex_text.h"
 #include "cli/opened_database.h"
 #include "datafile/block_checks.h"
+#include "datafile/block_format.h"
+#include "datafile/block_verdict.h"
+#include "datafile/rdba.h"
 #include "datafile/datafile_set.h"
 #include "datafile/segment_header.h"
 #include "engine/column_list.h"
 #include "i18n/message_table.h"
 #include "log/event_log.h"
+#include "rows/block_rows.h"
 #include "rows/row_sink.h"
 #include "rows/row_walker.h"
 
@@ -28,7 +33,7 @@ namespace {
 constexpr const char* kWalkUsage =
     "usage: kestrel-cli walk-block --block-size N [--big-endian] [--assm] [--iot]\n"
     "       [--table-index I] [--dump-records] [--deleted] [--file NEIGHBOUR ...]\n"
-    "       --columns COLS FILE BLOCK\n"
+    "       [--data-object N] [--any-address] --columns COLS FILE BLOCK\n"
     "  COLS: TYPE#[:CHARSETID][@SEGCOL#],...";
 
 // Prints each row as it arrives: tab-separated texts, or a dump record in hex.
@@ -54,6 +59,19 @@ class PrintingSink : public RowSink {
   }
 };
 
+// "file 4 block 12, data object 70011, type 6": what a block's header says
+// it is.
+std::string CarriedIdentity(Bytes image, const DatafileSet& files, bool bigfile) {
+  const ByteView view(image, files.order());
+  const std::uint32_t rdba = view.u32(block::kRdbaOffset).value_or(0);
+  std::string text = bigfile ? "block " + std::to_string(rdba)
+                             : "file " + std::to_string(RdbaFileOf(rdba)) + " block " +
+                                   std::to_string(RdbaBlockOf(rdba));
+  text += ", data object " + std::to_string(view.u32(block::kDataObjectOffset).value_or(0));
+  text += ", type " + std::to_string(view.u8(block::kTypeOffset).value_or(0));
+  return text;
+}
+
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "kestrel-cli: %s\n%s\n", problem.c_str(), kWalkUsage);
   return kExitUsage;
@@ -62,8 +80,8 @@ int Usage(const std::string& problem) {
 }  // namespace
 
 ArgSyntax WalkBlockArgSyntax() {
-  return {{"--block-size", "--table-index", "--columns", "--file"},
-          {"--big-endian", "--assm", "--iot", "--dump-records", "--deleted"}};
+  return {{"--block-size", "--table-index", "--columns", "--file", "--data-object"},
+          {"--big-endian", "--assm", "--iot", "--dump-records", "--deleted", "--any-address"}};
 }
 
 int RunWalkBlock(const Args& args) {
@@ -77,6 +95,11 @@ int RunWalkBlock(const Args& args) {
   if (!blockNo || *blockNo < 0) return Usage("BLOCK must be a block number");
   const auto tableIndex = ParseDecimal<std::int32_t>(args.value("--table-index").value_or("0"));
   if (!tableIndex) return Usage("--table-index must be a number");
+  std::optional<std::uint32_t> wantedObject;
+  if (const auto given = args.value("--data-object")) {
+    wantedObject = ParseDecimal<std::uint32_t>(*given);
+    if (!wantedObject) return Usage("--data-object must be a data object number");
+  }
   if (!args.value("--columns")) return Usage("--columns is required");
   std::string error;
   const auto columns = ParseColumnList(*args.value("--columns"), error);
@@ -129,15 +152,48 @@ int RunWalkBlock(const Args& args) {
   context.logWords = ReadLogWordsOf(BuildEnglishMessages());
   context.sink = &sink;
 
-  // The data object number the block carries, for the log line.
-  std::int32_t dataObjectNo = 0;
-  std::vector<std::uint8_t> block(static_cast<std::size_t>(*blockSize));
-  if (ReadBlock(files, 0, *blockNo, block) == block.size()) {
-    dataObjectNo = static_cast<std::int32_t>(ByteView(block, files.order()).u32(24).value_or(0));
+  std::vector<std::uint8_t> image(static_cast<std::size_t>(*blockSize));
+  if (ReadBlock(files, 0, *blockNo, image) != image.size()) {
+    std::fprintf(stderr, "kestrel-cli: block %lld of %s could not be read in full\n", *blockNo,
+                 path.c_str());
+    return kExitFailed;
   }
-  const std::int32_t result =
-      args.flag("--iot") ? ReadIotBlockRows(context, 0, dataObjectNo, *blockNo, *tableIndex)
-                         : ReadTableBlockRows(context, 0, dataObjectNo, *blockNo, *tableIndex);
+  // The block must be what it says: a data block at this address, of the data
+  // object asked for (else of the one it carries).
+  const auto carried = static_cast<std::int32_t>(
+      ByteView(image, files.order()).u32(block::kDataObjectOffset).value_or(0));
+  const std::uint32_t dataObject = wantedObject.value_or(static_cast<std::uint32_t>(carried));
+  const BlockVerdict verdict = CheckListedBlock(image, files.order(), file.fileNo, *blockNo,
+                                                dataObject, file.bigfile);
+  const bool anyAddress = args.flag("--any-address") && verdict == BlockVerdict::kWrongAddress;
+  if (verdict != BlockVerdict::kSegmentData && !anyAddress) {
+    std::fprintf(stderr, "kestrel-cli: block %lld of %s: %s; it carries %s%s\n", *blockNo,
+                 path.c_str(), std::string(BlockVerdictName(verdict)).c_str(),
+                 CarriedIdentity(image, files, file.bigfile).c_str(),
+                 verdict == BlockVerdict::kWrongAddress
+                     ? " (--any-address reads a block cut out of its file anyway)"
+                     : "");
+    return kExitFailed;
+  }
+  std::int32_t result = 0;
+  if (anyAddress) {
+    std::fprintf(stderr, "kestrel-cli: block %lld of %s carries %s; read anyway\n", *blockNo,
+                 path.c_str(), CarriedIdentity(image, files, file.bigfile).c_str());
+    BlockPlace place;
+    place.blockIndex = *blockNo;
+    place.blockNo = *blockNo;
+    place.assm = file.assm != 0;
+    place.order = files.order();
+    place.checksumGood = BlockChecksumOk(image);
+    result = args.flag("--iot")
+                 ? WalkIotBlockImage(context, image, place, 0, static_cast<std::int32_t>(dataObject))
+                 : WalkTableBlockImage(context, image, place, 0,
+                                       static_cast<std::int32_t>(dataObject), *tableIndex);
+  } else {
+    const auto object = static_cast<std::int32_t>(dataObject);
+    result = args.flag("--iot") ? ReadIotBlockRows(context, 0, object, *blockNo, *tableIndex)
+                                : ReadTableBlockRows(context, 0, object, *blockNo, *tableIndex);
+  }
   std::fflush(stdout);
   if (result != 0) {
     std::fprintf(stderr, "kestrel-cli: block %lld of %s could not be read in full\n", *blockNo,

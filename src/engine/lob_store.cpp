@@ -64,6 +64,12 @@ LobFetch SegmentLobStore::fetch(std::int32_t intColNo, Bytes locator,
   return fetched;
 }
 
+bool SegmentLobStore::littleEndianText(std::int32_t intColNo) const {
+  return std::any_of(columns_.begin(), columns_.end(), [intColNo](const Column& column) {
+    return column.lob.intColNo == intColNo && column.lob.littleEndianText;
+  });
+}
+
 const SegmentLobStore::Column* SegmentLobStore::columnFor(std::int32_t intColNo,
                                                           Bytes locator) const {
   std::vector<const Column*> candidates;

@@ -24,6 +24,7 @@ class SegmentLobStore : public LobStore {
 
   LobFetch fetch(std::int32_t intColNo, Bytes locator,
                  std::vector<std::uint8_t>& out) const override;
+  bool littleEndianText(std::int32_t intColNo) const override;
 
  private:
   struct Column {

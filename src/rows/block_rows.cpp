@@ -95,13 +95,15 @@ void LogBlock(const WalkContext& context, std::int32_t dataObjectNo, const Block
   if (!context.log) return;
   context.log->write(std::to_string(dataObjectNo) + context.logWords.dataPage +
                      std::to_string(place.blockNo) + context.logWords.fileId +
-                     std::to_string(place.fileIndex) + "kdbtnrow" + std::to_string(slots));
+                     std::to_string(FileNumberOf(context, place)) + "kdbtnrow" +
+                     std::to_string(slots));
 }
 
 void LogUntakenRow(const WalkContext& context, const BlockPlace& place, std::size_t slot,
                    std::uint8_t flag, std::size_t offset) {
   if (!context.log) return;
-  context.log->write("非正常行数据页,fileid" + std::to_string(place.fileIndex) + "|pageid" +
+  context.log->write("非正常行数据页,fileid" + std::to_string(FileNumberOf(context, place)) +
+                     "|pageid" +
                      std::to_string(place.blockNo) + "islotcn" + std::to_string(slot) + "|rowflag" +
                      ByteToBits(flag) + "pageoffset" + std::to_string(offset));
 }
@@ -127,10 +129,7 @@ bool AddStoredValue(WalkScratch& scratch, const WalkContext& context, const Byte
 // "file 4 block 12 slot 3": where a row's head piece lies, by the file's
 // Oracle number.
 std::string HeadText(const WalkContext& context, const BlockPlace& place, std::size_t slot) {
-  const bool known = context.files && place.fileIndex < context.files->dataFiles.size();
-  const std::int64_t fileNo =
-      known ? context.files->dataFiles[place.fileIndex].fileNo : std::int64_t{-1};
-  return "file " + std::to_string(fileNo) + " block " + std::to_string(place.blockNo) + " slot " +
+  return "file " + std::to_string(FileNumberOf(context, place)) + " block " + std::to_string(place.blockNo) + " slot " +
          std::to_string(slot);
 }
 
@@ -467,6 +466,13 @@ bool UsableRowOffset(std::size_t row, std::size_t firstSlotAt, std::size_t slots
 }
 
 }  // namespace
+
+std::int64_t FileNumberOf(const WalkContext& context, const BlockPlace& place) {
+  const bool known = context.files && place.fileIndex < context.files->dataFiles.size() &&
+                     context.files->dataFiles[place.fileIndex].fileNo > 0;
+  return known ? std::int64_t{context.files->dataFiles[place.fileIndex].fileNo}
+               : static_cast<std::int64_t>(place.fileIndex);
+}
 
 std::int32_t WalkTableBlockImage(const WalkContext& context, Bytes image, const BlockPlace& place,
                                  std::int32_t objectNo, std::int32_t dataObjectNo,

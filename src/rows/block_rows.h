@@ -23,6 +23,10 @@ struct BlockPlace {
   bool checksumGood = false;    // the reader already found the checksum right
 };
 
+// The Oracle file number of the datafile a place is in, as log lines and
+// reports name it; its position in the set when the set does not know it.
+std::int64_t FileNumberOf(const WalkContext& context, const BlockPlace& place);
+
 // Walk one block image (any size; nothing outside it is read). Both return 0:
 // every failure skips a slot or gives up the rest of the block.
 std::int32_t WalkTableBlockImage(const WalkContext& context, Bytes image, const BlockPlace& place,

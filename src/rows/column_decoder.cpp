@@ -24,6 +24,8 @@ constexpr std::int32_t kCharsetAl32Utf8 = 873;
 constexpr std::int32_t kCharsetAl16Utf16 = 2000;
 constexpr std::int32_t kCharsetAl16Utf16Le = 2002;
 constexpr std::size_t kMaxUtf16Units = 4001;
+// A LOB locator's "Byte Length" of UCS-2 data.
+constexpr std::uint16_t kUcs2Bytes = 2;
 constexpr std::uint8_t kNegativeTerminator = 102;
 constexpr std::int32_t kTypeClob = 112;  // CLOB and NCLOB
 constexpr std::int32_t kTypeBlob = 113;
@@ -227,9 +229,19 @@ void DecodeLob(Value& out, std::int32_t typeNo, std::int32_t charsetId, Bytes va
   switch (locator.place) {
     case LobPlace::kMalformed:
       return out.setUndecodable(typeNo, locator.problem, value);
-    case LobPlace::kInline:
+    case LobPlace::kInline: {
+      Bytes data = locator.data;
+      const bool utf16 = LobTextIsUtf16(charsetId) || locator.bytesPerCharacter == kUcs2Bytes;
+      if (isText && utf16 && context.lobs != nullptr && context.lobs->littleEndianText(intColNo)) {
+        // LOB$ PROPERTY 0x200: the UTF-16 data is stored low byte first.
+        thread_local std::vector<std::uint8_t> swapped;
+        swapped.assign(data.begin(), data.end());
+        for (std::size_t k = 0; k + 1 < swapped.size(); k += 2) std::swap(swapped[k], swapped[k + 1]);
+        data = swapped;
+      }
       return AppendLobContent(out.startLob(typeNo, LobState::kWhole, isText), typeNo, charsetId,
-                              locator.data, context);
+                              data, context, locator.bytesPerCharacter);
+    }
     case LobPlace::kOutOfRow:
       break;
   }
@@ -240,7 +252,7 @@ void DecodeLob(Value& out, std::int32_t typeNo, std::int32_t charsetId, Bytes va
     if (fetched != LobFetch::kNotMapped) {
       const LobState state = fetched == LobFetch::kCut ? LobState::kCut : LobState::kWhole;
       return AppendLobContent(out.startLob(typeNo, state, isText), typeNo, charsetId, data,
-                              context);
+                              context, locator.bytesPerCharacter);
     }
   }
   out.startLob(typeNo, LobState::kOutOfRow, isText);
@@ -249,12 +261,14 @@ void DecodeLob(Value& out, std::int32_t typeNo, std::int32_t charsetId, Bytes va
 }  // namespace
 
 void AppendLobContent(std::string& out, std::int32_t typeNo, std::int32_t charsetId, Bytes data,
-                      const DecodeContext& context) {
+                      const DecodeContext& context, std::uint16_t bytesPerCharacter) {
   if (typeNo == kTypeBlob) {
     out.append(reinterpret_cast<const char*>(data.data()), data.size());
     return;
   }
-  if (LobTextIsUtf16(charsetId)) return AppendWholeUtf16BeAsUtf8(out, data);
+  if (LobTextIsUtf16(charsetId) || bytesPerCharacter == kUcs2Bytes) {
+    return AppendWholeUtf16BeAsUtf8(out, data);
+  }
   // Data in a single-byte set has no terminator: every byte is converted.
   if (context.charsets) return context.charsets->AppendUtf8(charsetId, data, out);
   out.append(reinterpret_cast<const char*>(data.data()), data.size());

@@ -97,9 +97,11 @@ void AppendColumnValue(std::string& out, std::int32_t typeNo, std::int32_t chars
                        const DecodeContext& context);
 
 // The data of a LOB as its value holds it: CLOB and NCLOB text as UTF-8,
-// BLOB bytes as they are.
+// BLOB bytes as they are. Text is UTF-16 big-endian when the column's set is
+// varying-width or the locator says its data is 2 bytes a character
+// (bytesPerCharacter 2), even when the set is not known.
 void AppendLobContent(std::string& out, std::int32_t typeNo, std::int32_t charsetId, Bytes data,
-                      const DecodeContext& context);
+                      const DecodeContext& context, std::uint16_t bytesPerCharacter = 0);
 
 // The data of a LOB (inline or read from its segment) as text: UTF-16
 // big-endian when LobTextIsUtf16(charsetId), else the column's set, every

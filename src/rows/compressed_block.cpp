@@ -332,21 +332,15 @@ bool ExpandRow(const ByteView& rows, const SymbolTable& symbols, ItemSpan items,
 
 void LogSkipped(const WalkContext& context, const BlockPlace& place, const std::string& reason) {
   if (!context.log) return;
-  const bool known = context.files && place.fileIndex < context.files->dataFiles.size();
-  const std::int64_t fileNo =
-      known ? context.files->dataFiles[place.fileIndex].fileNo : std::int64_t{-1};
   context.log->write("compressed block " + std::to_string(place.blockNo) + " of file " +
-                     std::to_string(fileNo) + " skipped: " + reason);
+                     std::to_string(FileNumberOf(context, place)) + " skipped: " + reason);
 }
 
 void LogUnexpandable(const WalkContext& context, const BlockPlace& place, std::size_t row,
                      const std::string& why) {
   if (!context.log) return;
-  const bool known = context.files && place.fileIndex < context.files->dataFiles.size();
-  const std::int64_t fileNo =
-      known ? context.files->dataFiles[place.fileIndex].fileNo : std::int64_t{-1};
   context.log->write("compressed row " + std::to_string(row) + " of file " +
-                     std::to_string(fileNo) + " block " + std::to_string(place.blockNo) +
+                     std::to_string(FileNumberOf(context, place)) + " block " + std::to_string(place.blockNo) +
                      " cannot be rebuilt: it " + why);
 }
 

@@ -17,6 +17,7 @@ constexpr std::size_t kHeaderBytes = 20;
 constexpr std::size_t kStorageFlagsAt = 5;
 constexpr std::uint8_t kStorageInRow = 0x04;
 
+constexpr std::size_t kByteLengthAt = 8;
 constexpr std::size_t kLobIdAt = 10;
 constexpr std::size_t kLobIdBytes = 10;
 
@@ -85,6 +86,32 @@ bool NameIsVaryingWidth(std::string_view name) {
   return bits >= 16;
 }
 
+// Where the locator says the value is, and its inline bytes.
+LobLocator LocatorPlace(Bytes value) {
+  // Locator fields are row contents: big-endian on every platform.
+  const ByteView view(value, ByteOrder::kBig);
+  if (value.size() < kHeaderBytes)
+    return Malformed(NeedsBytes("LOB locator", kHeaderBytes, value.size()));
+  if (!(*view.u8(kStorageFlagsAt) & kStorageInRow)) return {LobPlace::kOutOfRow, {}, {}};
+  if (value.size() < kInodeFixedBytes) {
+    return Malformed(NeedsBytes("LOB locator", kInodeFixedBytes, value.size()));
+  }
+  const std::uint8_t flags = *view.u8(kInodeFlagsAt);
+  if (flags & kInodeChunkList) return {LobPlace::kOutOfRow, {}, {}};
+  if (flags & kInodeValid) {
+    const auto length = view.u16(kBasicLengthAt);
+    if (!length) return Malformed(NeedsBytes("LOB locator", kBasicDataAt, value.size()));
+    return Inline(value, kBasicDataAt, *length);
+  }
+  if (flags & kInodeDataInRow) {
+    if (value.size() < kSecureLengthAt) {
+      return Malformed(NeedsBytes("SecureFile LOB header", kSecureLengthAt, value.size()));
+    }
+    return SecureFileInline(view);
+  }
+  return {LobPlace::kOutOfRow, {}, {}};
+}
+
 }  // namespace
 
 bool LobTextIsUtf16(std::int32_t charsetId) {
@@ -143,29 +170,14 @@ std::optional<LobOutOfRow> ReadOutOfRowLocator(Bytes value) {
   return place;
 }
 
+std::uint16_t LobBytesPerCharacter(Bytes value) {
+  return ByteView(value, ByteOrder::kBig).u16(kByteLengthAt).value_or(0);
+}
+
 LobLocator ReadLobLocator(Bytes value) {
-  // Locator fields are row contents: big-endian on every platform.
-  const ByteView view(value, ByteOrder::kBig);
-  if (value.size() < kHeaderBytes)
-    return Malformed(NeedsBytes("LOB locator", kHeaderBytes, value.size()));
-  if (!(*view.u8(kStorageFlagsAt) & kStorageInRow)) return {LobPlace::kOutOfRow, {}, {}};
-  if (value.size() < kInodeFixedBytes) {
-    return Malformed(NeedsBytes("LOB locator", kInodeFixedBytes, value.size()));
-  }
-  const std::uint8_t flags = *view.u8(kInodeFlagsAt);
-  if (flags & kInodeChunkList) return {LobPlace::kOutOfRow, {}, {}};
-  if (flags & kInodeValid) {
-    const auto length = view.u16(kBasicLengthAt);
-    if (!length) return Malformed(NeedsBytes("LOB locator", kBasicDataAt, value.size()));
-    return Inline(value, kBasicDataAt, *length);
-  }
-  if (flags & kInodeDataInRow) {
-    if (value.size() < kSecureLengthAt) {
-      return Malformed(NeedsBytes("SecureFile LOB header", kSecureLengthAt, value.size()));
-    }
-    return SecureFileInline(view);
-  }
-  return {LobPlace::kOutOfRow, {}, {}};
+  LobLocator locator = LocatorPlace(value);
+  locator.bytesPerCharacter = LobBytesPerCharacter(value);
+  return locator;
 }
 
 }  // namespace kestrel

@@ -22,11 +22,17 @@ struct LobLocator {
   LobPlace place = LobPlace::kMalformed;
   Bytes data;           // kInline: the value's bytes, a sub-span of the column value
   std::string problem;  // kMalformed: what is wrong, for "<bad value: ...>"
+  // The locator's "Byte Length": 2 when a CLOB's data is UCS-2 (a
+  // varying-width database), 1 otherwise; 0 when the locator is too short.
+  std::uint16_t bytesPerCharacter = 0;
 };
 
 // Reads the locator stored as one LOB column value. Never fails: a locator
 // cut short or whose inline length passes its end is kMalformed.
 LobLocator ReadLobLocator(Bytes value);
+
+// The locator's "Byte Length" field alone (0 when the value is too short).
+std::uint16_t LobBytesPerCharacter(Bytes value);
 
 // Where a locator out of row says its data is (docs/format/lobs.md).
 enum class LobRoute {

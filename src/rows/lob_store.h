@@ -24,6 +24,9 @@ class LobStore {
   // Safe to call from several threads at once.
   virtual LobFetch fetch(std::int32_t intColNo, Bytes locator,
                          std::vector<std::uint8_t>& out) const = 0;
+  // Whether the column's UTF-16 text is stored low byte first (LOB$
+  // PROPERTY 0x200); fetch already turns such data around.
+  virtual bool littleEndianText(std::int32_t /*intColNo*/) const { return false; }
 };
 
 }  // namespace kestrel

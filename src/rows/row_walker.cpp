@@ -58,7 +58,8 @@ ReadOutcome ReadWalkedBlock(const WalkContext& context, std::int64_t blockIndex)
 
 std::string PlaceText(const WalkContext& context, const BlockPlace& place) {
   std::string text =
-      "block " + std::to_string(place.blockNo) + " of file " + std::to_string(place.fileIndex);
+      "block " + std::to_string(place.blockNo) + " of file " +
+      std::to_string(FileNumberOf(context, place));
   if (context.files && place.fileIndex < context.files->dataFiles.size()) {
     text += " (" + context.files->dataFiles[place.fileIndex].stream.path() + ")";
   }

@@ -16,6 +16,7 @@
 #include "log/event_log.h"
 #include "oragen/block_layout.h"
 #include "oragen/datafile_image.h"
+#include "oragen/file_surgery.h"
 #include "oragen/row_blocks.h"
 
 namespace {
@@ -106,7 +107,6 @@ TEST_F(CliWalkBlock, OptionsShapeTheWalk) {
       {"cluster table 2", "--table-index 2 --columns 2,1 " + file + " 3", "7\ttwo\n"},
       {"cluster table 3 is not in the block", "--table-index 3 --columns 2,1 " + file + " 3", ""},
       {"index-organized leaf", "--iot --columns 2,1 " + file + " 4", "1\tleaf\n"},
-      {"the file header block has no rows", "--columns 2 " + file + " 1", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,7 +116,45 @@ TEST_F(CliWalkBlock, OptionsShapeTheWalk) {
   }
   const std::string log =
       ReadText(kestrel::LogFilePath((dir_ / "log").string(), kestrel::LocalDateTime::Now()));
-  EXPECT_NE(log.find("4711data page2file Id0kdbtnrow3"), std::string::npos) << log;
+  EXPECT_NE(log.find("4711data page2file Id1kdbtnrow3"), std::string::npos)
+      << "the file by its number: " << log;
+}
+
+// A block that is not what it says (a space block, another address, another
+// data object than the one asked for) is named on stderr with the reason and
+// what it carries, and the walk exits 1; --any-address reads a block cut out
+// of its file anyway, saying where it came from.
+TEST_F(CliWalkBlock, IdentityIsCheckedAndToldOnStderr) {
+  const std::string file = writeFile(4096, true, false);
+  const std::string path = (dir_ / "blocks.dbf").string();
+  // Block 2's address (bytes 4-7) made to name block 9 of file 1.
+  oragen::SetFileU32(path, 2 * 4096 + 4, oragen::layout::Rdba(1, 9), oragen::Endian::kBig);
+  oragen::FixFileBlockChecksum(path, 4096, 2);
+  const std::string base = "--block-size 4096 --big-endian --columns 2,1:1,1,2 ";
+  struct Case {
+    const char* name;
+    std::string arguments;
+    int exitCode;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"the file header block", base + file + " 1", 1, "",
+       "block 1 of " + path + ": space management; it carries file 1 block 1"},
+      {"a block cut out of another place", base + file + " 2", 1, "",
+       "block 2 of " + path + ": wrong address; it carries file 1 block 9, data object 4711"},
+      {"read anyway", "--any-address " + base + file + " 2", 0,
+       "1\t<NULL>\tAB\t<NULL>\n10.3\tx\tyz\t<NULL>\n",
+       "block 2 of " + path + " carries file 1 block 9, data object 4711, type 6; read anyway"},
+      {"another data object than asked for", "--data-object 99 " + base + file + " 3", 1, "",
+       "block 3 of " + path + ": another object's; it carries file 1 block 3, data object 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandRun run = walk(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+  }
 }
 
 // A row chained out of the walked block into a neighbour datafile, and a

@@ -77,6 +77,19 @@ TEST_F(DecoderLob, LocatorKindsCharsetsAndPlaces) {
        HexBytes("00 54 00 01 02 0c 80 00 00 02 00 00 00 01 00 00 00 0a e4 4a 00 20 09 00 00"
                 "00 00 00 00 10 00 00 00 00 00 01 5f 00 53 d1 4e 00 7e c4 5f 00 53 d1 4e 8c 7e c4"),
        "开发一组开发二组"},
+      // The same locator read where the database's set is not known (a
+      // guessed table, walk-block without a set) or taken for a single-byte
+      // one: its own Byte Length 2 says the data is UCS-2.
+      {"dump S7, set not known", kLob, 0,
+       HexBytes("00 54 00 01 02 0c 80 00 00 02 00 00 00 01 00 00 00 0a e4 4a 00 20 09 00 00"
+                "00 00 00 00 10 00 00 00 00 00 01 5f 00 53 d1 4e 00 7e c4 5f 00 53 d1 4e 8c 7e c4"),
+       "开发一组开发二组"},
+      {"dump S7, single-byte set", kLob, kIso8859P1,
+       HexBytes("00 54 00 01 02 0c 80 00 00 02 00 00 00 01 00 00 00 0a e4 4a 00 20 09 00 00"
+                "00 00 00 00 10 00 00 00 00 00 01 5f 00 53 d1 4e 00 7e c4 5f 00 53 d1 4e 8c 7e c4"),
+       "开发一组开发二组"},
+      {"SecureFile CLOB of 2-byte data, set not known", kLob, 0,
+       EncodeLobLocator(Clob(LobStorage::kSecureFileInline, Utf16("Grüße"))), "Grüße"},
       // [DUMP S9] as printed: DISABLE STORAGE IN ROW, the 20-byte locator.
       {"dump S9 disabled in row", kLob, kAl32Utf8,
        HexBytes("00 54 00 01 02 08 80 00 00 02 00 00 00 01 00 00 00 00 76 8f"), "<LOB out of row>"},

@@ -120,15 +120,18 @@ TEST_F(WalkerSinks, LogLinesNameBlockAndUntakenRows) {
   ReadTableBlockRows(run.context, 5000, kObject, 2, 0);
   ReadIotBlockRows(run.context, 5000, kObject, 3, 0);
   const std::string text = ReadText(LogFilePath(log.folder(), LocalDateTime::Now()));
-  EXPECT_NE(text.find("4242data page2file Id0kdbtnrow3"), std::string::npos) << text;
-  EXPECT_NE(text.find("非正常行数据页,fileid0|pageid2islotcn1|rowflag00111100pageoffset" +
+  EXPECT_NE(text.find("4242data page2file Id1kdbtnrow3"), std::string::npos) << text;
+  EXPECT_NE(text.find("非正常行数据页,fileid1|pageid2islotcn1|rowflag00111100pageoffset" +
                       std::to_string(layout_.rows[1].offset)),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("4242data page3file Id0kdbtnrow1"), std::string::npos) << text;
+  EXPECT_NE(text.find("4242data page3file Id1kdbtnrow1"), std::string::npos) << text;
 
-  // The block numbers are those within the datafile, the file index its place in the set.
-  oragen::DatafileImage second(Design(4096, true, true, 4));
+  // The block numbers are those within the datafile, the file named by its
+  // Oracle file number.
+  oragen::DatafileLayout secondDesign = Design(4096, true, true, 4);
+  secondDesign.fileNo = 7;
+  oragen::DatafileImage second(secondDesign);
   oragen::HeapBlockLayout heap;
   heap.tables = {{oragen::DeletedRow({Raw({0x01})})}};
   heap.itlCount = 3;
@@ -141,8 +144,8 @@ TEST_F(WalkerSinks, LogLinesNameBlockAndUntakenRows) {
   inSecond.context.log = &log;
   ReadTableBlockRows(inSecond.context, 1, 55, 6 + 3, 0);
   const std::string more = ReadText(LogFilePath(log.folder(), LocalDateTime::Now()));
-  EXPECT_NE(more.find("55data page3file Id1kdbtnrow1"), std::string::npos) << more;
-  EXPECT_NE(more.find("fileid1|pageid3islotcn0|rowflag00111100pageoffset" +
+  EXPECT_NE(more.find("55data page3file Id7kdbtnrow1"), std::string::npos) << more;
+  EXPECT_NE(more.find("fileid7|pageid3islotcn0|rowflag00111100pageoffset" +
                       std::to_string(placed.rows[0].offset)),
             std::string::npos);
 }

@@ -90,7 +90,7 @@ TEST_F(WindowLanguageTest, ReadsLogTheirBlocksInIt) {
   const std::string log = logText();
   // USER$ (object 22) is read from data object 10, block by block.
   EXPECT_NE(log.find("10数据页"), std::string::npos) << log;
-  EXPECT_NE(log.find("文件号0kdbtnrow"), std::string::npos) << log;
+  EXPECT_NE(log.find("文件号1kdbtnrow"), std::string::npos) << log;
   EXPECT_EQ(log.find("data page"), std::string::npos);
   EXPECT_EQ(log.find("file Id"), std::string::npos);
 }
