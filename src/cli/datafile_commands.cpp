@@ -12,6 +12,16 @@ namespace {
 
 void UsageError(const std::string& text) { PrintError(text); }
 
+// Oracle's absolute file numbers run from 1 to 65533; a block number fits 32
+// bits (a bigfile's) at most. Anything else is a mistyped argument, never
+// wrapped into another file or block.
+constexpr long long kLastFileNumber = 65533;
+constexpr long long kLastBlockNumber = 0xFFFFFFFFLL;
+
+bool IsFileNumber(const std::optional<long long>& fileNo) {
+  return fileNo && *fileNo >= 1 && *fileNo <= kLastFileNumber;
+}
+
 // "--file-assm FILE#=0|1": the space-management flag of a datafile, for reading
 // extent maps of user datafiles before a dictionary can tell it.
 bool ApplyAssmOverrides(DatafileSet& files, const Args& args) {
@@ -19,7 +29,7 @@ bool ApplyAssmOverrides(DatafileSet& files, const Args& args) {
     const auto eq = item.find('=');
     const auto fileNo = ParseDecimal<long long>(item.substr(0, eq));
     const std::string flag = eq == std::string::npos ? "" : item.substr(eq + 1);
-    if (!fileNo || (flag != "0" && flag != "1")) {
+    if (!IsFileNumber(fileNo) || (flag != "0" && flag != "1")) {
       UsageError("--file-assm takes FILE#=0 or FILE#=1, not " + item);
       return false;
     }
@@ -73,10 +83,12 @@ int RunExtents(const Args& args) {
     fileNo = ParseDecimal<long long>(positionals[0]);
     blockNo = ParseDecimal<long long>(positionals[1]);
   }
-  if (!NamesDatafiles(args) || !fileNo || !blockNo || *blockNo < 0) {
+  if (!NamesDatafiles(args) || !IsFileNumber(fileNo) || !blockNo || *blockNo < 0 ||
+      *blockNo > kLastBlockNumber) {
     UsageError(
         "usage: kestrel-cli extents --system FILE [--user FILE ...] [--full-scan] "
-        "[--file-assm FILE#=0|1] FILE# BLOCK#");
+        "[--file-assm FILE#=0|1] FILE# BLOCK#\n"
+        "  FILE#: 1 to 65533; BLOCK#: 0 to 4294967295");
     return kExitUsage;
   }
   OpenedDatabase opened;

@@ -18,6 +18,16 @@ std::int32_t NationalChars(std::int32_t length) {
   return chars;
 }
 
+// A datetime precision COL$ holds (0 to 9), or the type's default when it
+// holds none or one out of range: a script never says TIMESTAMP(-10).
+std::string DatetimeDigits(std::int32_t stored, int defaultDigits) {
+  constexpr std::int32_t kMostDigits = 9;
+  return std::to_string(stored >= 0 && stored <= kMostDigits ? stored : defaultDigits);
+}
+// Oracle's defaults: 6 fractional-second digits, 2 leading interval digits.
+constexpr int kDefaultFractionDigits = 6;
+constexpr int kDefaultLeadingDigits = 2;
+
 // Type text without the file form's " null" (the script form adds its own
 // differences: VARCHAR2's trailing blank and "number(" without a blank).
 std::optional<std::string> TypeWords(const Trdsyscolumns& c, ScriptForm form) {
@@ -27,6 +37,9 @@ std::optional<std::string> TypeWords(const Trdsyscolumns& c, ScriptForm form) {
   const std::string C = std::to_string(NationalChars(c.length));
   const std::string P = std::to_string(c.precisionNo);
   const std::string S = std::to_string(c.scale);
+  // Datetime and interval precisions.
+  const std::string F = DatetimeDigits(c.scale, kDefaultFractionDigits);
+  const std::string Lead = DatetimeDigits(c.precisionNo, kDefaultLeadingDigits);
   switch (c.typeNo) {
     case oracle_type::kVarchar2:
       if (national) return " NVARCHAR2(" + C + ")";
@@ -65,21 +78,21 @@ std::optional<std::string> TypeWords(const Trdsyscolumns& c, ScriptForm form) {
     case oracle_type::kCfile:
       return " CFILE";
     case oracle_type::kTime:
-      return " TIME(" + S + ")";
+      return " TIME(" + F + ")";
     case oracle_type::kTimeTz:
-      return " TIME(" + S + ") WITH TIME ZONE";
+      return " TIME(" + F + ") WITH TIME ZONE";
     case oracle_type::kTimestamp:
-      return " TIMESTAMP(" + S + ")";
+      return " TIMESTAMP(" + F + ")";
     case oracle_type::kTimestampTz:
-      return " TIMESTAMP(" + S + ") WITH TIME ZONE";
+      return " TIMESTAMP(" + F + ") WITH TIME ZONE";
     case oracle_type::kIntervalYearToMonth:
-      return " INTERVAL YEAR(" + P + ") TO MONTH";
+      return " INTERVAL YEAR(" + Lead + ") TO MONTH";
     case oracle_type::kIntervalDayToSecond:
-      return " INTERVAL DAY(" + P + ") TO SECOND(" + S + ")";
+      return " INTERVAL DAY(" + Lead + ") TO SECOND(" + F + ")";
     case oracle_type::kUrowid:
       return " UROWID";
     case oracle_type::kTimestampLtz:
-      return " TIMESTAMP(" + S + ") WITH LOCAL TIME ZONE";
+      return " TIMESTAMP(" + F + ") WITH LOCAL TIME ZONE";
     default:
       return std::nullopt;
   }

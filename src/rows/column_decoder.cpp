@@ -21,6 +21,9 @@ namespace {
 constexpr std::int32_t kCharsetUtf8 = 871;
 constexpr std::int32_t kCharsetUtfe = 872;
 constexpr std::int32_t kCharsetAl32Utf8 = 873;
+// AL24UTFFSS: UTF-8 of Unicode 1.1 (at most 3 bytes a character); checked
+// like AL32UTF8 so an ill-formed sequence is U+FFFD, never passed through.
+constexpr std::int32_t kCharsetAl24Utffss = 870;
 constexpr std::int32_t kCharsetAl16Utf16 = 2000;
 constexpr std::int32_t kCharsetAl16Utf16Le = 2002;
 constexpr std::size_t kMaxUtf16Units = 4001;
@@ -100,6 +103,7 @@ void AppendCharacters(std::string& out, std::int32_t charsetId, Bytes value,
       // CESU-8: characters beyond U+FFFF are stored as two surrogates.
       return AppendCesu8AsUtf8(out, BeforeFirstZeroByte(value));
     case kCharsetUtfe:
+    case kCharsetAl24Utffss:
     case kCharsetAl32Utf8:
       return AppendCheckedUtf8(out, BeforeFirstZeroByte(value));
     case kCharsetAl16Utf16: {

@@ -96,6 +96,14 @@ TEST_F(CliTest, FailuresAndUsageHaveTheirExitCodes) {
       {"info without --system", "info", 2, "usage"},
       {"unknown option", "info --system x --bogus", 2, "unknown option"},
       {"extents without block", "extents --system " + file("system01.dbf") + " 1", 2, "usage"},
+      // 4294967297 would wrap to file 1 in 32 bits.
+      {"file number out of range", "extents --system " + file("system01.dbf") + " 4294967297 8",
+       2, "FILE#: 1 to 65533"},
+      {"file number 0", "extents --system " + file("system01.dbf") + " 0 8", 2, "usage"},
+      {"block number out of range", "extents --system " + file("system01.dbf") + " 1 4294967296",
+       2, "usage"},
+      {"--file-assm file number out of range",
+       "extents --system " + file("system01.dbf") + " --file-assm 70000=1 1 8", 2, "--file-assm"},
       {"missing SYSTEM datafile", "info --system " + file("nothere.dbf"), 1,
        "file open error,be sure not used by ORACLESERVER or other application"},
       {"missing user datafile", "info --system " + file("system01.dbf") + " --user " +

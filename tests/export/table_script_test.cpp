@@ -88,6 +88,11 @@ TEST(TableScript, TypeTextOfEveryListedType) {
       {"urowid", Column("C", 208, 4000), " UROWID null", " UROWID"},
       {"timestamp ltz", Column("C", 231, 11, kNone, 9), " TIMESTAMP(9) WITH LOCAL TIME ZONE null",
        " TIMESTAMP(9) WITH LOCAL TIME ZONE"},
+      // COL$ without a scale or precision: the type's defaults, never (-10).
+      {"timestamp without scale", Column("C", 180, 11, kNone, kNone), " TIMESTAMP(6) null",
+       " TIMESTAMP(6)"},
+      {"interval ds without either", Column("C", 183, 11, kNone, kNone),
+       " INTERVAL DAY(2) TO SECOND(6) null", " INTERVAL DAY(2) TO SECOND(6)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -57,6 +57,8 @@ TEST_F(DecoderCharacters, ConvertedToUtf8) {
       {"surrogate", 873, "ED A0 80 41", "\uFFFD\uFFFD\uFFFDA"},
       {"past U+10FFFF", 873, "F4 90 80 80", "\uFFFD\uFFFD\uFFFD\uFFFD"},
       {"broken three-byte", 873, "E4 B8 41", "\uFFFDA"},
+      {"AL24UTFFSS checked the same", 870, "F4 92 92 92", "\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"AL24UTFFSS well formed", 870, "E4 B8 AD 41", "中A"},
       {"four-byte", 873, "F0 9F 98 80", "😀"},
       {"AL16UTF16 trailing blank trimmed", 2000, "00 41 00 42 00 20", "AB"},
       {"AL16UTF16 leading blanks and controls", 2000, "00 20 00 09 00 41 00 0A", "A"},
