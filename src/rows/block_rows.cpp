@@ -146,6 +146,7 @@ SlotResult Deliver(const WalkContext& context, WalkScratch& scratch, std::int32_
   if (report) report->undecodableValues += scratch.row.undecodableValues();
   if (report) report->lobsOutOfRow += scratch.row.lobsOutOfRow();
   if (report) report->lobsCut += scratch.row.lobsCut();
+  if (report) report->lobsNotWritten += scratch.row.lobsNotWritten();
   if (scratch.row.lostValues() > 0) {
     if (report) {
       ++report->partialRows;
@@ -210,7 +211,8 @@ bool StoredInColumnOrder(const WalkContext& context) {
   for (std::size_t i = 0; i < context.columns.size(); ++i) {
     const Trdsyscolumns& column = context.columns[i];
     if (column.segColNo != static_cast<std::int64_t>(i) + 1 ||
-        IsWalkedAsNull(column.typeNo, context.dumpRecords)) {
+        IsWalkedAsNull(column.typeNo, context.dumpRecords) ||
+        (context.dumpRecords && IsLobType(column.typeNo))) {
       return false;
     }
   }

@@ -394,9 +394,7 @@ std::string DecodeColumnValue(std::int32_t typeNo, std::int32_t charsetId, Bytes
   return text;
 }
 
-bool IsWalkedAsNull(std::int32_t typeNo, bool dumpRecords) {
-  return IsNeverDecodedType(typeNo) || (dumpRecords && (typeNo == kTypeClob || typeNo == kTypeBlob));
-}
+bool IsWalkedAsNull(std::int32_t typeNo, bool /*dumpRecords*/) { return IsNeverDecodedType(typeNo); }
 
 bool IsNeverDecodedType(std::int32_t typeNo) {
   switch (typeNo) {

@@ -117,8 +117,8 @@ bool IsLobType(std::int32_t typeNo);
 bool IsNeverDecodedType(std::int32_t typeNo);
 
 // Whether the row walkers give a column of type typeNo as NULL without reading
-// its value: the never-decoded types, and in dump mode the LOBs too (the
-// classic export file does not carry LOB data in its row records).
+// its value: the never-decoded types. (A dump record holds a LOB as NULL too,
+// but the walk reads it first, to count the value it cannot carry.)
 bool IsWalkedAsNull(std::int32_t typeNo, bool dumpRecords);
 
 }  // namespace kestrel

@@ -374,6 +374,7 @@ bool DeliverRow(const WalkContext& context, CompressedScratch& scratch, std::int
     report->undecodableValues += row.undecodableValues();
     report->lobsOutOfRow += row.lobsOutOfRow();
     report->lobsCut += row.lobsCut();
+    report->lobsNotWritten += row.lobsNotWritten();
   }
   row.deliver(context, objectNo, true);
   if (report) {

@@ -95,7 +95,8 @@ std::string ReadReport::summary() const {
                                         {"values of them", lostValues},
                                         {"partial rows left out", partialRowsLeftOut},
                                         {"rows that cannot be rebuilt", unexpandableRows},
-                                        {"LOBs cut short", lobsCut}});
+                                        {"LOBs cut short", lobsCut},
+                                        {"LOB values a dump cannot carry", lobsNotWritten}});
   text += "; lost: " + (lost.empty() ? std::string("none") : lost);
   const std::string pieces =
       JoinNonZero({{"salvaged rows", rowsSalvaged},
@@ -175,6 +176,7 @@ std::string ReadReport::json() const {
                                      {"undecodableValues", undecodableValues},
                                      {"lobsOutOfRow", lobsOutOfRow},
                                      {"lobsCut", lobsCut},
+                                     {"lobsNotWritten", lobsNotWritten},
                                      {"segmentsClaimedTwice", segmentsClaimedTwice},
                                      {"segmentsOfAnotherObject", segmentsOfAnotherObject},
                                      {"segmentsReadAsCarried", segmentsReadAsCarried},
@@ -230,6 +232,7 @@ void ReadReport::addWalkCounts(const ReadReport& part) {
   undecodableValues += part.undecodableValues;
   lobsOutOfRow += part.lobsOutOfRow;
   lobsCut += part.lobsCut;
+  lobsNotWritten += part.lobsNotWritten;
   partialRows += part.partialRows;
   lostValues += part.lostValues;
   partialRowsLeftOut += part.partialRowsLeftOut;
@@ -261,6 +264,10 @@ std::string LossText(const ReadReport& report) {
     parts.push_back(Counted(report.unexpandableRows, "row") + " cannot be rebuilt");
   }
   if (report.lobsCut > 0) parts.push_back(Counted(report.lobsCut, "LOB") + " cut short");
+  if (report.lobsNotWritten > 0) {
+    parts.push_back(Counted(report.lobsNotWritten, "LOB value") +
+                    " not written (a dump carries no LOB data)");
+  }
   std::string text;
   for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
   return text;

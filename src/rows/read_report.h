@@ -81,6 +81,7 @@ struct ReadReport {
   std::int64_t undecodableValues = 0;   // values shown as "<bad value: ...>"
   std::int64_t lobsOutOfRow = 0;        // LOB values shown as "<LOB out of row>" (data not read)
   std::int64_t lobsCut = 0;             // LOB values cut at a chunk that could not be read
+  std::int64_t lobsNotWritten = 0;      // LOB values a dump record cannot carry (written NULL)
   // Lost inside rows: rows delivered with values lost with a piece of them
   // (a broken chain or migration), and those values.
   std::int64_t partialRows = 0;
@@ -107,8 +108,11 @@ struct ReadReport {
   // Segments the dictionary contradicts, whose rows were not read.
   std::int64_t lostSegments() const { return segmentsClaimedTwice + segmentsOfAnotherObject; }
 
-  // Rows delivered but not whole, rows left out, and LOB values cut short.
-  std::int64_t lostInRows() const { return partialRows + unexpandableRows + lobsCut; }
+  // Rows delivered but not whole, rows left out, LOB values cut short, and
+  // LOB values a dump could not write.
+  std::int64_t lostInRows() const {
+    return partialRows + unexpandableRows + lobsCut + lobsNotWritten;
+  }
   // Anything lost at all: blocks, or parts of rows.
   bool lostAny() const {
     return lostBlocks() > 0 || lostInRows() > 0 || lostSegments() > 0;

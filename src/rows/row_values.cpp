@@ -36,6 +36,7 @@ void RowAssembler::begin(const WalkContext& context) {
   undecodable_ = 0;
   lobsOutOfRow_ = 0;
   lobsCut_ = 0;
+  lobsNotWritten_ = 0;
   lost_ = 0;
   columns_ = 0;
   if (dumpRecords_) {
@@ -143,6 +144,14 @@ void RowAssembler::addLost(const Trdsyscolumns& column, std::string_view reason)
 }
 
 void RowAssembler::addValue(const Trdsyscolumns& column, Bytes value, const DecodeContext& decode) {
+  if (dumpRecords_ && IsLobType(column.typeNo)) {
+    // The export file carries LOB data apart from the row records, in a form
+    // not written here: the value is NULL in the record, and counted.
+    ++lobsNotWritten_;
+    out_->append(kRecordNull);
+    ++columns_;
+    return;
+  }
   if (dumpRecords_) {
     std::uint8_t* const start = out_->room(2 + value.size());
     out_->used(static_cast<std::size_t>(PutRecordValue(start, value) - start));

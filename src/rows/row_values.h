@@ -92,6 +92,8 @@ class RowAssembler {
   std::int64_t lobsOutOfRow() const { return lobsOutOfRow_; }
   // LOB values of that row read from their segment but cut short.
   std::int64_t lobsCut() const { return lobsCut_; }
+  // LOB values a dump record cannot carry, written as NULL.
+  std::int64_t lobsNotWritten() const { return lobsNotWritten_; }
   // Values of that row lost with a piece of it.
   std::int64_t lostValues() const { return lost_; }
 
@@ -101,6 +103,7 @@ class RowAssembler {
   std::int64_t undecodable_ = 0;
   std::int64_t lobsOutOfRow_ = 0;
   std::int64_t lobsCut_ = 0;
+  std::int64_t lobsNotWritten_ = 0;
   std::int64_t lost_ = 0;
   Value probe_;  // a dump-mode value decoded only to check it
   std::size_t columns_ = 0;

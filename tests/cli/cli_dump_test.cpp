@@ -53,11 +53,19 @@ TEST_F(CliDump, WritesTablesThatParseBack) {
     const char* file;
     std::size_t columns;
     std::size_t rows;
+    int exitCode;  // 1: LOB values the dump could not carry
   };
-  for (const Case& c : {Case{"SCOTT.EMP", "EMP.dmp", 8, 14}, Case{"HR.ALL_TYPES", "ALL_TYPES.dmp", 19, 4}}) {
+  for (const Case& c : {Case{"SCOTT.EMP", "EMP.dmp", 8, 14, 0},
+                        Case{"HR.ALL_TYPES", "ALL_TYPES.dmp", 19, 4, 1}}) {
     SCOPED_TRACE(c.table);
-    std::string out;
-    ASSERT_EQ(RunCommand(Dump(std::string(c.table) + " --dir " + Quote((dir_ / "out").string())), out), 0);
+    const kestrel::cli_test::CommandRun run = kestrel::cli_test::RunCommand(
+        Dump(std::string(c.table) + " --dir " + Quote((dir_ / "out").string())),
+        dir_ / "stderr.txt");
+    ASSERT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.err.find("LOB values a dump cannot carry") != std::string::npos,
+              c.exitCode == 1)
+        << run.err;
+    const std::string& out = run.out;
     const fs::path written = dir_ / "out" / c.file;
     EXPECT_EQ(out, written.string() + "\n");
     std::string error;

@@ -145,11 +145,12 @@ TEST(DecoderBinary, RawAndOtherTypes) {
   }
   EXPECT_FALSE(IsNeverDecodedType(1));
   EXPECT_FALSE(IsNeverDecodedType(8));
-  // LOBs are decoded (their locators), except into a dump, which keeps them NULL.
+  // LOBs are read (their locators), into a dump too: its record holds them
+  // NULL, and the walk counts each value it could not carry.
   for (std::int32_t lob : {112, 113}) {
     EXPECT_FALSE(IsNeverDecodedType(lob));
     EXPECT_FALSE(IsWalkedAsNull(lob, false));
-    EXPECT_TRUE(IsWalkedAsNull(lob, true));
+    EXPECT_FALSE(IsWalkedAsNull(lob, true));
   }
 }
 
