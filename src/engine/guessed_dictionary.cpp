@@ -230,8 +230,15 @@ std::string GuessedColumnsText(const GuessedGroup& group) {
   for (std::size_t i = 0; i < group.columns.size(); ++i) {
     const GuessedColumn& column = group.columns[i];
     if (i > 0) text += ", ";
-    text += "COL" + std::to_string(i + 1) + " " + GuessedTypeName(column.typeNo) + " " +
-            std::to_string(static_cast<int>(std::floor(column.confidence * 100 + 1e-9))) + "%";
+    // The evidence itself, not a bare share: "3 of 3 values" says how much
+    // a guess rests on.
+    const auto clean = static_cast<std::int64_t>(
+        std::floor(column.confidence * static_cast<double>(column.values) + 0.5));
+    text += "COL" + std::to_string(i + 1) + " " + GuessedTypeName(column.typeNo) +
+            (column.values == 0 ? std::string(" (no values)")
+                                : " (" + std::to_string(clean) + " of " +
+                                      std::to_string(column.values) +
+                                      (column.values == 1 ? " value)" : " values)"));
   }
   return text;
 }

@@ -29,7 +29,7 @@ constexpr std::uint32_t kSampleBlockSize = 8192;
 struct GroupLine {
   std::string objNo;
   long long rows = -1;
-  std::string columns;  // "COL1 NUMBER 100%, …"
+  std::string columns;  // "COL1 NUMBER (14 of 14 values), …"
 };
 
 // objects UNKNOWN's lines by table name.
@@ -132,15 +132,15 @@ TEST_F(CliNoSystem, TypedColumnsAreGuessedRight) {
     const char* column;  // COLn and its guessed type
   };
   const Case cases[] = {
-      {"OBJ_70002", "COL1 NUMBER 100%"},    // EMP.EMPNO
-      {"OBJ_70002", "COL2 VARCHAR2 100%"},  // EMP.ENAME
-      {"OBJ_70002", "COL5 DATE 100%"},      // EMP.HIREDATE
-      {"OBJ_70002", "COL7 NUMBER 100%"},    // EMP.COMM, mostly NULL
-      {"OBJ_70005", "COL2 NUMBER 100%"},    // ALL_TYPES.N_NUMBER, negative and fractional
-      {"OBJ_70005", "COL4 VARCHAR2 100%"},  // ALL_TYPES.C_VARCHAR2, Chinese in AL32UTF8
-      {"OBJ_70005", "COL8 DATE 100%"},      // ALL_TYPES.D_DATE, year 1 too
-      {"OBJ_70005", "COL9 TIMESTAMP 100%"},  // ALL_TYPES.T_TIMESTAMP
-      {"OBJ_70005", "COL16 RAW 100%"},      // ALL_TYPES.R_RAW
+      {"OBJ_70002", "COL1 NUMBER (14 of 14 values)"},    // EMP.EMPNO
+      {"OBJ_70002", "COL2 VARCHAR2 (14 of 14 values)"},  // EMP.ENAME
+      {"OBJ_70002", "COL5 DATE (14 of 14 values)"},      // EMP.HIREDATE
+      {"OBJ_70002", "COL7 NUMBER (4 of 4 values)"},    // EMP.COMM, mostly NULL
+      {"OBJ_70005", "COL2 NUMBER (3 of 3 values)"},    // ALL_TYPES.N_NUMBER, negative and fractional
+      {"OBJ_70005", "COL4 VARCHAR2 (2 of 2 values)"},  // ALL_TYPES.C_VARCHAR2, Chinese in AL32UTF8
+      {"OBJ_70005", "COL8 DATE (2 of 2 values)"},      // ALL_TYPES.D_DATE, year 1 too
+      {"OBJ_70005", "COL9 TIMESTAMP (1 of 1 value)"},  // ALL_TYPES.T_TIMESTAMP
+      {"OBJ_70005", "COL16 RAW (1 of 1 value)"},      // ALL_TYPES.R_RAW
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.group) + " " + c.column);

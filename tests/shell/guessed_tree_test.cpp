@@ -70,7 +70,7 @@ TEST(GuessedTree, WithoutTheSystemDatafileTheGroupsAreTablesOfUnknown) {
     EXPECT_EQ(form.StringGrid1.Cell(2, 1), "SMITH");
     EXPECT_EQ(form.StringGrid1.Cell(5, 1).substr(0, 10), "1980-12-17");
     EXPECT_EQ(ws.readReport.lostBlocks(), 0);
-    EXPECT_NE(form.Label9.find("COL5 DATE 100%"), std::string::npos) << form.Label9;
+    EXPECT_NE(form.Label9.find("COL5 DATE (14 of 14 values)"), std::string::npos) << form.Label9;
     fs::remove_all(dir);
   }
 }
