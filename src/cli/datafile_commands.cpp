@@ -70,6 +70,15 @@ int RunInfo(const Args& args) {
     PrintError("the dictionary could not be loaded; character sets and version unknown");
     return kExitOk;
   }
+  if (ws.withoutSystemFile) {
+    // Nothing names the sets: say what the guessed tables' text is read as.
+    std::printf(
+        "character set: not known (no SYSTEM datafile); each guessed text column is read as "
+        "AL32UTF8 when its values hold well-formed multi-byte UTF-8, else as WE8MSWIN1252\n");
+    std::printf("national character set: not known (no SYSTEM datafile)\n");
+    std::printf("version: not known (no SYSTEM datafile)\n");
+    return kExitOk;
+  }
   std::printf("character set: %s\n", ws.nlsCharacterSet.c_str());
   std::printf("national character set: %s\n", ws.nlsNcharCharacterSet.c_str());
   std::printf("version: %s\n", ws.nlsRdbmsVersion.c_str());

@@ -125,6 +125,19 @@ TEST_F(CliNoSystem, EveryTableIsAGroupWithItsRowsReadAsTheNamedTableReads) {
   }
 }
 
+// info says what it cannot know without the SYSTEM datafile, and what the
+// guessed text is read as instead.
+TEST_F(CliNoSystem, InfoSaysWhatTheTextIsReadAs) {
+  const CommandRun info = cli("info " + withoutSystem_);
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_NE(info.out.find("character set: not known (no SYSTEM datafile); each guessed text "
+                          "column is read as AL32UTF8 when its values hold well-formed "
+                          "multi-byte UTF-8, else as WE8MSWIN1252\n"),
+            std::string::npos)
+      << info.out;
+  EXPECT_NE(info.out.find("version: not known (no SYSTEM datafile)\n"), std::string::npos);
+}
+
 TEST_F(CliNoSystem, TypedColumnsAreGuessedRight) {
   const auto groups = GroupsOf(cli("objects " + withoutSystem_ + " UNKNOWN").out);
   struct Case {
