@@ -217,15 +217,27 @@ class FinishedRuns {
 
 namespace {
 
-// The store of the table's out-of-row LOBs; none for a table without LOB
-// segments and for dump records (which keep LOB columns NULL).
+// The store of the table's out-of-row LOBs for one read; none when the
+// caller keeps one (settings.lobs), for a table without LOB segments and for
+// dump records (which keep LOB columns NULL).
 std::unique_ptr<LobStore> MakeLobStore(const DatafileSet& files, const TableToRead& table,
                                        const RowReadSettings& settings, const EventLog& log) {
-  if (table.lobs.empty() || settings.dumpRecords) return nullptr;
-  return std::make_unique<SegmentLobStore>(files, table, log);
+  if (settings.lobs != nullptr || settings.dumpRecords) return nullptr;
+  return MakeTableLobStore(files, table, log);
+}
+
+// The store a read uses: the caller's, else the one made for it.
+const LobStore* StoreOf(const RowReadSettings& settings, const std::unique_ptr<LobStore>& made) {
+  return settings.dumpRecords ? nullptr : settings.lobs != nullptr ? settings.lobs : made.get();
 }
 
 }  // namespace
+
+std::unique_ptr<LobStore> MakeTableLobStore(const DatafileSet& files, const TableToRead& table,
+                                            const EventLog& log) {
+  if (table.lobs.empty()) return nullptr;
+  return std::make_unique<SegmentLobStore>(files, table, log);
+}
 
 int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
@@ -248,7 +260,7 @@ Status ReadTableRows(const DatafileSet& files, const TableToRead& table,
   const std::size_t jobs =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(1, settings.jobs)), runs);
   if (jobs <= 1) {
-    RunReader reader(files, table, settings, log, lobs.get());
+    RunReader reader(files, table, settings, log, StoreOf(settings, lobs));
     const bool whole = ReadOnCallersThread(reader, blocks, runs, runBlocks, settings, sink);
     report.addWalkCounts(reader.counts());
     return ReadEnd(whole, report);
@@ -258,7 +270,8 @@ Status ReadTableRows(const DatafileSet& files, const TableToRead& table,
   SpareOutputs outputs(sink);
   std::vector<std::unique_ptr<RunReader>> readers;
   for (std::size_t j = 0; j < jobs; ++j) {
-    readers.push_back(std::make_unique<RunReader>(files, table, settings, log, lobs.get()));
+    readers.push_back(
+        std::make_unique<RunReader>(files, table, settings, log, StoreOf(settings, lobs)));
   }
   std::vector<std::thread> threads;
   for (const auto& reader : readers) {
@@ -296,7 +309,7 @@ std::size_t ReadTablePage(const DatafileSet& files, const TableToRead& table,
   // caller's thread.
   const LogBatch batch(log);
   const std::unique_ptr<LobStore> lobs = MakeLobStore(files, table, settings, log);
-  RunReader reader(files, table, settings, log, lobs.get());
+  RunReader reader(files, table, settings, log, StoreOf(settings, lobs));
   const KeptRowsSink source;  // only its runs' kind of output is used
   SpareOutputs outputs(source);
   const std::size_t start = rows.size();

@@ -19,6 +19,7 @@
 #include "log/event_log.h"
 #include "rows/decoded_row.h"
 #include "rows/read_log_words.h"
+#include "rows/lob_store.h"
 #include "rows/read_report.h"
 
 namespace kestrel {
@@ -102,7 +103,16 @@ struct RowReadSettings {
   // While the dictionary loads: the dictionary tables' rows go to
   // addDictionaryRow (none = every row goes to addRow).
   const Dictionary* dictionary = nullptr;
+  // The table's out-of-row LOBs, from a store the caller keeps for the table
+  // (MakeTableLobStore), say across the pages of a grid; none = a store is
+  // made for this read alone.
+  const LobStore* lobs = nullptr;
 };
+
+// The store of a table's out-of-row LOBs (its LOB indexes read once); none
+// for a table without LOB segments.
+std::unique_ptr<LobStore> MakeTableLobStore(const DatafileSet& files, const TableToRead& table,
+                                            const EventLog& log);
 
 // The number of threads the machine runs at once (at least 1).
 int DefaultJobs();

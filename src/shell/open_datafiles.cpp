@@ -14,6 +14,7 @@ OpenStage OpenAndMapDatafiles(Workspace& ws, const OpenRequest& request, Interac
   // Nothing of the table read last may steer this run's reads: an IOT's
   // index-block mode would make the dictionary tables' blocks unfindable.
   ws.table = TableToRead();
+  ws.pageLobs.reset();  // before the files it reads go
   ws.partitionName.clear();
   ws.blockList.clear();
   ws.nextBlockIndex = 0;

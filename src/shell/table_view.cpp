@@ -165,6 +165,7 @@ WalkEnd WalkBlockList(Workspace& ws, MainFormModel& form, Interaction& frontEnd,
   };
   // Stopped by the user after the block before: the page keeps its rows.
   settings.stop = [&ws] { return ws.cancelRequested; };
+  settings.lobs = ws.pageLobs.get();
   std::vector<DecodedRow> rows;
   const std::size_t next =
       ReadTablePage(ws.files, table, ws.blockList, static_cast<std::size_t>(from), settings, ws.log,
@@ -259,6 +260,8 @@ std::int32_t LoadTableData(Workspace& ws, MainFormModel& form, Interaction& ui,
   selection.checkDataObject = dataObjectNo == ws.table.dataObjectNo;
   if (!ListTableBlocks(ws.files, table, selection, ws.log, ws.readReport, ws.blockList).ok()) return 1;
   ws.table.segments = table.segments;  // with where each starts in the list
+  ws.pageLobs.reset();
+  if (RowsGoToVisibleGrid(ws, objectNo)) ws.pageLobs = MakeTableLobStore(ws.files, table, ws.log);
   // Salvage reads a segment under the data object its blocks carry when the
   // dictionary names another: the next pages read under it too.
   if (table.dataObjectNo != dataObjectNo) form.Edit4 = std::to_string(table.dataObjectNo);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "i18n/message_table.h"
 #include "log/event_log.h"
 #include "rows/decoded_row.h"
+#include "rows/lob_store.h"
 #include "rows/read_report.h"
 #include "common/settings.h"
 
@@ -67,6 +69,9 @@ struct Workspace : LoadedDatabase {
   std::string partitionName;  // the partition read alone ("P1", "Q1.S2"); empty: all
   std::vector<std::int64_t> blockList;      // global block indexes of the table being read
   ReadReport readReport;                    // the completeness report of the read going on
+  // The LOB store of the table whose pages the grid shows: its LOB indexes
+  // read once for the table, not once a page. Holds on to files.
+  std::unique_ptr<LobStore> pageLobs;
   std::vector<ReadReport> finishedReports;  // every read that reached its list's end, in order
   std::int32_t nextBlockIndex = 0;          // where the next page starts in blockList
   std::int32_t gridRowNumber = 0;           // number of the next row added to the grid
