@@ -163,6 +163,7 @@ void AppendColumn(std::vector<std::uint8_t>& out, const ColumnValue& value, bool
 }
 
 std::vector<std::uint8_t> EncodeRowPiece(const RowLayout& row, Endian endian) {
+  if (row.raw) return *row.raw;
   const std::size_t stored = StoredColumns(row);
   const auto cc = row.storedColumnCount.value_or(static_cast<std::uint8_t>(stored));
   // Bytes 3-18 of a key row header: the count of member rows that share the

@@ -53,6 +53,9 @@ struct RowLayout {
   bool keepTrailingNulls = false;         // store trailing NULLs as FF instead of leaving them out
   bool longPrefixes = false;              // FE and a 2-byte length even for short values
   std::optional<std::uint8_t> storedColumnCount{};  // a cc other than the columns stored (damage)
+  // The piece's bytes exactly as given, in place of all the above (a piece
+  // quoted from a block dump of a real database).
+  std::optional<ValueBytes> raw{};
 };
 
 // Tiny value helpers: the bytes as given, and text as single-byte characters.
