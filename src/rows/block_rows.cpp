@@ -79,11 +79,21 @@ bool WholeLiveRow(std::uint8_t flag) {
 }
 
 // The head of a row whose columns lie (also) in other pieces: a chained row's
-// first piece or a migrated row's stub. Cluster rows are not followed.
+// first piece or a migrated row's stub, a cluster member's too. A cluster key
+// row is never chained.
 bool StartsChain(std::uint8_t flag) {
   return (flag & kFlagHead) && !((flag & kFlagFirst) && (flag & kFlagLast)) &&
-         !(flag & (kFlagClusterMember | kFlagClusterKey));
+         !(flag & kFlagClusterKey);
 }
+
+// Where a head piece lies: its slot, its offset, and the block's data header
+// and row directory (a cluster member's key row is found through them).
+struct RowSpot {
+  std::size_t slot;
+  std::size_t row;
+  std::size_t dataHeader;
+  std::size_t rowDirectory;
+};
 
 bool JumpsBlock(const WalkContext& context, std::int64_t blockIndex) {
   return std::binary_search(context.passOverBlocks.begin(), context.passOverBlocks.end(),
@@ -199,11 +209,30 @@ void CountBlockRows(const WalkContext& context, bool delivered) {
   if (delivered && context.report) ++context.report->blocksWithRows;
 }
 
-// The cluster key row a member row names, loaded once per row.
+// The cluster key row a member row names, found by LoadKeyRow.
 struct KeyRow {
-  bool loaded = false;
-  std::size_t columnCount = 0;  // kcc
+  SlotResult failed = SlotResult::kNext;  // what to do when columns is nullopt
+  std::optional<std::size_t> columns;     // the key columns' count (kcc)
 };
+
+// The cluster key row the member row at offset row names (the slot in its
+// header's fourth byte): its key columns' positions into scratch.keyPositions,
+// and their count. A slot that names no key row passes over the member row;
+// a key row placed past the block gives up the rest of the block.
+KeyRow LoadKeyRow(const ByteView& block, std::size_t dataHeader, std::size_t rowDirectory,
+                  std::size_t row, WalkScratch& scratch) {
+  const auto keySlot = block.u8(row + 3);
+  if (!keySlot) return {};
+  const auto keyOffset = block.u16(rowDirectory + 2 * std::size_t{*keySlot});
+  if (!keyOffset) return {};
+  const std::size_t keyRow = dataHeader + *keyOffset;
+  if (keyRow >= block.size()) return {SlotResult::kGiveUpBlock, std::nullopt};
+  const auto keyColumns = block.u8(keyRow + 2);
+  if (!keyColumns) return {};
+  RecordColumnPositions(block, keyRow + kKeyRowHeaderBytes,
+                        std::span<std::size_t>(scratch.keyPositions.data(), *keyColumns));
+  return {SlotResult::kNext, std::size_t{*keyColumns}};
+}
 
 // Whether the table's columns are stored in its own order, each decoded
 // (SEGCOL# 1, 2, 3 …): a dump record is then the stored values as they stand.
@@ -238,7 +267,12 @@ SlotResult TakeTableRow(const WalkContext& context, const ByteView& block, std::
   RecordColumnPositions(block, row + PieceHeaderBytes(flag), positions);
 
   const bool clusterMember = (flag & kFlagClusterMember) != 0;
-  KeyRow key;
+  std::optional<std::size_t> keyColumns;
+  if (clusterMember) {
+    const KeyRow key = LoadKeyRow(block, dataHeader, rowDirectory, row, scratch);
+    if (!key.columns) return key.failed;
+    keyColumns = key.columns;
+  }
   scratch.row.begin(context);
   for (std::size_t i = 0; i < context.columns.size(); ++i) {
     const Trdsyscolumns& column = context.columns[i];
@@ -247,27 +281,14 @@ SlotResult TakeTableRow(const WalkContext& context, const ByteView& block, std::
       continue;
     }
     std::int64_t stored = std::int64_t{column.segColNo} - 1;
-    if (clusterMember) {
-      if (!key.loaded) {
-        const auto keySlot = block.u8(row + 3);
-        if (!keySlot) return SlotResult::kNext;
-        const auto keyOffset = block.u16(rowDirectory + 2 * std::size_t{*keySlot});
-        if (!keyOffset) return SlotResult::kNext;
-        const std::size_t keyRow = dataHeader + *keyOffset;
-        if (keyRow >= block.size()) return SlotResult::kGiveUpBlock;
-        const auto keyColumns = block.u8(keyRow + 2);
-        if (!keyColumns) return SlotResult::kNext;
-        key = {true, *keyColumns};
-        RecordColumnPositions(block, keyRow + kKeyRowHeaderBytes,
-                              std::span<std::size_t>(scratch.keyPositions.data(), *keyColumns));
-      }
-      if (i < key.columnCount) {
+    if (keyColumns) {
+      if (i < *keyColumns) {
         if (!AddStoredValue(scratch, context, block, column, scratch.keyPositions[i])) {
           return SlotResult::kGiveUpBlock;
         }
         continue;
       }
-      stored -= static_cast<std::int64_t>(key.columnCount);
+      stored -= static_cast<std::int64_t>(*keyColumns);
     }
     // Columns past cc are trailing NULLs Oracle did not store; a position
     // below 0 (SEGCOL# 0, or not above the key columns) names nothing.
@@ -308,9 +329,19 @@ void LogLongDumpValue(const WalkContext& context, const BlockPlace& place, std::
 
 // A chained or migrated row, from its head piece: the pieces' stored columns
 // joined, delivered once here. A chain that breaks still gives what was read.
+// A cluster member's row takes its key columns from its key row in the
+// head's block, as a whole member row does; its pieces hold the rest.
 SlotResult TakeChainedRow(const WalkContext& context, const ByteView& block,
-                          const BlockPlace& place, std::int32_t dataObjectNo, std::size_t slot,
-                          std::size_t row, std::int32_t objectNo, WalkScratch& scratch) {
+                          const BlockPlace& place, std::int32_t dataObjectNo,
+                          const RowSpot& spot, std::int32_t objectNo, WalkScratch& scratch) {
+  const std::size_t slot = spot.slot;
+  const std::size_t row = spot.row;
+  std::optional<std::size_t> keyColumns;
+  if (*block.u8(row) & kFlagClusterMember) {
+    const KeyRow key = LoadKeyRow(block, spot.dataHeader, spot.rowDirectory, row, scratch);
+    if (!key.columns) return key.failed;
+    keyColumns = key.columns;
+  }
   ChainedRow& chained = scratch.chained;
   CollectRowPieces(context, block, place, dataObjectNo, slot, row, chained);
   if (ReadReport* report = context.report) {
@@ -323,9 +354,23 @@ SlotResult TakeChainedRow(const WalkContext& context, const ByteView& block,
 
   const std::string lostReason = chained.broken ? BrokenRowText(context, place, slot, chained) : "";
   scratch.row.begin(context);
-  for (const Trdsyscolumns& column : context.columns) {
-    const std::int64_t stored = std::int64_t{column.segColNo} - 1;
-    if (IsWalkedAsNull(column.typeNo, context.dumpRecords) || stored < 0) {
+  for (std::size_t i = 0; i < context.columns.size(); ++i) {
+    const Trdsyscolumns& column = context.columns[i];
+    std::int64_t stored = std::int64_t{column.segColNo} - 1;
+    if (IsWalkedAsNull(column.typeNo, context.dumpRecords)) {
+      scratch.row.addNull();
+      continue;
+    }
+    if (keyColumns) {
+      if (i < *keyColumns) {
+        if (!AddStoredValue(scratch, context, block, column, scratch.keyPositions[i])) {
+          return SlotResult::kGiveUpBlock;
+        }
+        continue;
+      }
+      stored -= static_cast<std::int64_t>(*keyColumns);
+    }
+    if (stored < 0) {
       scratch.row.addNull();
       continue;
     }
@@ -536,8 +581,8 @@ std::int32_t WalkTableBlockImage(const WalkContext& context, Bytes image, const 
       if (!(flag & kFlagDeleted) || !(flag & kFlagHead)) continue;
       if (DeletedPieceWhole(block, row, scratch.liveExtents)) {
         if (StartsChain(flag)) {
-          result =
-              TakeChainedRow(context, block, place, dataObjectNo, slot, row, objectNo, scratch);
+          result = TakeChainedRow(context, block, place, dataObjectNo,
+                                  {slot, row, *dataHeader, rowDirectory}, objectNo, scratch);
         } else if ((flag & kFlagFirst) && (flag & kFlagLast)) {
           result = TakeTableRow(context, block, *dataHeader, rowDirectory, row, objectNo,
                                 storedInOrder, scratch);
@@ -553,7 +598,8 @@ std::int32_t WalkTableBlockImage(const WalkContext& context, Bytes image, const 
       result = TakeTableRow(context, block, *dataHeader, rowDirectory, row, objectNo,
                             storedInOrder, scratch);
     } else if (StartsChain(flag) && !(flag & kFlagDeleted)) {
-      result = TakeChainedRow(context, block, place, dataObjectNo, slot, row, objectNo, scratch);
+      result = TakeChainedRow(context, block, place, dataObjectNo,
+                              {slot, row, *dataHeader, rowDirectory}, objectNo, scratch);
     } else {
       // A deleted row, or a piece that is reached only through its head.
       LogUntakenRow(context, place, r, flag, row);

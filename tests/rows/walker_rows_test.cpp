@@ -164,6 +164,38 @@ TEST(WalkerRows, ClusterTablesTakeKeyColumnsFromTheirKeyRow) {
   }
 }
 
+// A cluster member row chained into another block of the cluster: its key
+// columns come from the key row in the head's block, the rest from its pieces.
+TEST(WalkerRows, ChainedClusterMemberRowFollowsItsPieces) {
+  for (const Format& format : AllFormats()) {
+    SCOPED_TRACE(FormatName(format));
+    oragen::DatafileImage image(Design(format.blockSize, format.bigEndian));
+    RowLayout head = oragen::ChainedPiece(true, false, {oragen::layout::Rdba(1, 3), 0},
+                                          {Ascii("p")});
+    head.flags |= oragen::rowflag::kClusterMember;
+    head.clusterKeySlot = 1;
+    oragen::HeapBlockLayout cluster;
+    cluster.dataObject = 20;
+    cluster.tables = {{oragen::KeyRow({Raw({0xC1, 0x0B})}), oragen::KeyRow({Raw({0xC1, 0x15})})},
+                      {head, oragen::ClusterRow(0, {Ascii("whole")})}};
+    oragen::PutHeapBlock(image, 2, cluster);
+    oragen::HeapBlockLayout rest;
+    rest.dataObject = 20;
+    rest.tables = {{oragen::ChainedPiece(false, true, {}, {Ascii("q"), Ascii("r")})}};
+    oragen::PutHeapBlock(image, 3, rest);
+    TempDir dir;
+    const DatafileSet files = OpenImages(dir, {&image});
+
+    Walk walk({Col(kNumber, 1), Col(kVarchar, 2), Col(kVarchar, 3), Col(kVarchar, 4)}, &files);
+    ReadReport report;
+    walk.context.report = &report;
+    ReadTableBlockRows(walk.context, 21, 20, 2, 1);
+    EXPECT_EQ(walk.sink.grid, (Rows{{"20", "p", "q", "r"}, {"10", "whole", "<NULL>", "<NULL>"}}));
+    EXPECT_EQ(report.chainedRows, 1);
+    EXPECT_FALSE(report.lostAny()) << report.summary();
+  }
+}
+
 TEST(WalkerRows, IndexOrganizedLeafRows) {
   for (const Format& format : AllFormats()) {
     for (bool assm : {false, true}) {
