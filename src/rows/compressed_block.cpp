@@ -388,8 +388,6 @@ void CountUntaken(const WalkContext& context, std::uint8_t flag) {
   if (!context.report) return;
   if (flag & piece_flag::kDeleted) {
     ++context.report->deletedPieces;
-  } else if ((flag & piece_flag::kHead) && !(flag & (piece_flag::kFirst | piece_flag::kLast))) {
-    ++context.report->migratedHeads;
   } else {
     ++context.report->chainedPieces;
   }
@@ -491,6 +489,13 @@ void WalkCompressedBlock(const WalkContext& context, const ByteView& block, cons
     const bool deleted = (flag & piece_flag::kDeleted) != 0;
     if (context.deletedRows) {
       if (!whole || !deleted) continue;
+    } else if ((flag & piece_flag::kHead) && !whole && !deleted) {
+      // A row chained or migrated out of a compressed block: where such a
+      // piece keeps its next address is not known, so the row is lost, not
+      // a piece to pass over.
+      if (context.report) ++context.report->unexpandableRows;
+      LogUnexpandable(context, place, r, "is the head of a chained or migrated row, not followed");
+      continue;
     } else if (!whole || deleted) {
       CountUntaken(context, flag);
       continue;

@@ -12,6 +12,7 @@
 #include "datafile/block_checks.h"
 #include "datafile/block_verdict.h"
 #include "datafile/rdba.h"
+#include "rows/compressed_block.h"
 #include "rows/row_piece.h"
 #include "rows/row_values.h"
 
@@ -181,6 +182,11 @@ void CollectRowPieces(const WalkContext& context, const ByteView& block, const B
     }
     if (!hop) return breakChain(addressText(next) + ": " + reason);
     const auto directory = ReadRowDirectory(hop->view, hop->assm);
+    if (directory && IsCompressedBlock(hop->view, directory->dataHeader)) {
+      // Its rows are stored through the block's symbol table; where such a
+      // piece keeps its header addresses is not known.
+      return breakChain(addressText(next) + ": the piece there is in a compressed block");
+    }
     const auto offset = directory ? PieceOffset(hop->view, *directory, next.slot) : std::nullopt;
     if (!offset) return breakChain(addressText(next) + ": no such slot");
     header = ReadPieceHeader(hop->view, *offset);

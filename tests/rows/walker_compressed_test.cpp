@@ -103,10 +103,10 @@ std::vector<CompressedCase> Cases() {
        {{1, {Literal(Ascii("one")), Literal(Ascii("two"))}}},
        {Row({Token(0), Literal(Ascii("three"))})},
        {{"three", "one"}}},
-      {"deleted rows and chained pieces are not rows",
+      {"deleted rows and pieces without the head bit are not rows",
        threeText,
        {{1, {Literal(Ascii("t"))}}},
-       {Row({Token(0)}, 0x3C), Row({Literal(Ascii("live"))}), Row({Token(0)}, 0x28)},
+       {Row({Token(0)}, 0x3C), Row({Literal(Ascii("live"))}), Row({Token(0)}, 0x04)},
        {{"live", "<NULL>", "<NULL>"}}},
   };
 }
@@ -179,6 +179,39 @@ TEST(WalkerCompressed, DumpRecordsMatchAPlainBlock) {
 
 // With the deleted-rows request a compressed block gives its whole deleted
 // rows, expanded the same way, and nothing else.
+// Where a piece in a compressed block keeps its next address is not known:
+// a row chained or migrated out of one, or into one, is counted as lost with
+// its reason, never read from misparsed bytes.
+TEST(WalkerCompressed, ChainsThroughCompressedBlocksAreLostNotMisread) {
+  oragen::DatafileImage image(Design(8192, false, false, 5));
+  oragen::CompressedBlockLayout compressed;
+  compressed.dataObject = kObject;
+  compressed.tokens = {{1, {Literal(Ascii("t"))}}};
+  compressed.rows = {Row({Literal(Ascii("whole"))}), Row({Token(0)}, 0x28), Row({}, 0x20),
+                     Row({Literal(Ascii("tail"))}, 0x04)};
+  oragen::PutCompressedBlock(image, 2, compressed);
+  oragen::HeapBlockLayout plain;
+  plain.dataObject = kObject;
+  plain.tables = {{oragen::ChainedPiece(true, false, {oragen::layout::Rdba(1, 2), 3},
+                                        {Ascii("head")})}};
+  oragen::PutHeapBlock(image, 3, plain);
+  TempDir dir;
+  const DatafileSet files = OpenImages(dir, {&image});
+  Walk walk({Col(kVarchar, 1), Col(kVarchar, 2)}, &files);
+  ReadReport report;
+  walk.context.report = &report;
+  ReadTableBlockRows(walk.context, kObject, kObject, 2, 0);
+  ReadTableBlockRows(walk.context, kObject, kObject, 3, 0);
+  EXPECT_EQ(walk.sink.grid,
+            (Rows{{"whole", "<NULL>"},
+                  {"head", "<lost: row chain broken after the head at file 1 block 3 slot 0: "
+                           "file 1 block 2 slot 3: the piece there is in a compressed block>"}}));
+  EXPECT_EQ(report.unexpandableRows, 2);  // the chained head and the migrated stub
+  EXPECT_EQ(report.brokenChains, 1);
+  EXPECT_EQ(report.chainedPieces, 1);
+  EXPECT_TRUE(report.lostAny());
+}
+
 TEST(WalkerCompressed, DeletedRowsOnRequest) {
   oragen::DatafileImage image(Design(8192, true, true, 4));
   oragen::CompressedBlockLayout block;
