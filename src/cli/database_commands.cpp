@@ -188,6 +188,23 @@ int RunUsers(const Args& args) {
   return kExitOk;
 }
 
+namespace {
+
+// "\toverflow segment SYS_IOT_OVER_n" after an index-organized table whose
+// columns past the leaf lie in an overflow segment (read with the table);
+// empty for any other object.
+std::string OverflowText(const Dictionary& dictionary, std::int32_t objNo) {
+  for (const TrdTAB& table : dictionary.sysTables) {
+    if (table.baseObjNo != objNo || !IsIotOverflow(table)) continue;
+    if (const Trdsysobjects* overflow = FindObjectByNumber(dictionary, table.objNo)) {
+      return "\toverflow segment " + TerminalText(overflow->name);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 int RunObjects(const Args& args) {
   const auto type = ObjectTypeOf(args.value("--type").value_or("table"));
   if (!NamesDatafiles(args) || args.positionals().size() != 1 || !type) {
@@ -198,8 +215,10 @@ int RunObjects(const Args& args) {
   const std::string& name = args.positionals().front();
   const Trduser* user = FindUserByName(opened.db.dictionary, name);
   if (!user) return Failed("no user " + name);
+  const bool dropped = args.flag("--dropped");
   for (const Trdsysobjects* object :
-       ObjectsOfUser(opened.db.dictionary, user->userNo, *type, args.flag("--dropped"))) {
+       *type == kObjectTypeTable ? TablesOfUser(opened.db.dictionary, user->userNo, dropped)
+                                 : ObjectsOfUser(opened.db.dictionary, user->userNo, *type, dropped)) {
     if (const GuessedGroup* group = GuessedGroupOf(opened.db, object->objNo)) {
       // A guessed table: its data object, rows, and each column's guess.
       std::printf("%s\t%d\tdata object %d\t%lld rows\t%s\n", TerminalText(object->name).c_str(),
@@ -207,7 +226,8 @@ int RunObjects(const Args& args) {
                   GuessedColumnsText(*group).c_str());
       continue;
     }
-    std::printf("%s\t%d\n", TerminalText(object->name).c_str(), object->objNo);
+    std::printf("%s\t%d%s\n", TerminalText(object->name).c_str(), object->objNo,
+                OverflowText(opened.db.dictionary, object->objNo).c_str());
     if (!args.flag("--partitions") || *type != kObjectTypeTable) continue;
     // Each partition (PARTITION.SUBPARTITION of a composite table) as
     // TABLE:PARTITION, the name rows takes, with its own object number.

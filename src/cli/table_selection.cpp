@@ -93,6 +93,11 @@ const Trdsysobjects* FindTable(const Dictionary& dictionary, const TableTarget& 
     why += "); name one with --obj N";
     return nullptr;
   }
+  if (const Trdsysobjects* iot = TableOfOverflow(dictionary, found.front()->objNo)) {
+    why = shown + " is the overflow segment of the index-organized table " + iot->name +
+          ", whose rows hold its values: read " + iot->name;
+    return nullptr;
+  }
   return found.front();
 }
 

@@ -49,7 +49,7 @@ std::optional<std::vector<RunTable>> TablesFromTarget(const OpenedDatabase& open
   std::vector<RunTable> run;
   bool reached = false;
   for (const Trdsysobjects* object :
-       ObjectsOfUser(opened.db.dictionary, first->ownerNo, kObjectTypeTable, dropped)) {
+       TablesOfUser(opened.db.dictionary, first->ownerNo, dropped)) {
     reached = reached || object == first;
     if (!reached) continue;
     if (auto table = FindTableToRead(opened.db.dictionary, object->objNo)) {

@@ -84,6 +84,38 @@ std::vector<const Trdsysobjects*> ObjectsOfUser(const Dictionary& dictionary, st
   return objects;
 }
 
+namespace {
+// TAB$ PROPERTY: the table is an index-organized table's overflow segment.
+constexpr std::int32_t kIotOverflowProperty = 0x200;
+}  // namespace
+
+bool IsIotOverflow(const TrdTAB& table) {
+  return table.property != kMissingNumber && (table.property & kIotOverflowProperty) != 0;
+}
+
+const Trdsysobjects* TableOfOverflow(const Dictionary& dictionary, std::int32_t objNo) {
+  for (const TrdTAB& table : dictionary.sysTables) {
+    if (table.objNo == objNo && IsIotOverflow(table)) {
+      return FindObjectByNumber(dictionary, table.baseObjNo);
+    }
+  }
+  return nullptr;
+}
+
+std::vector<const Trdsysobjects*> TablesOfUser(const Dictionary& dictionary, std::int32_t userNo,
+                                               bool dropped) {
+  std::set<std::int32_t> overflows;
+  for (const TrdTAB& table : dictionary.sysTables) {
+    if (IsIotOverflow(table)) overflows.insert(table.objNo);
+  }
+  std::vector<const Trdsysobjects*> tables =
+      ObjectsOfUser(dictionary, userNo, kObjectTypeTable, dropped);
+  std::erase_if(tables, [&overflows](const Trdsysobjects* table) {
+    return overflows.count(table->objNo) != 0;
+  });
+  return tables;
+}
+
 std::vector<const Trdsysobjects*> ObjectsNamed(const Dictionary& dictionary, std::int32_t userNo,
                                                std::string_view name, std::int32_t type,
                                                bool dropped) {

@@ -48,6 +48,19 @@ const Trduser* FindUserByNumber(const Dictionary& dictionary, std::int32_t userN
 std::vector<const Trdsysobjects*> ObjectsOfUser(const Dictionary& dictionary, std::int32_t userNo,
                                                 std::int32_t type, bool dropped);
 
+// The tables of ObjectsOfUser whose rows are read by their own name: an
+// index-organized table's overflow segment (SYS_IOT_OVER_n, TAB$ PROPERTY
+// 0x200) is left out, its rows being read with its table's.
+std::vector<const Trdsysobjects*> TablesOfUser(const Dictionary& dictionary, std::int32_t userNo,
+                                               bool dropped);
+
+// Whether TAB$ marks the table as an index-organized table's overflow segment.
+bool IsIotOverflow(const TrdTAB& table);
+
+// The index-organized table whose overflow segment table objNo is (its TAB$
+// BOBJ#), or nullptr when objNo is no overflow segment.
+const Trdsysobjects* TableOfOverflow(const Dictionary& dictionary, std::int32_t objNo);
+
 // Those of ObjectsOfUser named exactly name, in OBJ$ order.
 std::vector<const Trdsysobjects*> ObjectsNamed(const Dictionary& dictionary, std::int32_t userNo,
                                                std::string_view name, std::int32_t type,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dictionary/dictionary_queries.h"
 #include "dictionary/partition_order.h"
 #include "engine/guessed_dictionary.h"
 #include "engine/lob_dictionary.h"
@@ -12,7 +13,6 @@ namespace {
 // IND$ type bit of the index that holds an index-organized table's rows.
 constexpr std::int32_t kIotIndexTypeBit = 4;
 // TAB$ PROPERTY bit of an index-organized table's overflow segment.
-constexpr std::int32_t kIotOverflowProperty = 0x200;
 
 TableSegment SegmentOf(const Dictionary& dictionary, const TrdPartition& row,
                        const std::string& name) {
@@ -99,8 +99,7 @@ std::optional<TableToRead> FindTableToRead(const Dictionary& dictionary, std::in
         break;
       }
       for (const TrdTAB& overflow : dictionary.sysTables) {
-        if (overflow.baseObjNo == objNo && overflow.property != kMissingNumber &&
-            (overflow.property & kIotOverflowProperty) != 0) {
+        if (overflow.baseObjNo == objNo && IsIotOverflow(overflow)) {
           read.overflowDataObjectNo = overflow.dataObjNo;
         }
       }

@@ -68,7 +68,11 @@ void TreeView1Click(const Dictionary& dictionary, ObjectTree& tree, NodeId node,
         if (IsPartitionedTable(table)) partitioned.insert(table.objNo);
       }
     }
-    for (const Trdsysobjects* object : ObjectsOfUser(dictionary, owner, kind, showDropped)) {
+    // An index-organized table's overflow segment is read with its table.
+    const std::vector<const Trdsysobjects*> objects =
+        kind == kCategoryTable ? TablesOfUser(dictionary, owner, showDropped)
+                               : ObjectsOfUser(dictionary, owner, kind, showDropped);
+    for (const Trdsysobjects* object : objects) {
       const NodeId added = tree.AddChild(node, object->name, object->objNo, kObjectImage);
       if (partitioned.count(object->objNo) != 0) AddPartitions(dictionary, tree, added);
     }

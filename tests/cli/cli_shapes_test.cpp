@@ -121,6 +121,27 @@ TEST_F(CliShapes, EveryRowExactlyOnceInBothModes) {
   }
 }
 
+// An index-organized table's overflow segment is no table of its own: it is
+// named beside its table, never listed (or unloaded) as a table of no rows,
+// and reading it by name says where its values are.
+TEST_F(CliShapes, OverflowSegmentIsShownWithItsTable) {
+  const CommandRun objects = cli("objects " + files_ + " SHAPES");
+  ASSERT_EQ(objects.exitCode, 0) << objects.err;
+  EXPECT_EQ(objects.out.find("\nSYS_IOT_OVER_"), std::string::npos) << objects.out;
+  const std::size_t iot = objects.out.find("IOT_NOTES\t");
+  ASSERT_NE(iot, std::string::npos) << objects.out;
+  const std::string line = objects.out.substr(iot, objects.out.find('\n', iot) - iot);
+  const std::size_t named = line.find("\toverflow segment SYS_IOT_OVER_");
+  ASSERT_NE(named, std::string::npos) << line;
+  const std::string overflow = line.substr(named + std::string("\toverflow segment ").size());
+
+  const CommandRun rows = cli("rows " + files_ + " SHAPES." + overflow);
+  EXPECT_EQ(rows.exitCode, 1);
+  EXPECT_NE(rows.err.find("is the overflow segment of the index-organized table IOT_NOTES"),
+            std::string::npos)
+      << rows.err;
+}
+
 TEST_F(CliShapes, UnloadAndLoadGiveTheRowsOfRows) {
   const fs::path out = dir_ / "exports";
   fs::create_directories(out);
