@@ -112,13 +112,13 @@ struct TrdLob {
   std::int32_t property = 0;  // 0x200 data little-endian, 0x800 SecureFile
 };
 
-// A row of LOBFRAG$: the LOB segment of one table partition's values of a
-// partitioned table's LOB column (PARENTOBJ# is the column's LOB$ LOBJ#).
+// A row of LOBFRAG$: the LOB segment of one table partition's (or
+// subpartition's) values of a partitioned table's LOB column.
 struct TrdLobFrag {
-  std::int32_t fragObjNo = 0;     // the fragment (OBJ$ type 40), its DATAOBJ# on its blocks
-  std::int32_t parentObjNo = 0;   // LOB$ LOBJ#
-  std::int32_t tabFragObjNo = 0;  // the table partition
-  std::int32_t indFragObjNo = 0;  // the LOB index partition (INDPART$)
+  std::int32_t fragObjNo = 0;     // the fragment (OBJ$ type 40 or 41), its DATAOBJ# on its blocks
+  std::int32_t parentObjNo = 0;   // LOB$ LOBJ#, or a subpartition's LOBCOMPPART$ PARTOBJ#
+  std::int32_t tabFragObjNo = 0;  // the table partition or subpartition
+  std::int32_t indFragObjNo = 0;  // the LOB index partition (INDPART$) or subpartition (INDSUBPART$)
   std::int32_t tsNo = 0;
   std::int32_t relFileNo = 0;
   std::int32_t headerBlock = 0;
@@ -126,7 +126,14 @@ struct TrdLobFrag {
   std::int32_t fragPro = 0;  // 0x800 SecureFile
 };
 
-// A row of INDPART$: an index partition's segment.
+// A row of LOBCOMPPART$: a composite partition's part of a LOB column, the
+// parent of its subpartitions' LOBFRAG$ rows; it has no segment.
+struct TrdLobCompPart {
+  std::int32_t partObjNo = 0;  // PARTOBJ#
+  std::int32_t lobjNo = 0;     // LOB$ LOBJ#
+};
+
+// A row of INDPART$ or INDSUBPART$: an index (sub)partition's segment.
 struct TrdIndexPart {
   std::int32_t objNo = 0;
   std::int32_t dataObjNo = 0;
@@ -174,7 +181,9 @@ struct Dictionary {
   std::vector<TrdPartition> tabComParts;  // TABCOMPART$
   std::vector<TrdLob> lobs;               // LOB$
   std::vector<TrdLobFrag> lobFrags;       // LOBFRAG$
-  std::vector<TrdIndexPart> indexParts;   // INDPART$
+  std::vector<TrdLobCompPart> lobCompParts;  // LOBCOMPPART$
+  std::vector<TrdIndexPart> indexParts;      // INDPART$
+  std::vector<TrdIndexPart> indexSubParts;   // INDSUBPART$
   std::int32_t propsObject = 0;  // object number of PROPS$, 0 until found
   // The character set the dictionary's names are stored in, once the load
   // has settled it (0 before: COL$ is then read by its built-in definition).

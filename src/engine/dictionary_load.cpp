@@ -246,7 +246,7 @@ Status LoadDictionaryTables(LoadedDatabase& db, const DictionaryLoadSettings& se
     }
   }
 
-  // Nor have LOB$, LOBFRAG$ and INDPART$. Without LOB$ (or when it cannot be
+  // Nor have LOB$ and the LOB partition tables. Without LOB$ (or when it cannot be
   // read) every LOB stored out of row shows as such; without LOBFRAG$ those
   // of partitioned tables.
   for (const LobDictionaryTable& lobTable : LobDictionaryTables()) {

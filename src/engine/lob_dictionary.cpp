@@ -1,6 +1,8 @@
-#include "engine/dictionary_rows.h"
 #include "engine/lob_dictionary.h"
 
+#include <algorithm>
+
+#include "engine/dictionary_rows.h"
 #include "engine/table_to_read.h"
 
 namespace kestrel {
@@ -34,11 +36,23 @@ const std::vector<LobDictionaryTable>& LobDictionaryTables() {
        [](Dictionary& d, const std::vector<std::int32_t>& v) {
          d.lobFrags.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]});
        }},
+      {"LOBCOMPPART$",
+       {"PARTOBJ#", "LOBJ#"},
+       [](Dictionary& d) { d.lobCompParts.clear(); },
+       [](Dictionary& d, const std::vector<std::int32_t>& v) {
+         d.lobCompParts.push_back({v[0], v[1]});
+       }},
       {"INDPART$",
        {"OBJ#", "DATAOBJ#", "TS#", "FILE#", "BLOCK#"},
        [](Dictionary& d) { d.indexParts.clear(); },
        [](Dictionary& d, const std::vector<std::int32_t>& v) {
          d.indexParts.push_back({v[0], v[1], v[2], v[3], v[4]});
+       }},
+      {"INDSUBPART$",
+       {"OBJ#", "DATAOBJ#", "TS#", "FILE#", "BLOCK#"},
+       [](Dictionary& d) { d.indexSubParts.clear(); },
+       [](Dictionary& d, const std::vector<std::int32_t>& v) {
+         d.indexSubParts.push_back({v[0], v[1], v[2], v[3], v[4]});
        }},
   };
   return tables;
@@ -76,10 +90,21 @@ void AddRelativeFiles(const Dictionary& dictionary, std::int32_t tsNo, TableLob&
   }
 }
 
+// Whether the LOB fragment belongs to the column of LOB$ row: a partition's
+// names the column's LOBJ#, a subpartition's its composite partition's
+// LOBCOMPPART$ row, which names the LOBJ#.
+bool FragmentOf(const Dictionary& dictionary, const TrdLobFrag& frag, const TrdLob& row) {
+  if (frag.parentObjNo == row.lobjNo) return true;
+  return std::any_of(dictionary.lobCompParts.begin(), dictionary.lobCompParts.end(),
+                     [&](const TrdLobCompPart& part) {
+                       return part.partObjNo == frag.parentObjNo && part.lobjNo == row.lobjNo;
+                     });
+}
+
 // The LOB fragments of a partitioned table's column: one TableLob each.
 void AddFragments(const Dictionary& dictionary, const TrdLob& row, std::vector<TableLob>& lobs) {
   for (const TrdLobFrag& frag : dictionary.lobFrags) {
-    if (frag.parentObjNo != row.lobjNo || frag.headerBlock <= 0) continue;
+    if (frag.headerBlock <= 0 || !FragmentOf(dictionary, frag, row)) continue;
     TableLob lob;
     lob.intColNo = row.intColNo;
     lob.tableFragmentNo = frag.tabFragObjNo;
@@ -91,11 +116,13 @@ void AddFragments(const Dictionary& dictionary, const TrdLob& row, std::vector<T
     const std::int32_t property = row.property == kMissingNumber ? 0 : row.property;
     lob.secureFile = (pro & kPropertySecureFile) != 0;
     lob.littleEndianText = (property & kPropertyLittleEndian) != 0;
-    for (const TrdIndexPart& part : dictionary.indexParts) {
-      if (part.objNo != frag.indFragObjNo) continue;
-      lob.indexDataObjectNo = part.dataObjNo;
-      lob.indexHeaderFile = AbsoluteFileNo(dictionary, part.tsNo, part.relFileNo);
-      lob.indexHeaderBlock = part.headerBlock;
+    for (const auto* parts : {&dictionary.indexParts, &dictionary.indexSubParts}) {
+      for (const TrdIndexPart& part : *parts) {
+        if (part.objNo != frag.indFragObjNo) continue;
+        lob.indexDataObjectNo = part.dataObjNo;
+        lob.indexHeaderFile = AbsoluteFileNo(dictionary, part.tsNo, part.relFileNo);
+        lob.indexHeaderBlock = part.headerBlock;
+      }
     }
     if (lob.indexDataObjectNo == 0) {
       lob.indexDataObjectNo = DataObjectOf(dictionary, frag.indFragObjNo);

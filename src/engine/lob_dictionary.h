@@ -14,7 +14,8 @@
 namespace kestrel {
 
 // The dictionary tables of LOB segments, read in this order: LOB$, then
-// LOBFRAG$ and INDPART$ for partitioned tables' LOB columns.
+// LOBFRAG$, LOBCOMPPART$, INDPART$ and INDSUBPART$ for partitioned tables'
+// LOB columns (subpartitions' fragments hang under LOBCOMPPART$ rows).
 struct LobDictionaryTable {
   const char* name;
   std::vector<const char*> fields;  // the columns taken, by name
@@ -44,7 +45,8 @@ class LobRowSink : public RowBatchSink {
 // The LOB columns of table objNo with their segments, as TableToRead keeps
 // them (header files made absolute through FILE$, data objects from OBJ$,
 // the index's segment header from IND$). A partitioned table's column gets
-// one TableLob per LOB fragment (LOBFRAG$, the index's from INDPART$).
+// one TableLob per LOB fragment (LOBFRAG$, the index's from INDPART$ or
+// INDSUBPART$), a composite table's per subpartition.
 // Columns whose LOB$ row names no segment and no fragment are left out.
 std::vector<TableLob> TableLobsOf(const Dictionary& dictionary, std::int32_t objNo);
 

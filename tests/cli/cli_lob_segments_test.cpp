@@ -152,6 +152,50 @@ TEST_F(CliLobSegments, RowsGiveEveryValueWholeInBothModes) {
   }
 }
 
+// ARCHIVE made composite: OLD split into two subpartitions whose LOB
+// fragments hang under a LOBCOMPPART$ row (their index subpartitions in
+// INDSUBPART$), RECENT a plain partition. Every value comes back whole, from
+// the table, a composite partition and one subpartition.
+TEST_F(CliLobSegments, SubpartitionsReadTheirOwnLobFragments) {
+  oragen::DatabaseDef db = oragen::ShapesDatabase(kBlockSize);
+  oragen::TableDef* archive = nullptr;
+  for (oragen::TableDef& table : db.tables) {
+    if (table.name == "ARCHIVE") archive = &table;
+  }
+  ASSERT_NE(archive, nullptr);
+  oragen::PartitionDef& old = archive->partitions.at(0);
+  ASSERT_EQ(old.name, "OLD");
+  ASSERT_EQ(old.rows.size(), 2u);  // ids 2 and 4
+  oragen::PartitionDef first{"S1", "SHAPES_A", {old.rows[0]}};
+  oragen::PartitionDef second{"S2", "SHAPES_B", {old.rows[1]}};
+  old.rows.clear();
+  old.subpartitions = {first, second};
+  const fs::path dir = dir_ / "composite";
+  fs::create_directories(dir);
+  oragen::BuildDatabase(db).writeTo(dir.string());
+  const std::string files = "--system " + Quote((dir / "system01.dbf").string()) + " --user " +
+                            Quote((dir / "shapes01.dbf").string()) + " --user " +
+                            Quote((dir / "shapes02.dbf").string()) + " --user " +
+                            Quote((dir / "shapes_big.dbf").string());
+  struct Case {
+    const char* target;
+    std::vector<int> ids;
+  };
+  const Case cases[] = {{"SHAPES.ARCHIVE", {2, 4, 5, 1}},
+                        {"SHAPES.ARCHIVE:OLD", {2, 4}},
+                        {"SHAPES.ARCHIVE:OLD.S2", {4}}};
+  for (const char* mode : {"", " --full-scan"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.target) + (mode[0] ? " full scan" : " segment headers"));
+      const CommandRun run = cli("rows " + files + mode + " " + c.target + " --all");
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_EQ(run.out, ExpectedArchive(c.ids));
+      EXPECT_NE(run.err.find("lost: none"), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find("LOBs"), std::string::npos) << run.err;
+    }
+  }
+}
+
 TEST_F(CliLobSegments, UnloadAndLoadTakeTheWholeValues) {
   const fs::path out = dir_ / "exports";
   fs::create_directories(out);

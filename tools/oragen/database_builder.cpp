@@ -111,7 +111,18 @@ struct LobModel {
   std::int32_t parentLobObj = 0;  // a fragment: LOB$ LOBJ# and IND#
   std::int32_t parentIndexObj = 0;
   std::int32_t partNo = 0;
+  bool subpartition = false;  // a fragment under a LOBCOMPPART$ row ('S')
   bool fragment() const { return parentLobObj != 0; }
+};
+
+// A LOBCOMPPART$ row: a composite partition's part of a LOB column, with no
+// segment; its subpartitions' fragments name it as their parent.
+struct LobCompPartModel {
+  std::int32_t partObj = 0;
+  std::int32_t lobObj = 0;
+  std::int32_t tablePartObj = 0;
+  std::int32_t indexPartObj = 0;
+  std::int32_t partNo = 0;
 };
 
 // A row of TABPART$ (kind 0), TABCOMPART$ (1) or TABSUBPART$ (2).
@@ -182,7 +193,8 @@ struct BuildState {
   std::vector<PartitionRow> partitionRows;  // empty: no partition tables are written
   std::vector<LobColumnModel> lobColumns;    // empty: LOB$ is not written
   std::vector<LobModel> lobs;                // LOB segments
-  bool lobFragments = false;                 // LOBFRAG$ and INDPART$ are written
+  std::vector<LobCompPartModel> lobCompParts;  // LOBCOMPPART$ rows
+  bool lobFragments = false;                 // the LOB partition tables are written
   std::uint64_t nextLobId = 0x10000;         // LOB ids of the values, in table order
   std::map<std::int32_t, Placement> placements;  // by object number; empty while measuring
   std::vector<std::uint32_t> fileBlocks;         // by datafile index; empty while measuring
@@ -339,11 +351,19 @@ RowValues LobRow(const BuildState& s, const LobColumnModel& lob) {
 // dict::DictionaryColumns.
 RowValues LobFragRow(const BuildState& s, const LobModel& lob) {
   return {Num(lob.lobObj), Num(lob.parentLobObj), Num(lob.tableObj), Num(lob.indexObj),
-          Num(lob.partNo), s.text("P"), Num(lob.tsNo), Num(s.fileOf(lob.lobObj)),
+          Num(lob.partNo), s.text(lob.subpartition ? "S" : "P"), Num(lob.tsNo),
+          Num(s.fileOf(lob.lobObj)),
           Num(s.blockOf(lob.lobObj)), Num(lob.plan->chunkBlocks()), Num(10), Num(0),
           Num(lob.plan->property())};
 }
 
+RowValues LobCompPartRow(const LobCompPartModel& part) {
+  return {Num(part.partObj), Num(part.lobObj), Num(part.tablePartObj), Num(part.indexPartObj),
+          Num(part.partNo)};
+}
+
+// An INDPART$ row, or for a subpartition's fragment an INDSUBPART$ row (the
+// same columns in the same order).
 RowValues IndPartRow(const BuildState& s, const LobModel& lob) {
   const bool segment = !lob.plan->secureFile();
   return {Num(lob.indexObj), Num(lob.indexObj), Num(lob.parentIndexObj), Num(lob.partNo),
@@ -675,11 +695,9 @@ void PointRowsAtLobs(const BuildState& s, TableModel& t,
 void AddLobColumns(BuildState& s, TableModel& t, const TableDef& def,
                    const std::function<std::int32_t()>& number) {
   const bool partitioned = !def.partitions.empty();
-  if (t.kind != TableKind::kHeap || def.makeRow || def.placedBlocks ||
-      std::any_of(def.partitions.begin(), def.partitions.end(),
-                  [](const PartitionDef& p) { return !p.subpartitions.empty(); })) {
+  if (t.kind != TableKind::kHeap || def.makeRow || def.placedBlocks) {
     throw std::invalid_argument(
-        "oragen: LOB segments need a heap table (or simple partitions) with rows as given: " +
+        "oragen: LOB segments need a heap table (or its partitions) with rows as given: " +
         def.name);
   }
   std::vector<std::pair<std::size_t, std::size_t>> stored;  // row position, s.lobs index
@@ -725,26 +743,54 @@ void AddLobColumns(BuildState& s, TableModel& t, const TableDef& def,
       model.tsNo = t.tsNo;
       stored.emplace_back(position, addSegment(def.rows, std::move(model)));
     }
-    for (std::size_t p = 0; p < def.partitions.size(); ++p) {
-      const PartitionDef& part = def.partitions[p];
+    // A fragment for the segment of partition (or subpartition) subname,
+    // under the parent LOB (or LOBCOMPPART$ row) and index (partition).
+    auto addFragment = [&](const PartitionDef& part, const std::string& subname,
+                           std::int32_t partNo, std::int32_t parentLob, std::int32_t parentIndex,
+                           bool subpartition) {
       auto it = std::find_if(s.tables.begin(), s.tables.end(), [&](const TableModel& m) {
-        return m.partitionOf == t.objNo && m.subname == part.name;
+        return m.partitionOf == t.objNo && m.subname == subname;
       });
-      if (it == s.tables.end() || !it->withSegment) continue;
+      if (it == s.tables.end() || !it->withSegment) return;
       LobModel model;
       model.tableObj = it->objNo;
       model.lobObj = number();
       model.indexObj = number();
       model.tsNo = it->tsNo;
-      model.parentLobObj = column.lobObj;
-      model.parentIndexObj = column.indexObj;
-      model.partNo = part.partNo != 0 ? part.partNo : static_cast<std::int32_t>(p + 1);
+      model.parentLobObj = parentLob;
+      model.parentIndexObj = parentIndex;
+      model.partNo = partNo;
+      model.subpartition = subpartition;
       s.objects.push_back({model.lobObj, model.lobObj, t.owner, "SYS_LOB" + suffix,
-                           objtype::kLobPartition, 0, part.name});
+                           subpartition ? objtype::kLobSubpartition : objtype::kLobPartition, 0,
+                           part.name});
       s.objects.push_back({model.indexObj, model.indexObj, t.owner, "SYS_IL" + suffix,
-                           objtype::kIndexPartition, 0, part.name});
-      storedByPartition[part.name].emplace_back(position, addSegment(part.rows, std::move(model)));
+                           subpartition ? objtype::kIndexSubpartition : objtype::kIndexPartition,
+                           0, part.name});
+      storedByPartition[subname].emplace_back(position, addSegment(part.rows, std::move(model)));
       s.lobFragments = true;
+    };
+    for (std::size_t p = 0; p < def.partitions.size(); ++p) {
+      const PartitionDef& part = def.partitions[p];
+      const std::int32_t partNo = part.partNo != 0 ? part.partNo : static_cast<std::int32_t>(p + 1);
+      if (part.subpartitions.empty()) {
+        addFragment(part, part.name, partNo, column.lobObj, column.indexObj, false);
+        continue;
+      }
+      // A composite partition: a LOBCOMPPART$ row (and an index partition)
+      // without segments, then a fragment per subpartition under them.
+      LobCompPartModel composite{number(), column.lobObj, 0, number(), partNo};
+      s.objects.push_back({composite.partObj, std::nullopt, t.owner, "SYS_LOB" + suffix,
+                           objtype::kLobPartition, 0, part.name});
+      s.objects.push_back({composite.indexPartObj, std::nullopt, t.owner, "SYS_IL" + suffix,
+                           objtype::kIndexPartition, 0, part.name});
+      s.lobCompParts.push_back(composite);
+      for (std::size_t k = 0; k < part.subpartitions.size(); ++k) {
+        const PartitionDef& sub = part.subpartitions[k];
+        addFragment(sub, part.name + "." + sub.name,
+                    sub.partNo != 0 ? sub.partNo : static_cast<std::int32_t>(k + 1),
+                    composite.partObj, composite.indexPartObj, true);
+      }
     }
     s.lobColumns.push_back(column);
   }
@@ -1181,9 +1227,20 @@ std::vector<SegmentJob> DictionaryJobs(const std::shared_ptr<BuildState>& state)
     jobs.push_back(HeapJob(
         0, dict::kLobFrag, [fragments] { return fragments->size(); },
         [s, fragments](std::uint64_t i) { return LobFragRow(*s, *(*fragments)[i]); }));
+    auto partitions = std::make_shared<std::vector<const LobModel*>>();
+    auto subpartitions = std::make_shared<std::vector<const LobModel*>>();
+    for (const LobModel* lob : *fragments) {
+      (lob->subpartition ? subpartitions : partitions)->push_back(lob);
+    }
     jobs.push_back(HeapJob(
-        0, dict::kIndPart, [fragments] { return fragments->size(); },
-        [s, fragments](std::uint64_t i) { return IndPartRow(*s, *(*fragments)[i]); }));
+        0, dict::kLobCompPart, [s] { return s->lobCompParts.size(); },
+        [s](std::uint64_t i) { return LobCompPartRow(s->lobCompParts[i]); }));
+    jobs.push_back(HeapJob(
+        0, dict::kIndPart, [partitions] { return partitions->size(); },
+        [s, partitions](std::uint64_t i) { return IndPartRow(*s, *(*partitions)[i]); }));
+    jobs.push_back(HeapJob(
+        0, dict::kIndSubPart, [subpartitions] { return subpartitions->size(); },
+        [s, subpartitions](std::uint64_t i) { return IndPartRow(*s, *(*subpartitions)[i]); }));
   }
   if (!s->partitionRows.empty()) {
     for (int kind = 0; kind < 3; ++kind) {

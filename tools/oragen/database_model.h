@@ -50,6 +50,8 @@ inline constexpr std::int32_t kTableSubpartition = 34;
 inline constexpr std::int32_t kLob = 21;
 inline constexpr std::int32_t kIndexPartition = 20;
 inline constexpr std::int32_t kLobPartition = 40;
+inline constexpr std::int32_t kLobSubpartition = 41;
+inline constexpr std::int32_t kIndexSubpartition = 35;
 }  // namespace objtype
 
 inline constexpr std::int32_t kObjFlagDropped = 128;

@@ -115,7 +115,9 @@ const std::vector<DictionaryTable>& PartitionDictionaryTables() {
 
 const std::vector<DictionaryTable>& LobDictionaryTables() {
   static const std::vector<DictionaryTable> tables = {
-      {kLob, "LOB$", 0, 0}, {kLobFrag, "LOBFRAG$", 0, 0}, {kIndPart, "INDPART$", 0, 0}};
+      {kLob, "LOB$", 0, 0},         {kLobFrag, "LOBFRAG$", 0, 0},
+      {kLobCompPart, "LOBCOMPPART$", 0, 0}, {kIndPart, "INDPART$", 0, 0},
+      {kIndSubPart, "INDSUBPART$", 0, 0}};
   return tables;
 }
 
@@ -258,6 +260,25 @@ std::vector<ColumnDef> DictionaryColumns(std::int32_t objNo, std::int32_t cs) {
                           {"PCTVERSION$", 'N'},
                           {"FRAGFLAGS", 'N'},
                           {"FRAGPRO", 'N'}});
+    // LOBCOMPPART$: a composite partition's part of a LOB column, parent of
+    // its subpartitions' LOBFRAG$ rows [ORA S-dpart].
+    case kLobCompPart:
+      return Columns(cs, {{"PARTOBJ#", 'N'},
+                          {"LOBJ#", 'N'},
+                          {"TABPARTOBJ#", 'N'},
+                          {"INDPARTOBJ#", 'N'},
+                          {"PART#", 'N'}});
+    // INDSUBPART$: an index subpartition's segment, its leading columns as
+    // TABSUBPART$ has them (POBJ# the composite index partition).
+    case kIndSubPart:
+      return Columns(cs, {{"OBJ#", 'N'},
+                          {"DATAOBJ#", 'N'},
+                          {"POBJ#", 'N'},
+                          {"SUBPART#", 'N'},
+                          {"TS#", 'N'},
+                          {"FILE#", 'N'},
+                          {"BLOCK#", 'N'},
+                          {"FLAGS", 'N'}});
     case kIndPart:
       return Columns(cs, {{"OBJ#", 'N'},
                           {"DATAOBJ#", 'N'},

@@ -30,9 +30,12 @@ inline constexpr std::int32_t kTabComPart = 578;
 inline constexpr std::int32_t kTabSubPart = 580;
 // LOB$, written only into a database with LOB columns stored in LOB segments.
 inline constexpr std::int32_t kLob = 151;
-// LOBFRAG$ and INDPART$, written only with LOB columns of partitioned tables.
+// LOBFRAG$, LOBCOMPPART$, INDPART$ and INDSUBPART$, written only with LOB
+// columns of partitioned tables.
 inline constexpr std::int32_t kLobFrag = 153;
+inline constexpr std::int32_t kLobCompPart = 154;
 inline constexpr std::int32_t kIndPart = 155;
+inline constexpr std::int32_t kIndSubPart = 156;
 
 // Table numbers inside the clusters (table 0 holds the key rows) and how
 // many tables each cluster block lists.
@@ -56,7 +59,7 @@ struct DictionaryTable {
 const std::vector<DictionaryTable>& DictionaryTables();
 // TABPART$, TABCOMPART$ and TABSUBPART$ (heap tables), in segment order.
 const std::vector<DictionaryTable>& PartitionDictionaryTables();
-// LOB$, LOBFRAG$, INDPART$ (heap tables).
+// LOB$, LOBFRAG$, LOBCOMPPART$, INDPART$, INDSUBPART$ (heap tables).
 const std::vector<DictionaryTable>& LobDictionaryTables();
 
 // The columns of dictionary table objNo (COL# order, SEGCOL# set); character
