@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::int32_t kTableObjectType = 2;
 constexpr std::int32_t kImplicitCharsetForm = 1;
+constexpr std::int32_t kLobLength = 4000;
 // A user number far from the ones Oracle hands out, when none is free below.
 constexpr std::int32_t kFirstGuessedOwnerNo = 1000;
 
@@ -47,10 +48,39 @@ Trdsyscolumns ColumnDefinition(std::int32_t objNo, std::size_t position,
       column.length = 11;
       column.scale = guess.scale;
       break;
+    case oracle_type::kTimestampTz:
+      column.length = 13;
+      column.scale = guess.scale;
+      break;
+    case oracle_type::kIntervalYearToMonth:
+      column.length = 5;
+      column.precisionNo = guess.precision;
+      column.scale = 0;
+      break;
+    case oracle_type::kIntervalDayToSecond:
+      column.length = 11;
+      column.precisionNo = guess.precision;
+      column.scale = guess.scale;
+      break;
+    case oracle_type::kBinaryFloat:
+      column.length = 4;
+      break;
+    case oracle_type::kBinaryDouble:
+      column.length = 8;
+      break;
     case oracle_type::kVarchar2:
       column.charsetId = guess.charsetId;
-      column.charsetForm = kImplicitCharsetForm;
-      column.spare3 = guess.length;
+      column.charsetForm = guess.charsetForm;
+      // SPARE3, the length in characters: two bytes each in AL16UTF16.
+      column.spare3 = guess.charsetForm == kImplicitCharsetForm ? guess.length : guess.length / 2;
+      break;
+    case oracle_type::kClob:
+      column.charsetId = guess.charsetId;
+      column.charsetForm = guess.charsetForm;
+      column.length = kLobLength;
+      break;
+    case oracle_type::kBlob:
+      column.length = kLobLength;
       break;
     default:
       break;
@@ -66,7 +96,16 @@ std::int32_t UsualLength(std::int32_t typeNo) {
     case oracle_type::kDate:
       return 7;
     case oracle_type::kTimestamp:
+    case oracle_type::kIntervalDayToSecond:
       return 11;
+    case oracle_type::kTimestampTz:
+      return 13;
+    case oracle_type::kIntervalYearToMonth:
+      return 5;
+    case oracle_type::kBinaryFloat:
+      return 4;
+    case oracle_type::kBinaryDouble:
+      return 8;
     default:
       return 4000;
   }
@@ -234,7 +273,8 @@ std::string GuessedColumnsText(const GuessedGroup& group) {
     // a guess rests on.
     const auto clean = static_cast<std::int64_t>(
         std::floor(column.confidence * static_cast<double>(column.values) + 0.5));
-    text += "COL" + std::to_string(i + 1) + " " + GuessedTypeName(column.typeNo) +
+    text += "COL" + std::to_string(i + 1) + " " +
+            GuessedTypeName(column.typeNo, column.charsetForm) +
             (column.values == 0 ? std::string(" (no values)")
                                 : " (" + std::to_string(clean) + " of " +
                                       std::to_string(column.values) +

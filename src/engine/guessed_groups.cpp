@@ -46,7 +46,9 @@ std::optional<std::size_t> TallyColumns(const ByteView& block, std::size_t at, s
     const StoredValue value = ReadStoredValue(block, at);
     if (value.kind == StoredValueKind::kPastBlock) return std::nullopt;
     const std::size_t position = first + c;
-    if (position >= tallies.size() && position < kMostColumns) tallies.resize(position + 1);
+    if (position >= tallies.size() && position < kMostColumns) {
+      tallies.resize(position + 1, ColumnTally(block.order()));
+    }
     if (value.kind == StoredValueKind::kNull) {
       if (position < tallies.size()) tallies[position].addNull();
       at += 1;
@@ -128,17 +130,30 @@ void WalkBlock(const ByteView& block, bool assm, std::int32_t dataObjectNo,
 }
 
 GuessedColumn ColumnOf(const ColumnTally& tally, const GuessSettings& settings) {
+  constexpr std::int32_t kDatabaseForm = 1;
+  constexpr std::int32_t kNationalForm = 2;
   const ColumnTally::Guess guess = tally.decide();
   GuessedColumn column;
   column.typeNo = guess.typeNo;
   column.length = guess.length;
-  column.scale = guess.typeNo == oracle_type::kTimestamp ? guess.scale : 0;
+  column.scale = guess.scale;
+  column.precision = guess.precision;
   column.confidence = guess.confidence;
   column.values = tally.values();
-  if (guess.typeNo == oracle_type::kVarchar2) {
+  if (guess.typeNo == oracle_type::kVarchar2 && guess.text == TextKind::kUtf16) {
+    column.charsetId = settings.nationalCharsetId;
+    column.charsetForm = kNationalForm;
+  } else if (guess.typeNo == oracle_type::kVarchar2) {
     column.charsetId = settings.textCharsetId != 0 ? settings.textCharsetId
                        : guess.text == TextKind::kUtf8 ? settings.utf8CharsetId
                                                        : settings.singleByteCharsetId;
+    column.charsetForm = kDatabaseForm;
+  } else if (guess.typeNo == oracle_type::kClob) {
+    // Without the database's set, a single-byte one: each locator's own byte
+    // length then says whether its data is UCS-2 (docs/format/lobs.md).
+    column.charsetId =
+        settings.textCharsetId != 0 ? settings.textCharsetId : settings.singleByteCharsetId;
+    column.charsetForm = kDatabaseForm;
   }
   return column;
 }
