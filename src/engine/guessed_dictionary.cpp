@@ -10,6 +10,11 @@ namespace {
 
 constexpr std::int32_t kTableObjectType = 2;
 constexpr std::int32_t kImplicitCharsetForm = 1;
+// IND$ type bit of the index holding an index-organized table's rows, and
+// TAB$ PROPERTY of such a table (docs/format/iot.md).
+constexpr std::int32_t kIotIndexType = 4;
+constexpr std::int32_t kIotProperty = 0x40;
+constexpr std::int32_t kIotOverflowProperty = 0x200;
 constexpr std::int32_t kLobLength = 4000;
 // A user number far from the ones Oracle hands out, when none is free below.
 constexpr std::int32_t kFirstGuessedOwnerNo = 1000;
@@ -115,6 +120,17 @@ std::int32_t UsualLength(std::int32_t typeNo) {
 // group's segment (and table of its cluster); empty when there is none.
 // Sets group.columnsOfObject to that table's object number when found.
 std::vector<Trdsyscolumns> SurvivingColumns(const Dictionary& dictionary, GuessedGroup& group) {
+  if (group.indexOrganized) {
+    // An index-organized table's segment is its index's: IND$ names the table.
+    for (const Trdindex& index : dictionary.sysIndexes) {
+      if (index.dataObjNo != group.dataObjectNo || (index.typeNo & kIotIndexType) == 0) continue;
+      std::vector<Trdsyscolumns> columns = LoadColumnDefinitions(dictionary, index.baseObjNo);
+      if (columns.empty()) continue;
+      group.columnsOfObject = index.baseObjNo;
+      return columns;
+    }
+    return {};
+  }
   for (const TrdTAB& table : dictionary.sysTables) {
     const std::int32_t tableIndex =
         table.clusterTableNo == kMissingNumber ? 0 : table.clusterTableNo;
@@ -164,6 +180,7 @@ std::size_t AddGuessedGroups(LoadedDatabase& db, const EventLog& log) {
   for (const Trdsysobjects& object : dictionary.sysObjects) taken.insert(object.objNo);
   for (const TrdTAB& table : dictionary.sysTables) taken.insert(table.objNo);
   for (const Trdsyscolumns& column : dictionary.sysColumns) taken.insert(column.objNo);
+  for (const Trdindex& index : dictionary.sysIndexes) taken.insert(index.objNo);
   std::int32_t nextFree = taken.empty() ? 1 : *taken.rbegin() + 1;
   for (const GuessedGroup& group : groups) nextFree = std::max(nextFree, group.dataObjectNo + 1);
 
@@ -186,6 +203,29 @@ std::size_t AddGuessedGroups(LoadedDatabase& db, const EventLog& log) {
     table.objNo = group.objectNo;
     table.dataObjNo = group.dataObjectNo;
     table.clusterTableNo = group.tableIndex;
+    if (group.indexOrganized) {
+      // As Oracle keeps one: no segment of the table's own, its rows in the
+      // leaves of an index whose IND$ row names the table and the segment.
+      table.dataObjNo = kMissingNumber;
+      table.property = kIotProperty;
+      Trdindex index;
+      index.objNo = nextFree++;
+      taken.insert(index.objNo);
+      index.dataObjNo = group.dataObjectNo;
+      index.baseObjNo = group.objectNo;
+      index.typeNo = kIotIndexType;
+      dictionary.sysIndexes.push_back(index);
+      if (group.overflowDataObjectNo != 0) {
+        // The overflow segment's TAB$ row: its table is the IOT (BOBJ#).
+        TrdTAB overflow;
+        overflow.objNo = nextFree++;
+        taken.insert(overflow.objNo);
+        overflow.dataObjNo = group.overflowDataObjectNo;
+        overflow.baseObjNo = group.objectNo;
+        overflow.property = kIotOverflowProperty;
+        dictionary.sysTables.push_back(overflow);
+      }
+    }
     // COL$ rows of a table whose TAB$ row survived are better than a guess.
     std::vector<Trdsyscolumns> kept = SurvivingColumns(dictionary, group);
     dictionary.sysTables.push_back(table);
@@ -198,7 +238,7 @@ std::size_t AddGuessedGroups(LoadedDatabase& db, const EventLog& log) {
     }
     log.write("guessed table " + std::string(kGuessedOwner) + "." + group.name + " (data object " +
               std::to_string(group.dataObjectNo) + "): " + std::to_string(group.blocks) +
-              " blocks, " + std::to_string(group.rows) + " rows; " + GuessedColumnsText(group));
+              (group.indexOrganized ? " index-organized leaf blocks, " : " blocks, ") + std::to_string(group.rows) + " rows; " + GuessedColumnsText(group));
     if (group.columnsOfObject != 0) {
       log.write(std::string(kGuessedOwner) + "." + group.name + " is read with the COL$ columns of object " +
                 std::to_string(group.columnsOfObject) + ", whose TAB$ row places it there");

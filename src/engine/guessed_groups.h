@@ -30,6 +30,11 @@ struct GuessedGroup {
   std::int32_t tableIndex = 0;  // its table in the blocks' table directory (cluster member)
   std::int64_t blocks = 0;
   std::int64_t rows = 0;        // live rows: head pieces not deleted
+  // The blocks are the leaves of an index-organized table (data kind 2).
+  bool indexOrganized = false;
+  // Index-organized: the data object of its overflow segment, which the leaf
+  // rows' overflow addresses lead to (0: none).
+  std::int32_t overflowDataObjectNo = 0;
   std::vector<GuessedColumn> columns;
   // Given when the group joins the dictionary: OBJ_<n>, or OBJ_<n>_<t> for
   // a cluster's member table t, and the object number it is known by.

@@ -87,8 +87,7 @@ std::string CliNoSystem::withSystem_;
 
 // The builder numbers the sample's data objects in creation order: the
 // cluster EMP_DEPT 70000 (its member tables 1 and 2), then SCOTT's and HR's
-// tables. The index-organized COUNTRIES_IOT keeps its rows in index leaf
-// blocks, which are no table blocks.
+// tables; the index-organized COUNTRIES_IOT is found by its leaf blocks.
 struct SampleTable {
   const char* named;
   const char* group;
@@ -99,6 +98,7 @@ constexpr SampleTable kSampleTables[] = {
     {"SCOTT.DEPT", "OBJ_70001", 4},    {"SCOTT.EMP", "OBJ_70002", 14},
     {"SCOTT.BONUS", "OBJ_70003", 0},   {"SCOTT.SALGRADE", "OBJ_70004", 5},
     {"HR.ALL_TYPES", "OBJ_70005", 4},  {"HR.BIG_ROWS", "OBJ_70006", 12000},
+    {"HR.COUNTRIES_IOT", "OBJ_70011", 12},
 };
 
 TEST_F(CliNoSystem, EveryTableIsAGroupWithItsRowsReadAsTheNamedTableReads) {
