@@ -138,6 +138,10 @@ TEST_F(CliNoSystem, InfoSaysWhatTheTextIsReadAs) {
                           "multi-byte UTF-8, else as WE8MSWIN1252\n"),
             std::string::npos)
       << info.out;
+  EXPECT_NE(info.out.find("national character set: not known (no SYSTEM datafile); each "
+                          "guessed NVARCHAR2 column (text in UTF-16) is read as AL16UTF16\n"),
+            std::string::npos)
+      << info.out;
   EXPECT_NE(info.out.find("version: not known (no SYSTEM datafile)\n"), std::string::npos);
 }
 
