@@ -75,7 +75,9 @@ int RunInfo(const Args& args) {
     std::printf(
         "character set: not known (no SYSTEM datafile); each guessed text column is read as "
         "AL32UTF8 when its values hold well-formed multi-byte UTF-8, else as WE8MSWIN1252\n");
-    std::printf("national character set: not known (no SYSTEM datafile)\n");
+    std::printf(
+        "national character set: not known (no SYSTEM datafile); each guessed NVARCHAR2 column "
+        "(text in UTF-16) is read as AL16UTF16\n");
     std::printf("version: not known (no SYSTEM datafile)\n");
     return kExitOk;
   }

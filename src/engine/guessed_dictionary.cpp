@@ -10,6 +10,12 @@ namespace {
 
 constexpr std::int32_t kTableObjectType = 2;
 constexpr std::int32_t kImplicitCharsetForm = 1;
+// IND$ type bit of the index holding an index-organized table's rows, and
+// TAB$ PROPERTY of such a table (docs/format/iot.md).
+constexpr std::int32_t kIotIndexType = 4;
+constexpr std::int32_t kIotProperty = 0x40;
+constexpr std::int32_t kIotOverflowProperty = 0x200;
+constexpr std::int32_t kLobLength = 4000;
 // A user number far from the ones Oracle hands out, when none is free below.
 constexpr std::int32_t kFirstGuessedOwnerNo = 1000;
 
@@ -47,10 +53,39 @@ Trdsyscolumns ColumnDefinition(std::int32_t objNo, std::size_t position,
       column.length = 11;
       column.scale = guess.scale;
       break;
+    case oracle_type::kTimestampTz:
+      column.length = 13;
+      column.scale = guess.scale;
+      break;
+    case oracle_type::kIntervalYearToMonth:
+      column.length = 5;
+      column.precisionNo = guess.precision;
+      column.scale = 0;
+      break;
+    case oracle_type::kIntervalDayToSecond:
+      column.length = 11;
+      column.precisionNo = guess.precision;
+      column.scale = guess.scale;
+      break;
+    case oracle_type::kBinaryFloat:
+      column.length = 4;
+      break;
+    case oracle_type::kBinaryDouble:
+      column.length = 8;
+      break;
     case oracle_type::kVarchar2:
       column.charsetId = guess.charsetId;
-      column.charsetForm = kImplicitCharsetForm;
-      column.spare3 = guess.length;
+      column.charsetForm = guess.charsetForm;
+      // SPARE3, the length in characters: two bytes each in AL16UTF16.
+      column.spare3 = guess.charsetForm == kImplicitCharsetForm ? guess.length : guess.length / 2;
+      break;
+    case oracle_type::kClob:
+      column.charsetId = guess.charsetId;
+      column.charsetForm = guess.charsetForm;
+      column.length = kLobLength;
+      break;
+    case oracle_type::kBlob:
+      column.length = kLobLength;
       break;
     default:
       break;
@@ -66,7 +101,16 @@ std::int32_t UsualLength(std::int32_t typeNo) {
     case oracle_type::kDate:
       return 7;
     case oracle_type::kTimestamp:
+    case oracle_type::kIntervalDayToSecond:
       return 11;
+    case oracle_type::kTimestampTz:
+      return 13;
+    case oracle_type::kIntervalYearToMonth:
+      return 5;
+    case oracle_type::kBinaryFloat:
+      return 4;
+    case oracle_type::kBinaryDouble:
+      return 8;
     default:
       return 4000;
   }
@@ -76,6 +120,17 @@ std::int32_t UsualLength(std::int32_t typeNo) {
 // group's segment (and table of its cluster); empty when there is none.
 // Sets group.columnsOfObject to that table's object number when found.
 std::vector<Trdsyscolumns> SurvivingColumns(const Dictionary& dictionary, GuessedGroup& group) {
+  if (group.indexOrganized) {
+    // An index-organized table's segment is its index's: IND$ names the table.
+    for (const Trdindex& index : dictionary.sysIndexes) {
+      if (index.dataObjNo != group.dataObjectNo || (index.typeNo & kIotIndexType) == 0) continue;
+      std::vector<Trdsyscolumns> columns = LoadColumnDefinitions(dictionary, index.baseObjNo);
+      if (columns.empty()) continue;
+      group.columnsOfObject = index.baseObjNo;
+      return columns;
+    }
+    return {};
+  }
   for (const TrdTAB& table : dictionary.sysTables) {
     const std::int32_t tableIndex =
         table.clusterTableNo == kMissingNumber ? 0 : table.clusterTableNo;
@@ -125,6 +180,7 @@ std::size_t AddGuessedGroups(LoadedDatabase& db, const EventLog& log) {
   for (const Trdsysobjects& object : dictionary.sysObjects) taken.insert(object.objNo);
   for (const TrdTAB& table : dictionary.sysTables) taken.insert(table.objNo);
   for (const Trdsyscolumns& column : dictionary.sysColumns) taken.insert(column.objNo);
+  for (const Trdindex& index : dictionary.sysIndexes) taken.insert(index.objNo);
   std::int32_t nextFree = taken.empty() ? 1 : *taken.rbegin() + 1;
   for (const GuessedGroup& group : groups) nextFree = std::max(nextFree, group.dataObjectNo + 1);
 
@@ -147,6 +203,29 @@ std::size_t AddGuessedGroups(LoadedDatabase& db, const EventLog& log) {
     table.objNo = group.objectNo;
     table.dataObjNo = group.dataObjectNo;
     table.clusterTableNo = group.tableIndex;
+    if (group.indexOrganized) {
+      // As Oracle keeps one: no segment of the table's own, its rows in the
+      // leaves of an index whose IND$ row names the table and the segment.
+      table.dataObjNo = kMissingNumber;
+      table.property = kIotProperty;
+      Trdindex index;
+      index.objNo = nextFree++;
+      taken.insert(index.objNo);
+      index.dataObjNo = group.dataObjectNo;
+      index.baseObjNo = group.objectNo;
+      index.typeNo = kIotIndexType;
+      dictionary.sysIndexes.push_back(index);
+      if (group.overflowDataObjectNo != 0) {
+        // The overflow segment's TAB$ row: its table is the IOT (BOBJ#).
+        TrdTAB overflow;
+        overflow.objNo = nextFree++;
+        taken.insert(overflow.objNo);
+        overflow.dataObjNo = group.overflowDataObjectNo;
+        overflow.baseObjNo = group.objectNo;
+        overflow.property = kIotOverflowProperty;
+        dictionary.sysTables.push_back(overflow);
+      }
+    }
     // COL$ rows of a table whose TAB$ row survived are better than a guess.
     std::vector<Trdsyscolumns> kept = SurvivingColumns(dictionary, group);
     dictionary.sysTables.push_back(table);
@@ -159,7 +238,7 @@ std::size_t AddGuessedGroups(LoadedDatabase& db, const EventLog& log) {
     }
     log.write("guessed table " + std::string(kGuessedOwner) + "." + group.name + " (data object " +
               std::to_string(group.dataObjectNo) + "): " + std::to_string(group.blocks) +
-              " blocks, " + std::to_string(group.rows) + " rows; " + GuessedColumnsText(group));
+              (group.indexOrganized ? " index-organized leaf blocks, " : " blocks, ") + std::to_string(group.rows) + " rows; " + GuessedColumnsText(group));
     if (group.columnsOfObject != 0) {
       log.write(std::string(kGuessedOwner) + "." + group.name + " is read with the COL$ columns of object " +
                 std::to_string(group.columnsOfObject) + ", whose TAB$ row places it there");
@@ -234,7 +313,8 @@ std::string GuessedColumnsText(const GuessedGroup& group) {
     // a guess rests on.
     const auto clean = static_cast<std::int64_t>(
         std::floor(column.confidence * static_cast<double>(column.values) + 0.5));
-    text += "COL" + std::to_string(i + 1) + " " + GuessedTypeName(column.typeNo) +
+    text += "COL" + std::to_string(i + 1) + " " +
+            GuessedTypeName(column.typeNo, column.charsetForm) +
             (column.values == 0 ? std::string(" (no values)")
                                 : " (" + std::to_string(clean) + " of " +
                                       std::to_string(column.values) +

@@ -16,9 +16,11 @@ namespace kestrel {
 
 struct GuessedColumn {
   std::int32_t typeNo = oracle_type::kRaw;
-  std::int32_t charsetId = 0;  // VARCHAR2 only
-  std::int32_t length = 1;     // longest value in bytes
-  std::int32_t scale = 0;      // TIMESTAMP only
+  std::int32_t charsetId = 0;    // VARCHAR2, NVARCHAR2 and CLOB only
+  std::int32_t charsetForm = 0;  // 1, or 2 for NVARCHAR2 (the national set)
+  std::int32_t length = 1;       // longest value in bytes
+  std::int32_t scale = 0;        // fractional-second digits of the timestamps and DAY TO SECOND
+  std::int32_t precision = 0;    // intervals: leading digits
   double confidence = 0;       // share of non-null values that decode cleanly as typeNo
   std::int64_t values = 0;     // non-null values seen
 };
@@ -28,6 +30,11 @@ struct GuessedGroup {
   std::int32_t tableIndex = 0;  // its table in the blocks' table directory (cluster member)
   std::int64_t blocks = 0;
   std::int64_t rows = 0;        // live rows: head pieces not deleted
+  // The blocks are the leaves of an index-organized table (data kind 2).
+  bool indexOrganized = false;
+  // Index-organized: the data object of its overflow segment, which the leaf
+  // rows' overflow addresses lead to (0: none).
+  std::int32_t overflowDataObjectNo = 0;
   std::vector<GuessedColumn> columns;
   // Given when the group joins the dictionary: OBJ_<n>, or OBJ_<n>_<t> for
   // a cluster's member table t, and the object number it is known by.
@@ -49,6 +56,7 @@ struct GuessSettings {
   std::int32_t textCharsetId = 0;
   std::int32_t utf8CharsetId = 873;        // AL32UTF8
   std::int32_t singleByteCharsetId = 178;  // WE8MSWIN1252
+  std::int32_t nationalCharsetId = 2000;   // AL16UTF16, NVARCHAR2's text
   // Whole rows sampled per group for the guess; every row is counted.
   std::int64_t sampleRows = 20000;
 };

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -17,7 +18,9 @@
 
 #include "cli/command_runner.h"
 #include "cli/sqlite_rows.h"
+#include "oragen/database_builder.h"
 #include "oragen/file_surgery.h"
+#include "oragen/values.h"
 
 namespace kestrel::cli_test {
 namespace {
@@ -87,8 +90,7 @@ std::string CliNoSystem::withSystem_;
 
 // The builder numbers the sample's data objects in creation order: the
 // cluster EMP_DEPT 70000 (its member tables 1 and 2), then SCOTT's and HR's
-// tables. The index-organized COUNTRIES_IOT keeps its rows in index leaf
-// blocks, which are no table blocks.
+// tables; the index-organized COUNTRIES_IOT is found by its leaf blocks.
 struct SampleTable {
   const char* named;
   const char* group;
@@ -99,6 +101,7 @@ constexpr SampleTable kSampleTables[] = {
     {"SCOTT.DEPT", "OBJ_70001", 4},    {"SCOTT.EMP", "OBJ_70002", 14},
     {"SCOTT.BONUS", "OBJ_70003", 0},   {"SCOTT.SALGRADE", "OBJ_70004", 5},
     {"HR.ALL_TYPES", "OBJ_70005", 4},  {"HR.BIG_ROWS", "OBJ_70006", 12000},
+    {"HR.COUNTRIES_IOT", "OBJ_70011", 12},
 };
 
 TEST_F(CliNoSystem, EveryTableIsAGroupWithItsRowsReadAsTheNamedTableReads) {
@@ -133,6 +136,10 @@ TEST_F(CliNoSystem, InfoSaysWhatTheTextIsReadAs) {
   EXPECT_NE(info.out.find("character set: not known (no SYSTEM datafile); each guessed text "
                           "column is read as AL32UTF8 when its values hold well-formed "
                           "multi-byte UTF-8, else as WE8MSWIN1252\n"),
+            std::string::npos)
+      << info.out;
+  EXPECT_NE(info.out.find("national character set: not known (no SYSTEM datafile); each "
+                          "guessed NVARCHAR2 column (text in UTF-16) is read as AL16UTF16\n"),
             std::string::npos)
       << info.out;
   EXPECT_NE(info.out.find("version: not known (no SYSTEM datafile)\n"), std::string::npos);
@@ -266,6 +273,97 @@ TEST_F(CliNoSystem, TablesWhoseObjRowsAreLostComeBackAsGroups) {
   ASSERT_EQ(rows.exitCode, 0) << rows.err;
   EXPECT_EQ(rows.out, "GRADE\tLOSAL\tHISAL\n1\t700\t1200\n2\t1201\t1400\n3\t1401\t2000\n"
                       "4\t2001\t3000\n5\t3001\t9999\n");
+}
+
+// The rarer types, guessed from a table that holds several values of each
+// (the sample's ALL_TYPES holds one or two) and read back as those types: an
+// NVARCHAR2 of national text, a BINARY_DOUBLE with a NaN, a TIMESTAMP WITH
+// TIME ZONE, both intervals, and CLOBs inline and out of row.
+TEST(CliNoSystemRareTypes, GuessedAndReadAsTheirTypes) {
+  using oragen::ColumnDef;
+  using oragen::EncodeBinaryDouble;
+  std::string pattern = (fs::temp_directory_path() / "kestrel-nosys-rare-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  const auto column = [](const char* name, std::int32_t typeNo, std::int32_t length,
+                         std::int32_t charsetId = 0, std::int32_t form = 0) {
+    ColumnDef c{name, typeNo, length};
+    c.charsetId = charsetId;
+    c.charsetForm = form;
+    return c;
+  };
+  namespace type = oragen::typecode;
+  oragen::DatabaseDef db;
+  db.users = {{"KIT", 90}};
+  db.tablespaces = {{"DATA", 4, true}};
+  db.datafiles = {{"data01.dbf", 4, "DATA"}};
+  oragen::TableDef t{"KIT", "RARE", "DATA"};
+  t.columns = {column("ID", type::kNumber, 22),
+               column("NAME", type::kVarchar2, 40, oragen::kAl16Utf16, 2),
+               column("RATIO", type::kBinaryDouble, 8),
+               column("SEEN", type::kTimestampTz, 13),
+               column("WAIT", type::kIntervalDs, 11),
+               column("AGE", type::kIntervalYm, 5),
+               column("NOTE", type::kClob, 4000, oragen::kAl32Utf8, 1)};
+  const auto note = [](oragen::LobStorage storage, const char* text, std::uint64_t lobId) {
+    return oragen::EncodeLobLocator({.storage = storage,
+                                     .clob = true,
+                                     .twoByteData = true,
+                                     .lobId = lobId,
+                                     .data = oragen::EncodeCharacters(text, oragen::kAl16Utf16)});
+  };
+  const auto endian = oragen::Endian::kLittle;
+  t.rows = {
+      {oragen::EncodeNumber("1"), oragen::EncodeCharacters("Åsa Ström", oragen::kAl16Utf16),
+       EncodeBinaryDouble(0.1, endian), oragen::EncodeTimestampTz({2021, 7, 1, 4, 0, 0, 0}, 8 * 60),
+       oragen::EncodeIntervalDayToSecond(3, 4, 5, 6, 500000000),
+       oragen::EncodeIntervalYearToMonth(1, 6),
+       note(oragen::LobStorage::kBasicFileInline, "first note, Grüße", 11)},
+      {oragen::EncodeNumber("2"), oragen::EncodeCharacters("Zoë 42", oragen::kAl16Utf16),
+       EncodeBinaryDouble(std::numeric_limits<double>::quiet_NaN(), endian),
+       oragen::EncodeTimestampTz({1999, 10, 30, 4, 0, 0, 0}, -7 * 60),
+       oragen::EncodeIntervalDayToSecond(-1, -2, -3, -4, 0),
+       oragen::EncodeIntervalYearToMonth(0, -6),
+       note(oragen::LobStorage::kDisabledInRow, "", 12)},
+      {oragen::EncodeNumber("3"), oragen::EncodeCharacters("数据", oragen::kAl16Utf16),
+       EncodeBinaryDouble(-2.25, endian), oragen::EncodeTimestampTz({2000, 1, 1, 0, 0, 0, 0}, 0),
+       oragen::EncodeIntervalDayToSecond(0, 0, 0, 1, 0), oragen::EncodeIntervalYearToMonth(12, 0),
+       note(oragen::LobStorage::kBasicFileInline, "third", 13)},
+  };
+  db.tables.push_back(t);
+  const std::vector<std::string> paths = oragen::BuildDatabase(db).writeTo((dir / "db").string());
+  const std::string files = "--no-system --user " + Quote(paths.at(1));
+  const auto cli = [&dir](const std::string& arguments) {
+    return RunCommand(std::string(KESTREL_CLI_PATH) + " " + arguments, dir / "stderr.txt");
+  };
+
+  const CommandRun objects = cli("objects " + files + " UNKNOWN");
+  ASSERT_EQ(objects.exitCode, 0) << objects.err;
+  EXPECT_EQ(objects.out,
+            "OBJ_70000\t70000\tdata object 70000\t3 rows\tCOL1 NUMBER (3 of 3 values), "
+            "COL2 NVARCHAR2 (3 of 3 values), COL3 BINARY_DOUBLE (3 of 3 values), "
+            "COL4 TIMESTAMP WITH TIME ZONE (3 of 3 values), COL5 INTERVAL DAY TO SECOND (3 of 3 "
+            "values), COL6 INTERVAL YEAR TO MONTH (3 of 3 values), COL7 CLOB (3 of 3 values)\n");
+
+  const CommandRun rows = cli("rows " + files + " UNKNOWN.OBJ_70000 --all");
+  EXPECT_EQ(rows.out,
+            "COL1\tCOL2\tCOL3\tCOL4\tCOL5\tCOL6\tCOL7\n"
+            "1\tÅsa Ström\t0.1\t2021-07-01 12:00:00.000000+08:00\t+3 04:05:06.500000\t+1-06\t"
+            "first note, Grüße\n"
+            "2\tZoë 42\tNAN\t1999-10-29 21:00:00.000000-07:00\t-1 02:03:04.000000\t-0-06\t"
+            "<LOB out of row>\n"
+            "3\t数据\t-2.25\t2000-01-01 00:00:00.000000+00:00\t+0 00:00:01.000000\t+12-00\tthird\n");
+  // The one locator without its data is counted, as for any LOB without LOB$.
+  EXPECT_NE(rows.err.find("1 LOBs out of row"), std::string::npos) << rows.err;
+
+  // The table script states the guessed types with their precisions.
+  const CommandRun script = cli("script " + files + " UNKNOWN.OBJ_70000");
+  ASSERT_EQ(script.exitCode, 0) << script.err;
+  for (const char* type : {"NVARCHAR2(", "BINARY_DOUBLE", "TIMESTAMP(6) WITH TIME ZONE",
+                           "INTERVAL DAY(2) TO SECOND(6)", "INTERVAL YEAR(2) TO MONTH", "CLOB"}) {
+    EXPECT_NE(script.out.find(type), std::string::npos) << type << "\n" << script.out;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // that are plain block numbers, docs/format/bigfile.md), read completely and
 // exactly in both ways of listing blocks, unloaded and loaded into SQLite; and
 // SHAPES.IOT_NOTES, whose leaf rows continue in an overflow segment
-// (docs/format/iot.md), also with an overflow block damaged.
+// (docs/format/iot.md), also with an overflow block damaged, and found by
+// its leaf blocks without the SYSTEM datafile.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -232,6 +233,36 @@ TEST_F(CliShapes, DamagedOverflowBlockGivesPartialRowsMarkedAndCounted) {
     EXPECT_NE(run.err.find(std::to_string(cut) + " broken chains"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(std::to_string(cut) + " partial rows"), std::string::npos) << run.err;
     EXPECT_EQ(run.exitCode, 1) << run.err;
+  }
+}
+
+// Without the SYSTEM datafile IOT_NOTES is found by its leaf blocks and
+// joined with its overflow segment, which is no table of its own; the leaf
+// blocks of the LOB indexes (DOCS's and ARCHIVE's) are no table either. The
+// builder numbers the data objects in creation order: IOT_NOTES's index is
+// 70037, its overflow segment 70038, the LOB indexes 70016, 70018, 70028 and
+// 70030.
+TEST_F(CliShapes, WithoutTheSystemFileTheIotIsFoundByItsLeavesWithItsOverflow) {
+  for (const std::string& files : {files_, bigEndianFiles_}) {
+    SCOPED_TRACE(files == files_ ? "little-endian" : "big-endian");
+    const std::string users = "--no-system" + files.substr(files.find(" --user "));
+    const CommandRun objects = cli("objects " + users + " UNKNOWN");
+    ASSERT_EQ(objects.exitCode, 0) << objects.err;
+    for (const char* index : {"70016", "70018", "70028", "70030", "70038"}) {
+      EXPECT_EQ(objects.out.find(std::string("OBJ_") + index), std::string::npos)
+          << index << "\n" << objects.out;
+    }
+    EXPECT_NE(objects.out.find("OBJ_70037\t70037\tdata object 70037\t40 rows\tCOL1 NUMBER (40 of 40 "
+                               "values), COL2 VARCHAR2 (40 of 40 values), COL3 VARCHAR2 (40 of 40 "
+                               "values), COL4 VARCHAR2 (40 of 40 values)\n"),
+              std::string::npos)
+        << objects.out;
+
+    const CommandRun rows = cli("rows " + users + " UNKNOWN.OBJ_70037 --all");
+    ASSERT_EQ(rows.exitCode, 0) << rows.err;
+    EXPECT_EQ(ByLeadingNumber(rows.out.substr(rows.out.find('\n') + 1)), IotNoteLines());
+    EXPECT_NE(rows.err.find("40 rows; lost: none; 40 chained rows"), std::string::npos)
+        << rows.err;
   }
 }
 

@@ -58,11 +58,122 @@ TEST(ColumnGuess, EachValueIsHeldToItsTypesByteRules) {
   }
 }
 
+// A BasicFile CLOB locator with storage in row and the 4 bytes "AB" in
+// UCS-2 inline; the 20-byte locator of a CLOB with storage in row disabled
+// (a published dump's); the same header as a BLOB's.
+constexpr const char* kInlineClob =
+    "00 54 00 01 02 0C 80 00 00 02 00 00 00 01 00 00 00 0A E4 4A "
+    "00 14 09 00 00 00 00 00 00 04 00 00 00 00 00 01 00 41 00 42";
+constexpr const char* kOutOfRowClob =
+    "00 54 00 01 02 08 80 00 00 02 00 00 00 01 00 00 00 00 76 8F";
+constexpr const char* kOutOfRowBlob =
+    "00 54 00 01 01 08 00 00 00 01 00 00 00 01 00 00 00 00 76 90";
+
+struct NewTypeCase {
+  const char* name;
+  std::string hex;
+  bool timestampTz, yearToMonth, dayToSecond, binaryFloat, binaryDouble, utf16;
+  std::int32_t lob;  // 0: no locator
+  ByteOrder order = ByteOrder::kLittle;
+};
+
+TEST(ColumnGuess, EachValueIsHeldToTheRarerTypesByteRules) {
+  using namespace oracle_type;
+  const NewTypeCase cases[] = {
+      // TIMESTAMP WITH TIME ZONE: 13 bytes, UTC then the offset or a region.
+      {"UTC 2021-07-01 04:00:00.5 at +08:00", "78 79 07 01 05 01 01 1D CD 65 00 1C 3C", true,
+       false, false, false, false, false, 0},
+      {"a region id (US/Pacific)", "77 C7 0A 1E 05 01 01 00 00 00 00 89 9C", true, false, false,
+       false, false, false, 0},
+      {"an offset of +15:00", "78 79 07 01 05 01 01 00 00 00 00 23 3C", false, false, false,
+       false, false, false, 0},
+      {"an offset of -05 hours +30 minutes", "78 79 07 01 05 01 01 00 00 00 00 0F 5A", false,
+       false, false, false, false, false, 0},
+      {"month 13 at +00:00", "78 79 0D 01 05 01 01 00 00 00 00 14 3C", false, false, false,
+       false, false, false, 0},
+      // INTERVAL YEAR TO MONTH: years + 2^31, months + 60.
+      {"+1-06", "80 00 00 01 42", false, true, false, false, false, false, 0},
+      {"-0-06", "80 00 00 00 36", false, true, false, false, false, false, 0},
+      {"years and months of opposite signs", "7F FF FF FF 42", false, false, false, false,
+       false, false, 0},
+      {"ten digits of years", "C0 00 00 00 3C", false, false, false, false, false, false, 0},
+      {"twelve months", "80 00 00 01 48", false, false, false, false, false, false, 0},
+      // INTERVAL DAY TO SECOND: 11 bytes, as long as a TIMESTAMP but never one.
+      {"+3 04:05:06.5", "80 00 00 03 40 41 42 9D CD 65 00", false, false, true, false, false,
+       false, 0},
+      {"zero", "80 00 00 00 3C 3C 3C 80 00 00 00", false, false, true, false, false, false, 0},
+      {"24 hours", "80 00 00 00 54 3C 3C 80 00 00 00", false, false, false, false, false, false,
+       0},
+      {"a second's worth of nanoseconds", "80 00 00 00 3C 3C 3C BB 9A CA 00", false, false,
+       false, false, false, false, 0},
+      {"a TIMESTAMP", "78 78 02 1D 0D 1F 2E 07 5B CA 00", false, false, false, false, false,
+       false, 0},
+      // BINARY_FLOAT and BINARY_DOUBLE: sign bit set when positive, all bits
+      // inverted when negative; reversed in a big-endian set.
+      {"float 1.5", "BF C0 00 00", false, false, false, true, false, false, 0},
+      {"float -1", "40 7F FF FF", false, false, false, true, false, false, 0},
+      {"float infinity", "FF 80 00 00", false, false, false, true, false, false, 0},
+      {"float NaN", "FF C0 00 00", false, false, false, true, false, false, 0},
+      {"float NaN with a payload", "FF C0 00 01", false, false, false, false, false, false, 0},
+      {"float 1E20, past the usual magnitudes", "E0 AD 78 EC", false, false, false, false,
+       false, false, 0},
+      {"a float subnormal", "80 00 00 01", false, false, false, false, false, false, 0},
+      {"float 1.5 of a big-endian set", "00 00 C0 BF", false, false, false, true, false, false, 0,
+       ByteOrder::kBig},
+      {"the same bytes in a little-endian set", "00 00 C0 BF", false, false, false, false, false,
+       false, 0},
+      {"double 1", "BF F0 00 00 00 00 00 00", false, false, false, false, true, false, 0},
+      {"double -2.25", "3F FD FF FF FF FF FF FF", false, false, false, false, true, false, 0},
+      {"double NaN", "FF F8 00 00 00 00 00 00", false, false, false, false, true, false, 0},
+      {"double 1E300", "FE 37 E4 3C 88 00 75 9C", false, false, false, false, false, false, 0},
+      // NVARCHAR2 text in AL16UTF16.
+      {"Grüße", "00 47 00 72 00 FC 00 DF 00 65", false, false, false, false, false, true, 0},
+      {"数据, whose bytes are also ASCII \"epcn\"", "65 70 63 6E", false, false, false,
+       false, false, true, 0},
+      {"a character beyond the first plane", "D8 3D DE 00", false, false, false, false, false,
+       true, 0},
+      {"an odd length", "00 41 00", false, false, false, false, false, false, 0},
+      {"a control character", "00 41 00 01", false, false, false, false, false, false, 0},
+      {"a lone surrogate", "D8 3D 00 41", false, false, false, false, false, false, 0},
+      {"a private-use character", "E0 00", false, false, false, false, false, false, 0},
+      // LOB locators.
+      {"an in-row CLOB", kInlineClob, false, false, false, false, false, false, kClob},
+      {"a CLOB out of row", kOutOfRowClob, false, false, false, false, false, false, kClob},
+      {"a BLOB out of row", kOutOfRowBlob, false, false, false, false, false, false, kBlob},
+      {"a BLOB with two-byte characters",
+       "00 54 00 01 01 08 00 00 00 02 00 00 00 01 00 00 00 00 76 90", false, false, false,
+       false, false, false, 0},
+      {"version 2", "00 54 00 02 02 08 80 00 00 02 00 00 00 01 00 00 00 00 76 8F", false,
+       false, false, false, false, false, 0},
+      {"an out-of-row locator with bytes after it", std::string(kOutOfRowClob) + " 00 00",
+       false, false, false, false, false, false, 0},
+      {"inline data longer than the value",
+       "00 54 00 01 02 0C 80 00 00 02 00 00 00 01 00 00 00 0A E4 4A "
+       "00 14 09 00 00 00 00 00 00 20 00 00 00 00 00 01 00 41 00 42",
+       false, false, false, false, false, false, 0},
+  };
+  for (const NewTypeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> bytes = HexBytes(c.hex);
+    const Bytes value(bytes);
+    EXPECT_EQ(IsCleanTimestampTz(value), c.timestampTz);
+    EXPECT_EQ(IsCleanYearToMonth(value), c.yearToMonth);
+    EXPECT_EQ(IsCleanDayToSecond(value), c.dayToSecond);
+    EXPECT_EQ(IsCleanBinaryFloat(value, c.order), c.binaryFloat);
+    EXPECT_EQ(IsCleanBinaryDouble(value, c.order), c.binaryDouble);
+    EXPECT_EQ(IsCleanText(value, TextKind::kUtf16), c.utf16);
+    EXPECT_EQ(CleanLobLocatorType(value).value_or(0), c.lob);
+  }
+}
+
 struct ColumnCase {
   const char* name;
   std::vector<const char*> values;  // nullptr: a NULL
   std::int32_t typeNo;
   double confidence;
+  TextKind text = TextKind::kSingleByte;  // VARCHAR2 only
+  std::int32_t precision = 0;
+  std::int32_t scale = -1;  // -1: not checked
 };
 
 TEST(ColumnGuess, TheTypeMostValuesPassWins) {
@@ -74,8 +185,34 @@ TEST(ColumnGuess, TheTypeMostValuesPassWins) {
       {"dates", {"78 64 01 01 01 01 01", "77 B4 0C 1F 18 3C 3C"}, kDate, 1.0},
       {"a fraction makes a timestamp",
        {"78 64 01 01 01 01 01", "78 78 02 1D 0D 1F 2E 07 5B CA 00"}, kTimestamp, 1.0},
-      {"text", {"41 42", "E6 95 B0"}, kVarchar2, 1.0},
+      {"text", {"41 42", "E6 95 B0"}, kVarchar2, 1.0, TextKind::kUtf8},
       {"no values", {nullptr, nullptr}, kRaw, 0.0},
+      // The rarer types, and the columns they must not take: a tie goes to
+      // the type listed first in ColumnTally::decide.
+      {"time zones", {"78 79 07 01 05 01 01 1D CD 65 00 1C 3C", "77 C7 0A 1E 05 01 01 00 00 00 00 89 9C"},
+       kTimestampTz, 1.0, TextKind::kSingleByte, 0, 6},
+      {"a zone finer than microseconds", {"78 79 07 01 05 01 01 07 5B CD 15 1C 3C"}, kTimestampTz,
+       1.0, TextKind::kSingleByte, 0, 9},
+      {"years to months", {"80 00 00 01 42", "80 00 03 E8 3C", nullptr}, kIntervalYearToMonth,
+       1.0, TextKind::kSingleByte, 4, -1},
+      {"days to seconds", {"80 00 00 03 40 41 42 9D CD 65 00", "80 00 00 00 3C 3C 3C 80 00 00 00"},
+       kIntervalDayToSecond, 1.0, TextKind::kSingleByte, 2, 6},
+      {"floats", {"BF C0 00 00", "40 7F FF FF", "80 00 00 00"}, kBinaryFloat, 1.0},
+      {"doubles, one of an unusual magnitude",
+       {"BF F0 00 00 00 00 00 00", "3F FD FF FF FF FF FF FF", "FE 37 E4 3C 88 00 75 9C"},
+       kBinaryDouble, 2.0 / 3},
+      {"a float column with one value of another size", {"BF C0 00 00", "BF C0 00 00 00"}, kRaw,
+       1.0},
+      {"four-byte numbers are NUMBER, not floats", {"C3 0D 23 2D", "C3 02 02 02"}, kNumber, 1.0},
+      {"four-letter codes are text, not floats", {"41 42 43 44", "57 58 59 5A"}, kVarchar2, 1.0},
+      {"eight random bytes are RAW", {"01 23 45 67 89 AB CD EF", "FE DC BA 98 76 54 32 10"}, kRaw,
+       1.0},
+      {"national text", {"00 47 00 72 00 FC 00 DF 00 65", "65 70 63 6E"}, kVarchar2, 1.0,
+       TextKind::kUtf16},
+      {"ASCII of even lengths stays VARCHAR2", {"41 42", "61 62 63 64"}, kVarchar2, 1.0},
+      {"two-byte numbers (Hangul in UTF-16) stay NUMBER", {"C1 02", "C1 0B"}, kNumber, 1.0},
+      {"CLOB locators", {kInlineClob, kOutOfRowClob}, kClob, 1.0},
+      {"BLOB locators win a column of both", {kOutOfRowClob, kOutOfRowBlob}, kBlob, 1.0},
   };
   for (const ColumnCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,6 +228,13 @@ TEST(ColumnGuess, TheTypeMostValuesPassWins) {
     const ColumnTally::Guess guess = tally.decide();
     EXPECT_EQ(guess.typeNo, c.typeNo);
     EXPECT_DOUBLE_EQ(guess.confidence, c.confidence);
+    if (c.typeNo == kVarchar2) {
+      EXPECT_EQ(guess.text, c.text);
+    }
+    EXPECT_EQ(guess.precision, c.precision);
+    if (c.scale >= 0) {
+      EXPECT_EQ(guess.scale, c.scale);
+    }
   }
 }
 
