@@ -93,7 +93,9 @@ const SegmentLobStore::Column* SegmentLobStore::columnFor(std::int32_t intColNo,
                                   ? place->chunks.front()
                                   : (place->extents.empty() ? 0 : place->extents.front().rdba);
   thread_local std::vector<std::uint8_t> image;
-  if (first == 0 || !readBlock(*candidates.front(), first, image)) return candidates.front();
+  if (first == 0 || readBlocks(*candidates.front(), first, 1, image) != 1) {
+    return candidates.front();
+  }
   const auto dataObject = ByteView(image, files_.order()).u32(block::kDataObjectOffset);
   for (const Column* column : candidates) {
     if (dataObject == static_cast<std::uint32_t>(column->lob.lobDataObjectNo)) return column;
@@ -106,8 +108,9 @@ void SegmentLobStore::cut(const Column& column, std::uint32_t rdba, const std::s
              " is cut at " + RdbaText(rdba) + ": " + why);
 }
 
-bool SegmentLobStore::readBlock(const Column& column, std::uint32_t rdba,
-                                std::vector<std::uint8_t>& buffer) const {
+std::size_t SegmentLobStore::readBlocks(const Column& column, std::uint32_t rdba,
+                                        std::size_t count,
+                                        std::vector<std::uint8_t>& buffer) const {
   std::int32_t fileNo = RdbaFileOf(rdba);
   for (const auto& [relative, absolute] : column.lob.relativeFiles) {
     if (relative == fileNo) {
@@ -117,19 +120,18 @@ bool SegmentLobStore::readBlock(const Column& column, std::uint32_t rdba,
   }
   const auto file = FindFileByNumber(files_, fileNo);
   const std::int64_t blockNo = RdbaBlockOf(rdba);
-  if (!file || blockNo >= files_.dataFiles[*file].blockCount) return false;
-  buffer.resize(static_cast<std::size_t>(files_.blockSize));
-  return ReadBlock(files_, *file, blockNo, buffer) == buffer.size();
+  if (!file || files_.blockSize <= 0 || blockNo >= files_.dataFiles[*file].blockCount) return 0;
+  // Never past the file's end, nor past the last block an address can name.
+  const auto inFile = static_cast<std::size_t>(files_.dataFiles[*file].blockCount - blockNo);
+  const auto addressable = static_cast<std::size_t>(RdbaBlockOf(0xFFFFFFFFu) - blockNo + 1);
+  count = std::min({count, inFile, addressable});
+  buffer.resize(count * static_cast<std::size_t>(files_.blockSize));
+  return ReadConsecutiveBlocks(files_, *file, blockNo, buffer);
 }
 
-bool SegmentLobStore::takeBasicFileBlock(const Column& column, std::uint32_t rdba, Bytes lobId,
-                                         std::uint32_t page, std::uint64_t want,
+bool SegmentLobStore::takeBasicFileBlock(const Column& column, std::uint32_t rdba, Bytes image,
+                                         Bytes lobId, std::uint32_t page, std::uint64_t want,
                                          std::vector<std::uint8_t>& out) const {
-  thread_local std::vector<std::uint8_t> image;
-  if (!readBlock(column, rdba, image)) {
-    cut(column, rdba, "no open datafile holds the block");
-    return false;
-  }
   const ByteView block(image, files_.order());
   if (block.u8(block::kTypeOffset) != block::kTypeLobChunk) {
     cut(column, rdba, "not a LOB chunk block");
@@ -183,11 +185,23 @@ LobFetch SegmentLobStore::fetchBasicFile(const Column& column, Bytes locator,
   if (capacity == 0) return LobFetch::kCut;
   std::uint64_t remaining = fullBlocks * capacity + lastBytes;
   const auto chunkBlocks = static_cast<std::uint32_t>(column.lob.chunkBlocks);
+  const auto blockSize = static_cast<std::size_t>(files_.blockSize);
+  thread_local std::vector<std::uint8_t> images;
   std::uint32_t page = 0;
   for (std::uint32_t chunk : chunks) {
-    for (std::uint32_t k = 0; k < chunkBlocks && remaining > 0; ++k, ++page) {
-      const std::uint32_t rdba = chunk + k;  // a chunk's blocks follow each other in its file
-      if (chunk == 0 || !takeBasicFileBlock(column, rdba, place->lobId, page, remaining, out)) {
+    if (chunk == 0) return LobFetch::kCut;
+    // A chunk's blocks follow each other in its file: the ones the value
+    // still needs are read at once.
+    const std::uint64_t needed = (remaining + capacity - 1) / capacity;
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(chunkBlocks, needed));
+    const std::size_t read = readBlocks(column, chunk, count, images);
+    for (std::uint32_t k = 0; k < count; ++k, ++page) {
+      if (k >= read) {
+        cut(column, chunk + k, "no open datafile holds the block");
+        return LobFetch::kCut;
+      }
+      const Bytes image(images.data() + k * blockSize, blockSize);
+      if (!takeBasicFileBlock(column, chunk + k, image, place->lobId, page, remaining, out)) {
         return LobFetch::kCut;
       }
       remaining -= std::min(remaining, capacity);
@@ -200,14 +214,9 @@ LobFetch SegmentLobStore::fetchBasicFile(const Column& column, Bytes locator,
   return LobFetch::kCut;
 }
 
-bool SegmentLobStore::takeSecureFileBlock(const Column& column, std::uint32_t rdba,
+bool SegmentLobStore::takeSecureFileBlock(const Column& column, std::uint32_t rdba, Bytes image,
                                           std::uint64_t want,
                                           std::vector<std::uint8_t>& out) const {
-  thread_local std::vector<std::uint8_t> image;
-  if (!readBlock(column, rdba, image)) {
-    cut(column, rdba, "no open datafile holds the block");
-    return false;
-  }
   const ByteView block(image, files_.order());
   if (block.u8(block::kTypeOffset) != block::kTypeData ||
       block.u8(block::kDataKindOffset) != block::kDataKindSecureFile) {
@@ -236,15 +245,47 @@ bool SegmentLobStore::takeSecureFileBlock(const Column& column, std::uint32_t rd
 LobFetch SegmentLobStore::fetchSecureFile(const Column& column, Bytes locator,
                                           std::vector<std::uint8_t>& out) const {
   const std::optional<LobOutOfRow> place = ReadOutOfRowLocator(locator);
-  if (!place || place->route != LobRoute::kExtents) return LobFetch::kNotMapped;
+  if (!place || place->route == LobRoute::kChunkList) return LobFetch::kNotMapped;
+  if (place->route == LobRoute::kIndex) {
+    // The locator names no extents: they are in the SecureFile LOB index,
+    // whose entries no dump shows. The value is lost, and said so.
+    log_.write(tableName_ + ": a SecureFile LOB of column " + std::to_string(column.lob.intColNo) +
+               " keeps its extents in its LOB index, which is not read");
+    return LobFetch::kCut;
+  }
   std::uint64_t remaining = place->length;
+  const std::uint64_t capacity = SecureFileBlockCapacity(files_.blockSize);
+  if (capacity == 0) return LobFetch::kCut;
+  const auto blockSize = static_cast<std::size_t>(files_.blockSize);
+  thread_local std::vector<std::uint8_t> images;
   for (const LobExtentRef& extent : place->extents) {
-    for (std::uint32_t k = 0; k < extent.blocks && remaining > 0; ++k) {
-      const std::size_t before = out.size();
-      if (!takeSecureFileBlock(column, extent.rdba + k, remaining, out)) return LobFetch::kCut;
-      const std::size_t taken = out.size() - before;
-      if (taken == 0) break;  // an empty block ends the extent's data
-      remaining -= taken;
+    // An extent's blocks follow each other in its file: as many as the value
+    // could still fill are read at once (more when blocks hold less).
+    std::uint32_t k = 0;
+    bool extentEnded = false;
+    while (k < extent.blocks && remaining > 0 && !extentEnded) {
+      const std::uint64_t needed = (remaining + capacity - 1) / capacity;
+      const auto count =
+          static_cast<std::size_t>(std::min<std::uint64_t>(extent.blocks - k, needed));
+      const std::uint32_t first = extent.rdba + k;
+      const std::size_t read = readBlocks(column, first, count, images);
+      for (std::size_t b = 0; b < count && remaining > 0; ++b, ++k) {
+        if (b >= read) {
+          cut(column, extent.rdba + k, "no open datafile holds the block");
+          return LobFetch::kCut;
+        }
+        const Bytes image(images.data() + b * blockSize, blockSize);
+        const std::size_t before = out.size();
+        if (!takeSecureFileBlock(column, extent.rdba + k, image, remaining, out)) {
+          return LobFetch::kCut;
+        }
+        const std::size_t taken = out.size() - before;
+        if (taken == 0) {  // an empty block ends the extent's data
+          extentEnded = true;
+          break;
+        }
+        remaining -= taken;
+      }
     }
   }
   if (remaining == 0) return LobFetch::kWhole;

@@ -38,15 +38,19 @@ class SegmentLobStore : public LobStore {
                           std::vector<std::uint8_t>& out) const;
   LobFetch fetchSecureFile(const Column& column, Bytes locator,
                            std::vector<std::uint8_t>& out) const;
-  // Appends the bytes of block rdba (a data block of column's segment) to
-  // out: at most want bytes; false, with a log line, when the block fails a
-  // check. page is the block's place in the value (BasicFile).
-  bool takeBasicFileBlock(const Column& column, std::uint32_t rdba, Bytes lobId, std::uint32_t page,
-                          std::uint64_t want, std::vector<std::uint8_t>& out) const;
-  bool takeSecureFileBlock(const Column& column, std::uint32_t rdba, std::uint64_t want,
-                           std::vector<std::uint8_t>& out) const;
-  // The block image of rdba in buffer; false when no open file holds it.
-  bool readBlock(const Column& column, std::uint32_t rdba, std::vector<std::uint8_t>& buffer) const;
+  // Appends the bytes of image, the block at rdba (a data block of column's
+  // segment), to out: at most want bytes; false, with a log line, when the
+  // block fails a check. page is the block's place in the value (BasicFile).
+  bool takeBasicFileBlock(const Column& column, std::uint32_t rdba, Bytes image, Bytes lobId,
+                          std::uint32_t page, std::uint64_t want,
+                          std::vector<std::uint8_t>& out) const;
+  bool takeSecureFileBlock(const Column& column, std::uint32_t rdba, Bytes image,
+                           std::uint64_t want, std::vector<std::uint8_t>& out) const;
+  // The images of count blocks from rdba on (they follow each other in one
+  // file: a chunk, an extent) into buffer, in one read. Returns how many
+  // were read whole; those past a file's end or in no open file are not.
+  std::size_t readBlocks(const Column& column, std::uint32_t rdba, std::size_t count,
+                         std::vector<std::uint8_t>& buffer) const;
   void cut(const Column& column, std::uint32_t rdba, const std::string& why) const;
 
   const DatafileSet& files_;

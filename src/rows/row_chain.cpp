@@ -7,6 +7,8 @@
 // salvaging) before a piece is taken from it.
 #include "rows/row_chain.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "datafile/block_checks.h"
@@ -44,11 +46,51 @@ std::string AddressText(const RowPieceAddress& address, bool bigfile) {
          std::to_string(RdbaBlockOf(address.rdba)) + " slot " + std::to_string(address.slot);
 }
 
+// Blocks read for one row's chain. A chain that goes on block after block in
+// one file (a LONG of many blocks) is read ahead kReadAhead blocks at a time;
+// a single hop (a migrated row) reads its one block.
+class HopReader {
+ public:
+  static constexpr std::size_t kReadAhead = 16;
+
+  // The image of block blockNo of dataFiles[fileIndex]; nullopt when it
+  // cannot be read whole. Valid until the next call.
+  std::optional<Bytes> block(const DatafileSet& files, std::size_t fileIndex,
+                             std::int64_t blockNo) {
+    const auto size = static_cast<std::size_t>(files.blockSize);
+    thread_local std::vector<std::uint8_t> buffer;
+    const bool held = fileIndex == fileIndex_ && blockNo >= first_ &&
+                      blockNo < first_ + static_cast<std::int64_t>(count_);
+    if (!held) {
+      const bool onward = fileIndex == fileIndex_ && blockNo == last_ + 1;
+      const std::int64_t left = files.dataFiles[fileIndex].blockCount - blockNo;
+      const auto count = static_cast<std::size_t>(
+          std::min<std::int64_t>(onward ? std::int64_t{kReadAhead} : 1, left));
+      buffer.resize(count * size);
+      fileIndex_ = fileIndex;
+      first_ = blockNo;
+      count_ = ReadConsecutiveBlocks(files, fileIndex, blockNo, buffer);
+      if (count_ == 0) {
+        last_ = -2;
+        return std::nullopt;
+      }
+    }
+    last_ = blockNo;
+    return Bytes(buffer.data() + static_cast<std::size_t>(blockNo - first_) * size, size);
+  }
+
+ private:
+  std::size_t fileIndex_ = SIZE_MAX;
+  std::int64_t first_ = 0;
+  std::size_t count_ = 0;
+  std::int64_t last_ = -2;  // the block asked for last
+};
+
 // Reads the block address names (relative to dataFiles[headFile] in a bigfile
 // tablespace); nullopt with reason set when it cannot be taken.
 std::optional<HopBlock> ReadHopBlock(const WalkContext& context, std::size_t headFile,
                                      std::uint32_t rdba, std::int32_t dataObjectNo,
-                                     std::string& reason) {
+                                     HopReader& reader, std::string& reason) {
   if (!context.files) {
     reason = "no datafiles to follow it into";
     return std::nullopt;
@@ -69,23 +111,22 @@ std::optional<HopBlock> ReadHopBlock(const WalkContext& context, std::size_t hea
         "block " + std::to_string(blockNo) + " is past the end of file " + std::to_string(fileNo);
     return std::nullopt;
   }
-  thread_local std::vector<std::uint8_t> buffer;
-  buffer.resize(static_cast<std::size_t>(files.blockSize));
-  if (ReadBlock(files, *fileIndex, blockNo, buffer) != buffer.size()) {
+  const std::optional<Bytes> image = reader.block(files, *fileIndex, blockNo);
+  if (!image) {
     reason = "block could not be read in full";
     return std::nullopt;
   }
-  const BlockVerdict verdict = CheckListedBlock(buffer, files.order(), fileNo, blockNo,
+  const BlockVerdict verdict = CheckListedBlock(*image, files.order(), fileNo, blockNo,
                                                 static_cast<std::uint32_t>(dataObjectNo), bigfile);
   if (verdict != BlockVerdict::kSegmentData) {
     reason = std::string(BlockVerdictName(verdict));
     return std::nullopt;
   }
-  if (!context.salvage && !BlockChecksumOk(buffer)) {
+  if (!context.salvage && !BlockChecksumOk(*image)) {
     reason = "bad checksum";
     return std::nullopt;
   }
-  return HopBlock{ByteView(buffer, files.order()), file.assm != 0};
+  return HopBlock{ByteView(*image, files.order()), file.assm != 0};
 }
 
 // Appends the piece's columns to out, joining a split column. False when a
@@ -154,6 +195,7 @@ void CollectRowPieces(const WalkContext& context, const ByteView& block, const B
   // row begun before it and has no F.
   bool expectBody = !(header->flag & piece_flag::kFirst);
   ByteView current = block;
+  HopReader reader;
   bool joinFirst = false;
   while (true) {
     ++out.pieces;
@@ -178,7 +220,7 @@ void CollectRowPieces(const WalkContext& context, const ByteView& block, const B
       // index-organized table's overflow tail, whose block is another object's).
       hop = HopBlock{block, place.assm};
     } else {
-      hop = ReadHopBlock(context, place.fileIndex, next.rdba, dataObjectNo, reason);
+      hop = ReadHopBlock(context, place.fileIndex, next.rdba, dataObjectNo, reader, reason);
     }
     if (!hop) return breakChain(addressText(next) + ": " + reason);
     const auto directory = ReadRowDirectory(hop->view, hop->assm);

@@ -1,7 +1,8 @@
 // Following a row from its head piece through its next-row addresses, across
 // blocks and datafiles, and joining the pieces' columns into the row's stored
 // columns (docs/format/row-pieces.md). Blocks other than the one being walked
-// are read from the open datafile set into this thread's own buffer.
+// are read from the open datafile set into this thread's own buffer, several
+// at once when a chain goes on block after block in one file.
 #pragma once
 
 #include <cstddef>
