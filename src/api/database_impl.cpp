@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "dictionary/dictionary_queries.h"
 #include "engine/column_list.h"
 #include "engine/database.h"
 #include "engine/dictionary_load.h"
@@ -26,8 +27,6 @@ std::string TableInfo::qualifiedName() const {
 }
 
 namespace {
-
-constexpr std::int32_t kDroppedFlag = 128;
 
 ColumnInfo ColumnInfoOf(const Trdsyscolumns& column) {
   ColumnInfo info;
@@ -129,16 +128,14 @@ class DatabaseImpl : public Database {
     const std::optional<std::int32_t> userNo = userNumber(user);
     if (!userNo) return Status(StatusCode::kNotFound, "no user " + std::string(user));
     objects->clear();
-    for (const Trdsysobjects& object : db_.dictionary.sysObjects) {
-      const bool isDropped = (object.flags & kDroppedFlag) != 0;
-      if (object.ownerNo != *userNo || object.typeNo != static_cast<std::int32_t>(type) ||
-          !object.subname.empty() || isDropped != dropped) {
-        continue;
-      }
-      objects->push_back({std::string(user), object.name, type, object.objNo, isDropped});
+    // The lists the tree and the command-line tool show: an index-organized
+    // table's overflow segment is read with its table, not listed.
+    const auto typeNo = static_cast<std::int32_t>(type);
+    for (const Trdsysobjects* object :
+         type == ObjectType::kTable ? TablesOfUser(db_.dictionary, *userNo, dropped)
+                                    : ObjectsOfUser(db_.dictionary, *userNo, typeNo, dropped)) {
+      objects->push_back({std::string(user), object->name, type, object->objNo, dropped});
     }
-    std::sort(objects->begin(), objects->end(),
-              [](const ObjectInfo& a, const ObjectInfo& b) { return a.name < b.name; });
     return Status::Ok();
   }
 
@@ -225,10 +222,8 @@ class DatabaseImpl : public Database {
 
  private:
   std::optional<std::int32_t> userNumber(std::string_view name) const {
-    for (const Trduser& user : db_.dictionary.sysUsers) {
-      if (user.name == name) return user.userNo;
-    }
-    return std::nullopt;
+    const Trduser* user = FindUserByName(db_.dictionary, name);
+    return user ? std::optional<std::int32_t>(user->userNo) : std::nullopt;
   }
 
   std::optional<TableToRead> tableToRead(const TableInfo& info) const {

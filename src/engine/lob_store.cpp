@@ -6,6 +6,7 @@
 #include "datafile/block_format.h"
 #include "datafile/rdba.h"
 #include "rows/lob_locator.h"
+#include "rows/unicode_text.h"
 
 namespace kestrel {
 namespace {
@@ -25,12 +26,6 @@ std::size_t CapacityAfter(std::int32_t blockSize, std::size_t dataOffset) {
 
 std::string RdbaText(std::uint32_t rdba) {
   return "file " + std::to_string(RdbaFileOf(rdba)) + " block " + std::to_string(RdbaBlockOf(rdba));
-}
-
-// Swaps the bytes of each 16-bit unit: UTF-16 stored low byte first becomes
-// the big-endian text the decoder reads.
-void SwapUnits(std::vector<std::uint8_t>& data, std::size_t from) {
-  for (std::size_t k = from; k + 1 < data.size(); k += 2) std::swap(data[k], data[k + 1]);
 }
 
 }  // namespace
@@ -60,7 +55,7 @@ LobFetch SegmentLobStore::fetch(std::int32_t intColNo, Bytes locator,
   const std::size_t from = out.size();
   const LobFetch fetched = column->lob.secureFile ? fetchSecureFile(*column, locator, out)
                                                   : fetchBasicFile(*column, locator, out);
-  if (column->lob.littleEndianText) SwapUnits(out, from);
+  if (column->lob.littleEndianText) SwapUtf16Units(std::span(out).subspan(from));
   return fetched;
 }
 

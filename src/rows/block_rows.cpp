@@ -248,6 +248,23 @@ bool StoredInColumnOrder(const WalkContext& context) {
   return true;
 }
 
+// Column i of a cluster member row whose key row has keyColumns columns
+// (nullopt: no cluster member): a key column is added from the key row and
+// the result says how that went; any other column's stored position is moved
+// past the key columns, and nullopt says to go on with it.
+std::optional<SlotResult> AddKeyColumn(const WalkContext& context, const ByteView& block,
+                                       std::optional<std::size_t> keyColumns, std::size_t i,
+                                       std::int64_t& stored, WalkScratch& scratch) {
+  if (!keyColumns) return std::nullopt;
+  if (i < *keyColumns) {
+    return AddStoredValue(scratch, context, block, context.columns[i], scratch.keyPositions[i])
+               ? SlotResult::kNext
+               : SlotResult::kGiveUpBlock;
+  }
+  stored -= static_cast<std::int64_t>(*keyColumns);
+  return std::nullopt;
+}
+
 SlotResult TakeTableRow(const WalkContext& context, const ByteView& block, std::size_t dataHeader,
                         std::size_t rowDirectory, std::size_t row, std::int32_t objectNo,
                         bool storedInOrder, WalkScratch& scratch) {
@@ -281,14 +298,9 @@ SlotResult TakeTableRow(const WalkContext& context, const ByteView& block, std::
       continue;
     }
     std::int64_t stored = std::int64_t{column.segColNo} - 1;
-    if (keyColumns) {
-      if (i < *keyColumns) {
-        if (!AddStoredValue(scratch, context, block, column, scratch.keyPositions[i])) {
-          return SlotResult::kGiveUpBlock;
-        }
-        continue;
-      }
-      stored -= static_cast<std::int64_t>(*keyColumns);
+    if (const auto taken = AddKeyColumn(context, block, keyColumns, i, stored, scratch)) {
+      if (*taken == SlotResult::kGiveUpBlock) return *taken;
+      continue;
     }
     // Columns past cc are trailing NULLs Oracle did not store; a position
     // below 0 (SEGCOL# 0, or not above the key columns) names nothing.
@@ -361,14 +373,9 @@ SlotResult TakeChainedRow(const WalkContext& context, const ByteView& block,
       scratch.row.addNull();
       continue;
     }
-    if (keyColumns) {
-      if (i < *keyColumns) {
-        if (!AddStoredValue(scratch, context, block, column, scratch.keyPositions[i])) {
-          return SlotResult::kGiveUpBlock;
-        }
-        continue;
-      }
-      stored -= static_cast<std::int64_t>(*keyColumns);
+    if (const auto taken = AddKeyColumn(context, block, keyColumns, i, stored, scratch)) {
+      if (*taken == SlotResult::kGiveUpBlock) return *taken;
+      continue;
     }
     if (stored < 0) {
       scratch.row.addNull();

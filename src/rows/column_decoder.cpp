@@ -240,7 +240,7 @@ void DecodeLob(Value& out, std::int32_t typeNo, std::int32_t charsetId, Bytes va
         // LOB$ PROPERTY 0x200: the UTF-16 data is stored low byte first.
         thread_local std::vector<std::uint8_t> swapped;
         swapped.assign(data.begin(), data.end());
-        for (std::size_t k = 0; k + 1 < swapped.size(); k += 2) std::swap(swapped[k], swapped[k + 1]);
+        SwapUtf16Units(swapped);
         data = swapped;
       }
       return AppendLobContent(out.startLob(typeNo, LobState::kWhole, isText), typeNo, charsetId,

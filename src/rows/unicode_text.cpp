@@ -2,6 +2,8 @@
 // recommends), CESU-8 surrogate pairs joined, and big-endian UTF-16 to UTF-8.
 #include "rows/unicode_text.h"
 
+#include <utility>
+
 namespace kestrel {
 
 namespace {
@@ -169,6 +171,10 @@ void AppendUtf8AsCesu8(std::string& out, std::string_view utf8) {
       out += utf8[i++];
     }
   }
+}
+
+void SwapUtf16Units(std::span<std::uint8_t> data) {
+  for (std::size_t k = 0; k + 1 < data.size(); k += 2) std::swap(data[k], data[k + 1]);
 }
 
 }  // namespace kestrel

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ void AppendCesu8AsUtf8(std::string& out, Bytes bytes);
 // sequence (a character beyond U+FFFF) becomes its two surrogates, three
 // bytes each; everything else is copied unchanged.
 void AppendUtf8AsCesu8(std::string& out, std::string_view utf8);
+
+// Swaps the two bytes of each 16-bit unit of data (an odd last byte stays):
+// UTF-16 stored low byte first becomes the big-endian form the decoders read.
+void SwapUtf16Units(std::span<std::uint8_t> data);
 
 // Appends big-endian UTF-16 as UTF-8, stopping at the first zero code unit or
 // after maxUnits units; an odd last byte is ignored and unpaired surrogates
