@@ -150,6 +150,11 @@ struct Trdtablespace {
 
 // TS$ FLAGS bit of a bigfile tablespace (docs/format/bigfile.md).
 inline constexpr std::int32_t kBigfileTablespaceFlag = 0x100;
+// FILE$ RELFILE# of a bigfile tablespace's one file.
+inline constexpr std::int32_t kBigfileRelativeFileNo = 1024;
+// The SYSTEM tablespace, and its first datafile: file 1 in every database.
+inline constexpr std::int32_t kSystemTablespaceNo = 0;
+inline constexpr std::int32_t kSystemFileNo = 1;
 
 struct Trdprop {
   std::string name;

@@ -6,6 +6,15 @@
 
 namespace kestrel {
 
+void NumberBigfileSystemFile(DatafileSet& files, const EventLog& log) {
+  if (files.dataFiles.empty()) return;
+  Trddatafile& system = files.dataFiles.front();
+  if (!system.bigfile || system.fileNo != 0) return;
+  system.fileNo = kSystemFileNo;
+  log.write(system.stream.path() + ": a bigfile SYSTEM tablespace's file, read as file " +
+            std::to_string(kSystemFileNo));
+}
+
 bool TablespaceIsBigfile(const Dictionary& dictionary, std::int32_t tsNo) {
   return std::any_of(dictionary.sysTablespaces.begin(), dictionary.sysTablespaces.end(),
                      [tsNo](const Trdtablespace& tablespace) {

@@ -11,6 +11,13 @@
 
 namespace kestrel {
 
+// A SYSTEM datafile of a bigfile SYSTEM tablespace carries no file number in
+// its addresses; it is file 1, as the SYSTEM tablespace's first file is in
+// every database. Numbers files.dataFiles[0] so when it is such a file still
+// numbered 0, so the bootstrap cluster and the dictionary's segments are
+// found in it before FILE$ is read.
+void NumberBigfileSystemFile(DatafileSet& files, const EventLog& log);
+
 // True when TS$ marks tablespace tsNo as bigfile (FLAGS bit 0x100).
 bool TablespaceIsBigfile(const Dictionary& dictionary, std::int32_t tsNo);
 

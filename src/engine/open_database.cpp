@@ -3,6 +3,7 @@
 #include "datafile/block_format.h"
 #include "datafile/block_map_scan.h"
 #include "datafile/segment_header.h"
+#include "engine/bigfile_numbers.h"
 
 namespace kestrel {
 namespace {
@@ -77,6 +78,7 @@ Status OpenDatabaseFiles(LoadedDatabase& db, const OpenRequest& request, const E
   } else {
     LogNotes(log, ProbeFileHeaders(db.files, events.progress));
   }
+  if (!db.withoutSystemFile) NumberBigfileSystemFile(db.files, log);
   const OpenResult numbers = RefuseSharedFileNumbers(db.files);
   if (numbers.outcome != OpenOutcome::kOk) {
     return refuse(numbers);

@@ -57,6 +57,9 @@ std::int32_t AbsoluteFileNo(const Dictionary& dictionary, std::int32_t tsNo,
   for (const Trdfile& file : dictionary.sysFiles) {
     if (file.tsNo == tsNo && file.relFileNo == relFileNo) return file.fileNo;
   }
+  // A bigfile SYSTEM tablespace's file is file 1, as a smallfile one's first
+  // file is: the dictionary's own segments are found there before FILE$ is.
+  if (tsNo == kSystemTablespaceNo && relFileNo == kBigfileRelativeFileNo) return kSystemFileNo;
   return relFileNo;
 }
 

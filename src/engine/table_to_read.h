@@ -78,7 +78,8 @@ struct TableToRead {
 };
 
 // The absolute number of the file (TS#, relative FILE#) names, through
-// FILE$; the relative number itself without a FILE$ row for it.
+// FILE$; without a FILE$ row for it, the relative number itself (file 1 for
+// the bigfile relative number 1024 in the SYSTEM tablespace).
 std::int32_t AbsoluteFileNo(const Dictionary& dictionary, std::int32_t tsNo,
                             std::int32_t relFileNo);
 

@@ -19,6 +19,7 @@
 #include "cli/sqlite_rows.h"
 #include "oragen/database_builder.h"
 #include "oragen/file_surgery.h"
+#include "oragen/sample_database.h"
 #include "oragen/shapes_database.h"
 #include "oragen/values.h"
 
@@ -189,6 +190,35 @@ TEST_F(CliShapes, TwoBigfileTablespacesAreToldApartBySize) {
     SCOPED_TRACE(mode[0] ? "full scan" : "segment headers");
     EXPECT_EQ(cli("rows " + files + mode + " KIT.T_A --all").out, "ID\n1\n2\n3\n");
     EXPECT_EQ(cli("rows " + files + mode + " KIT.T_B --all").out, "ID\n10\n20\n30\n");
+  }
+}
+
+// The sample with its SYSTEM tablespace bigfile: the SYSTEM file's addresses
+// are plain block numbers and the dictionary names its segments in relative
+// file 1024. It is read as file 1, and every table gives the rows the
+// smallfile sample gives, in both ways of listing blocks.
+TEST_F(CliShapes, BigfileSystemTablespaceReadsAsTheSmallfileOne) {
+  std::string files[2];
+  for (const bool bigfile : {false, true}) {
+    oragen::DatabaseDef db = oragen::SampleDatabase(8192, false, false);
+    db.systemBigfile = bigfile;
+    const fs::path dir = dir_ / (bigfile ? "bigfile-system" : "smallfile-system");
+    files[bigfile ? 1 : 0] = FileArguments(oragen::BuildDatabase(db).writeTo(dir.string()));
+  }
+  const CommandRun info = cli("info " + files[1]);
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_NE(info.out.find("bootstrap segment header: file 1 block"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("0\t1\t"), std::string::npos) << info.out;  // the SYSTEM file, file 1
+  for (const char* table : {"SCOTT.EMP", "HR.BIG_ROWS", "HR.COUNTRIES_IOT", "HR.ALL_TYPES"}) {
+    for (const char* mode : {"", " --full-scan"}) {
+      SCOPED_TRACE(std::string(table) + (mode[0] ? " full scan" : " segment headers"));
+      const CommandRun small = cli("rows " + files[0] + mode + " " + table + " --all");
+      const CommandRun big = cli("rows " + files[1] + mode + " " + table + " --all");
+      ASSERT_EQ(small.exitCode, 0) << small.err;
+      EXPECT_EQ(big.exitCode, 0) << big.err;
+      EXPECT_EQ(big.out, small.out);
+      EXPECT_NE(big.err.find("lost: none"), std::string::npos) << big.err;
+    }
   }
 }
 

@@ -28,7 +28,7 @@ constexpr const char* kUsage =
     "  oragen bench DIR --size-mib N\n"
     "      DIR/system01.dbf with its dictionary and DIR/bench01.dbf of N MiB and 128 KiB,\n"
     "      nearly all of it table BENCH.T of mixed column types in 1 MiB extents (8 KiB blocks)\n"
-    "  oragen sample DIR [--block-size N] [--big-endian] [--assm-system]\n"
+    "  oragen sample DIR [--block-size N] [--big-endian] [--assm-system] [--bigfile-system]\n"
     "      the sample database: DIR/system01.dbf with its dictionary, DIR/users01.dbf\n"
     "      (tablespace USERS, ASSM), DIR/users02.dbf (tablespace EXAMPLE, MSSM)\n"
     "  oragen shapes DIR [--block-size N]\n"
@@ -143,11 +143,14 @@ void PrintDatabase(const WrittenDatabase& written, std::ostream& out) {
 }
 
 int SampleCommand(const std::vector<std::string>& args, std::ostream& out) {
-  const Options options = Parse(args, {"--big-endian", "--assm-system"}, {"--block-size"});
-  const std::uint32_t blockSize = BlockSizeOption(options, 8192);
-  const WrittenDatabase written =
-      WriteSampleDatabase(options.positional, blockSize, options.flags.count("--big-endian") != 0,
-                          options.flags.count("--assm-system") != 0);
+  const Options options =
+      Parse(args, {"--big-endian", "--assm-system", "--bigfile-system"}, {"--block-size"});
+  DatabaseDef def = SampleDatabase(BlockSizeOption(options, 8192),
+                                   options.flags.count("--big-endian") != 0,
+                                   options.flags.count("--assm-system") != 0);
+  def.systemBigfile = options.flags.count("--bigfile-system") != 0;
+  WrittenDatabase written{BuildDatabase(def), {}};
+  written.paths = written.database.writeTo(options.positional);
   PrintDatabase(written, out);
   for (const BuiltTable& table : written.database.tables) {
     if (table.owner == "SYS") continue;

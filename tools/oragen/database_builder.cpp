@@ -945,7 +945,8 @@ void Normalize(BuildState& s) {
     def.users.insert(def.users.begin(), {"SYS", 0});
   }
   for (const UserDef& u : def.users) s.userNos[u.name] = u.userNo;
-  def.tablespaces.insert(def.tablespaces.begin(), {"SYSTEM", 0, def.systemAssm});
+  def.tablespaces.insert(def.tablespaces.begin(),
+                         {"SYSTEM", 0, def.systemAssm, def.systemBigfile});
   for (const TablespaceDef& t : def.tablespaces) s.tablespaces[t.name] = t;
   s.files.push_back({def.systemFileNo, 0});
   for (const DatafileDef& f : def.datafiles)
@@ -954,9 +955,9 @@ void Normalize(BuildState& s) {
     if (!t.bigfile) continue;
     const auto files = std::count_if(s.files.begin(), s.files.end(),
                                      [&t](const auto& file) { return file.second == t.tsNo; });
-    if (files != 1 || t.tsNo == 0) {
+    if (files != 1) {
       throw std::invalid_argument("oragen: bigfile tablespace " + t.name +
-                                  " must be a user tablespace with exactly one datafile");
+                                  " must have exactly one datafile");
     }
   }
 }

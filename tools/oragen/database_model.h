@@ -210,6 +210,7 @@ struct DatabaseDef {
   std::uint32_t blockSize = 8192;
   bool bigEndian = false;
   bool systemAssm = false;  // space management of the SYSTEM tablespace (number 0)
+  bool systemBigfile = false;  // SYSTEM as a bigfile tablespace: its one file, plain block numbers
   std::string systemFileName = "system01.dbf";
   std::uint32_t systemFileNo = 1;
   std::int32_t charsetId = kAl32Utf8;        // of the dictionary's own character columns
