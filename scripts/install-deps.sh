@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev googletest libgtest-dev
-          xvfb xauth libsqlite3-dev unixodbc-dev odbc-postgresql postgresql
+          xvfb xauth libsqlite3-dev unixodbc-dev odbc-postgresql postgresql libpq-dev
           # The window's Chinese texts and data need a CJK font; Qt's own
           # dialogs and buttons speak the chosen language with its translations.
           fonts-wqy-microhei qt6-translations-l10n)

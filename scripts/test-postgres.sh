@@ -2,7 +2,8 @@
 # A throwaway PostgreSQL 15 server on loopback for the ODBC session tests.
 #   test-postgres.sh start DIR   makes a cluster in DIR, starts it on a free port and
 #                                prints the shell exports the tests read
-#                                (KESTREL_TEST_ODBC, _USER, _PASSWORD); also kept in DIR/env.sh
+#                                (KESTREL_TEST_ODBC, _USER, _PASSWORD, and KESTREL_TEST_PG,
+#                                the server as libpq names it); also kept in DIR/env.sh
 #   test-postgres.sh stop DIR    stops that server and removes DIR
 # KESTREL_TEST_PG_DURABLE=1 starts the server with PostgreSQL's own settings
 # (fsync, synchronous commit and full page writes on), as the load benchmark's
@@ -81,6 +82,7 @@ SQL
 export KESTREL_TEST_ODBC='Driver=$odbc_driver;Server=127.0.0.1;Port=$started;Database=$database;'
 export KESTREL_TEST_ODBC_USER='$role'
 export KESTREL_TEST_ODBC_PASSWORD='$password'
+export KESTREL_TEST_PG='postgresql://$role@127.0.0.1:$started/$database'
 ENV
   cat "$dir/env.sh"
   echo "PostgreSQL started on 127.0.0.1:$started (data in $dir)" >&2

@@ -8,16 +8,22 @@
 #include "cli/connect_answer.h"
 #include "cli/database_session.h"
 #include "cli/opened_database.h"
+#include "cli/postgres_load_command.h"
 #include "cli/read_reports.h"
 #include "cli/table_exports.h"
 #include "cli/table_selection.h"
 #include "cli/terminal_text.h"
+#include "db/postgres_connection.h"
 
 namespace kestrel::cli {
 
 const char* const kConnectionUsage =
     "  --db SERVER          the connection dialog's server: sqlite:PATH, odbc:CONNECTION\n"
-    "                       or HOST:PORT:SID\n"
+    "                       or HOST:PORT:SID; or a PostgreSQL server as libpq names it\n"
+    "                       (postgresql://USER@HOST:PORT/DATABASE or key=value pairs):\n"
+    "                       the table is made there (in the schema of its Oracle owner,\n"
+    "                       or --schema NAME, which must exist) and its rows go in by COPY;\n"
+    "                       libpq's own $PGPASSWORD and ~/.pgpass serve as well\n"
     "  --db-user U          the user name (default: none, the server's own default)\n"
     "  --password-file F    the password is the first line of F; without it the\n"
     "                       password is $KESTREL_DB_PASSWORD (default: none). It is\n"
@@ -29,13 +35,13 @@ constexpr const char* kLoadUsage =
     "usage: kestrel-cli load --system FILE [--user FILE ...] [--full-scan] [--skip-free-blocks]\n"
     "       USER.TABLE|--obj N [--dropped] --db SERVER [--db-user U] [--password-file F]\n"
     "       [--filter-col N --filter VALUE [--filter-date]] [--skip-empty] [--log-detail]\n"
-    "       [--jobs N] [--report FILE]\n";
+    "       [--jobs N] [--report FILE] [--schema NAME] [--if-exists append|replace|skip]\n";
 
 }  // namespace
 
 ArgSyntax LoadArgSyntax() {
   ArgSyntax syntax = LoadAllArgSyntax();
-  syntax.valueOptions.insert({"--jobs", "--columns"});
+  syntax.valueOptions.insert({"--jobs", "--columns", "--schema", "--if-exists"});
   return syntax;
 }
 
@@ -80,6 +86,7 @@ int RunLoad(const Args& args) {
     PrintError(kJobsUsage);
     return kExitUsage;
   }
+  if (IsPostgresServer(request->connect.server)) return RunPostgresLoad(args, *request, *jobs);
   OpenedDatabase opened;
   if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
   std::string caption;
