@@ -65,9 +65,13 @@ Tfrmlanguage::~Tfrmlanguage() {
 
 void Tfrmlanguage::FormCreate() {
   ws_.englishMessages = BuildEnglishMessages();
-  ws_.localMessages = LoadLocalMessages(setup_.locallan.ReadPath(), ws_.englishMessages);
-  RadioButton2->setText(ToQString(MessageText(ws_.localMessages, Msg::kLanguageName)));
   ws_.systemLangId = setup_.systemLangId;
+  // On a Chinese system the locallan is taken to be Chinese: texts it is too
+  // old to hold come in Chinese rather than English.
+  ws_.localMessages = LoadLocalMessages(
+      setup_.locallan.ReadPath(), ws_.englishMessages,
+      IsChineseLangId(ws_.systemLangId) ? BuildChineseFill() : ws_.englishMessages);
+  RadioButton2->setText(ToQString(MessageText(ws_.localMessages, Msg::kLanguageName)));
   if (IsChineseLangId(ws_.systemLangId)) RadioButton2->setChecked(true);
 }
 

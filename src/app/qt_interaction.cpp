@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QSpacerItem>
 #include <utility>
@@ -106,6 +107,29 @@ std::optional<bool> QtInteraction::askYesNoOrCancel(const std::string& caption,
   const int answer = box.exec();
   if (answer == QMessageBox::Cancel) return std::nullopt;
   return answer == QMessageBox::Yes;
+}
+
+std::optional<std::size_t> QtInteraction::askChoice(const std::string& caption,
+                                                    const std::string& text,
+                                                    const std::vector<std::string>& buttons) {
+  const NormalCursor normal;
+  QMessageBox box(QMessageBox::Question, ToQString(caption), DisplayLines(text),
+                  QMessageBox::NoButton, parent_);
+  std::vector<QPushButton*> pushButtons;
+  for (const std::string& button : buttons) {
+    pushButtons.push_back(box.addButton(ToQString(button), QMessageBox::ActionRole));
+  }
+  // Without an escape button Esc would take the last one: it backs out instead.
+  QPushButton* const escape = box.addButton(QMessageBox::Cancel);
+  escape->hide();
+  box.setEscapeButton(escape);
+  if (!pushButtons.empty()) box.setDefaultButton(pushButtons.front());
+  FitCaption(box);
+  box.exec();
+  for (std::size_t k = 0; k < pushButtons.size(); ++k) {
+    if (box.clickedButton() == pushButtons[k]) return k;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> QtInteraction::chooseSaveFile(const std::string& title,

@@ -34,6 +34,9 @@ class QtInteraction : public Interaction {
   // Yes, No and Cancel; Esc and the close box cancel.
   std::optional<bool> askYesNoOrCancel(const std::string& caption,
                                        const std::string& text) override;
+  // One push button per caption, in order; Esc and the close box back out.
+  std::optional<std::size_t> askChoice(const std::string& caption, const std::string& text,
+                                       const std::vector<std::string>& buttons) override;
   std::optional<std::string> chooseSaveFile(const std::string& title,
                                             const std::string& suggestedName) override;
   std::optional<std::string> chooseFolder(const std::string& title) override;

@@ -29,13 +29,20 @@ const char* const kConnectionUsage =
     "                       password is $KESTREL_DB_PASSWORD (default: none). It is\n"
     "                       never taken from the command line\n";
 
+const char* const kIfExistsUsage =
+    "  --if-exists WHAT     when the target table already holds rows: append adds the\n"
+    "                       rows to them, replace puts the rows loaded in their place\n"
+    "                       (only once every row went in; a load that fails keeps\n"
+    "                       them), skip leaves the table alone. Without it such a\n"
+    "                       load is refused\n";
+
 namespace {
 
 constexpr const char* kLoadUsage =
     "usage: kestrel-cli load --system FILE [--user FILE ...] [--full-scan] [--skip-free-blocks]\n"
     "       USER.TABLE|--obj N [--dropped] --db SERVER [--db-user U] [--password-file F]\n"
     "       [--filter-col N --filter VALUE [--filter-date]] [--skip-empty] [--log-detail]\n"
-    "       [--jobs N] [--report FILE] [--schema NAME] [--if-exists append|replace|skip]\n";
+    "       [--if-exists append|replace|skip] [--jobs N] [--report FILE] [--schema NAME]\n";
 
 }  // namespace
 
@@ -48,7 +55,8 @@ ArgSyntax LoadArgSyntax() {
 ArgSyntax LoadAllArgSyntax() {
   ArgSyntax syntax = DatabaseArgSyntax();
   syntax.valueOptions.insert(
-      {"--obj", "--db", "--db-user", "--password-file", "--filter-col", "--filter"});
+      {"--obj", "--db", "--db-user", "--password-file", "--filter-col", "--filter",
+       "--if-exists"});
   syntax.flags.insert({"--dropped", "--filter-date", "--skip-empty", "--log-detail"});
   AddReportOption(syntax);
   return syntax;
@@ -59,9 +67,19 @@ std::optional<LoadRequest> ReadLoadRequest(const Args& args, const char* usage, 
   const auto target = TableTargetFromArgs(args, why);
   if (!target || !NamesDatafiles(args) || !args.value("--db")) {
     if (!target) PrintError(why);
-    std::fprintf(stderr, "%s%s", usage, kConnectionUsage);
+    std::fprintf(stderr, "%s%s%s", usage, kConnectionUsage, kIfExistsUsage);
     exitStatus = kExitUsage;
     return std::nullopt;
+  }
+  IfRowsExist ifExists = IfRowsExist::kAsk;
+  if (auto word = args.value("--if-exists")) {
+    const std::optional<IfRowsExist> parsed = ParseIfRowsExist(*word);
+    if (!parsed) {
+      PrintError("--if-exists takes append, replace or skip");
+      exitStatus = kExitUsage;
+      return std::nullopt;
+    }
+    ifExists = *parsed;
   }
   if (auto column = args.value("--filter-col"); column && !ParseDecimal<long long>(*column)) {
     PrintError("--filter-col takes a grid column number (1 is the first table column)");
@@ -74,7 +92,7 @@ std::optional<LoadRequest> ReadLoadRequest(const Args& args, const char* usage, 
     exitStatus = kExitFailed;
     return std::nullopt;
   }
-  return LoadRequest{*target, std::move(*connect)};
+  return LoadRequest{*target, std::move(*connect), ifExists};
 }
 
 int RunLoad(const Args& args) {
@@ -97,9 +115,21 @@ int RunLoad(const Args& args) {
   const std::unique_ptr<ServerSession> session = ConnectSession(request->connect, opened);
   if (!session) return kExitFailed;
 
-  const LoadSettings settings = LoadSettingsFromArgs(args, *filter, *jobs);
+  LoadSettings settings = LoadSettingsFromArgs(args, *filter, *jobs);
+  settings.ifExists = request->ifExists;
   const LoadResult result = LoadTable(opened, *session, *table, caption, settings);
+  if (result.refused) {
+    PrintError(RefusalText(TerminalText(table->name), TerminalText(caption), result.targetRows));
+    return kExitFailed;
+  }
   if (!result.listed) return kExitFailed;
+  if (result.passedOver) {
+    std::printf("%s: passed over, the target table %s already holds %lld rows\n",
+                TerminalText(table->name).c_str(), TerminalText(caption).c_str(),
+                static_cast<long long>(result.targetRows));
+    std::fflush(stdout);
+    return FinishWithReports(opened.reports, nullptr, args, kExitOk);
+  }
   std::printf("%s: %lld rows inserted, %lld failed, %lld left out by the filter\n",
               TerminalText(table->name).c_str(), static_cast<long long>(result.inserted),
               static_cast<long long>(result.failed), static_cast<long long>(result.skipped));
@@ -108,8 +138,13 @@ int RunLoad(const Args& args) {
                " rows could not be inserted; each is in the event log in " + opened.log.folder());
   }
   if (!result.whole) PrintError(result.conversionError);
+  if (result.replaced) {
+    std::printf("%s: its %lld old rows were replaced\n", TerminalText(caption).c_str(),
+                static_cast<long long>(result.targetRows));
+  }
+  if (!result.replaceProblem.empty()) PrintError(TerminalText(result.replaceProblem));
   std::fflush(stdout);
-  const bool complete = result.whole && result.failed == 0;
+  const bool complete = result.whole && result.failed == 0 && result.replaceProblem.empty();
   return FinishWithReports(opened.reports, nullptr, args, complete ? kExitOk : kExitFailed);
 }
 

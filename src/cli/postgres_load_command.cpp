@@ -13,6 +13,7 @@
 #include "cli/terminal_text.h"
 #include "db/postgres_connection.h"
 #include "dictionary/dictionary_queries.h"
+#include "export/load_target.h"
 #include "export/postgres_load.h"
 #include "export/postgres_table.h"
 
@@ -20,17 +21,6 @@ namespace kestrel::cli {
 namespace {
 
 constexpr int kConnectSeconds = 10;
-
-enum class IfExists { kRefuse, kAppend, kReplace, kSkip };
-
-std::optional<IfExists> IfExistsFromArgs(const Args& args) {
-  const auto text = args.value("--if-exists");
-  if (!text) return IfExists::kRefuse;
-  if (*text == "append") return IfExists::kAppend;
-  if (*text == "replace") return IfExists::kReplace;
-  if (*text == "skip") return IfExists::kSkip;
-  return std::nullopt;
-}
 
 // How many rows the table holds; nullopt when there is no such table.
 Result<std::optional<std::int64_t>> RowsOf(PgConnection& connection, const std::string& table) {
@@ -59,11 +49,6 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int RunPostgresLoad(const Args& args, const LoadRequest& request, int jobs) {
-  const std::optional<IfExists> ifExists = IfExistsFromArgs(args);
-  if (!ifExists) {
-    PrintError("--if-exists takes append, replace or skip");
-    return kExitUsage;
-  }
   // The server first: nothing is read when it cannot take the rows.
   auto connected =
       PgConnection::Connect(request.connect.server, request.connect.user, request.connect.password,
@@ -104,15 +89,15 @@ int RunPostgresLoad(const Args& args, const LoadRequest& request, int jobs) {
   std::string loadName = object->name;
   if (held.value() && *held.value() > 0) {
     const std::string holds = target + " already holds " + std::to_string(*held.value()) + " rows";
-    switch (*ifExists) {
-      case IfExists::kRefuse:
+    switch (request.ifExists) {
+      case IfRowsExist::kAsk:
         return Fail(caption + ": " + holds + "; say --if-exists append, replace or skip");
-      case IfExists::kSkip:
+      case IfRowsExist::kSkip:
         std::printf("%s: passed over: %s\n", TerminalText(caption).c_str(), holds.c_str());
         return kExitOk;
-      case IfExists::kAppend:
+      case IfRowsExist::kAppend:
         break;
-      case IfExists::kReplace:
+      case IfRowsExist::kReplace:
         loadName = "kestrel_load_" + std::to_string(::getpid());
         break;
     }

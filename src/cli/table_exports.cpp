@@ -9,6 +9,7 @@
 #include "db/odbc_session.h"
 #include "export/charset_file.h"
 #include "export/insert_statement.h"
+#include "export/load_target.h"
 #include "export/row_insert.h"
 #include "export/table_script.h"
 #include "common/settings.h"
@@ -16,14 +17,17 @@
 namespace kestrel::cli {
 namespace {
 
+// When the sink creates the table it inserts into: before the first row is
+// read, once a row has been read (--skip-empty), or never (it is there).
+enum class CreateWhen { kFirst, kWithFirstRow, kNever };
+
 // The rows of a table inserted into the session as they are read, a batch
-// of kPageRows rows per commit; the filter leaves rows out first. With
-// --skip-empty the table is created only once a row has been read.
+// of kPageRows rows per commit; the filter leaves rows out first.
 class LoadSink : public RowBatchSink {
  public:
   LoadSink(DatabaseSession& session, const TableToRead& table, std::string caption,
            std::string script, const RowFilter& filter, InsertLog log, const EventLog& events,
-           bool createFirst)
+           CreateWhen create)
       : session_(session),
         table_(table),
         caption_(std::move(caption)),
@@ -31,7 +35,8 @@ class LoadSink : public RowBatchSink {
         filter_(filter),
         events_(events),
         insert_(session, table.columns, std::move(log)) {
-    if (createFirst) createTable();
+    if (create == CreateWhen::kFirst) createTable();
+    if (create == CreateWhen::kNever) prepareInsert();
   }
 
   std::unique_ptr<RunOutput> startRun() const override { return std::make_unique<KeptRows>(); }
@@ -73,6 +78,11 @@ class LoadSink : public RowBatchSink {
     if (Status status = session_.execute(); !status.ok()) {
       events_.write("create table not done (an existing table is kept): " + status.message());
     }
+    prepareInsert();
+  }
+
+  void prepareInsert() {
+    created_ = true;
     session_.close();
     session_.clearSql();
     session_.addSqlLine(InsertStatement(caption_, table_.columns));
@@ -141,16 +151,58 @@ LoadSettings LoadSettingsFromArgs(const Args& args, const RowFilter& filter, int
   return settings;
 }
 
+std::string RefusalText(const std::string& tableName, const std::string& caption,
+                        std::int64_t rows) {
+  return tableName + ": the target table " + caption + " already holds " + std::to_string(rows) +
+         " rows; say --if-exists append, replace or skip";
+}
+
 LoadResult LoadTable(OpenedDatabase& opened, DatabaseSession& session, TableToRead& table,
                      const std::string& caption, const LoadSettings& settings) {
   LoadResult result;
+  // The target first: a load refused or passed over reads and writes nothing.
+  const Result<std::int64_t> held = TargetTableRows(session, caption);
+  if (!held.ok()) {
+    opened.log.write("data export of " + caption + ": " + held.status().message());
+    PrintError("cannot count the rows of the target table " + caption + ": " +
+               held.status().message());
+    return result;
+  }
+  result.targetRows = held.value();
+  if (result.targetRows > 0 && settings.ifExists == IfRowsExist::kAsk) {
+    result.refused = true;
+    return result;
+  }
+  if (result.targetRows > 0 && settings.ifExists == IfRowsExist::kSkip) {
+    opened.log.write("data export of " + caption + " passed over: the target table holds " +
+                     std::to_string(result.targetRows) + " rows");
+    result.listed = true;
+    result.whole = true;
+    result.passedOver = true;
+    return result;
+  }
+  std::optional<TableReplacement> replacement;
+  if (result.targetRows > 0 && settings.ifExists == IfRowsExist::kReplace) {
+    replacement.emplace(session, caption, table.columns);
+    if (const Status staged = replacement->begin(); !staged.ok()) {
+      opened.log.write("data export of " + caption + " not begun: " + staged.message());
+      PrintError("cannot replace the rows of " + caption + ": " + staged.message());
+      return result;
+    }
+  }
   ReadReport report;
   std::vector<std::int64_t> blocks;
-  if (!ListBlocksOf(opened, table, report, blocks)) return result;
+  if (!ListBlocksOf(opened, table, report, blocks)) {
+    if (replacement) (void)replacement->abandon();
+    return result;
+  }
   result.listed = true;
 
+  // Replacing, the rows go into the staging table the replacement made.
+  const std::string insertCaption =
+      replacement ? TableReplacement::StagingCaption(caption) : caption;
   ScriptNotes notes;
-  std::string script = TableScript(caption, table.columns, ScriptForm::kScript, &notes);
+  std::string script = TableScript(insertCaption, table.columns, ScriptForm::kScript, &notes);
   LogScriptNotes(opened.log, notes);
   std::int64_t blocksDone = 0;
   InsertLog log;
@@ -162,9 +214,12 @@ LoadResult LoadTable(OpenedDatabase& opened, DatabaseSession& session, TableToRe
     return blocks.empty() ? 100 : static_cast<int>(blocksDone * 100 / std::ssize(blocks));
   };
   static const RowFilter kNoFilter;
-  LoadSink sink(session, table, caption, std::move(script),
+  const CreateWhen create = replacement          ? CreateWhen::kNever
+                            : settings.skipEmpty ? CreateWhen::kWithFirstRow
+                                                 : CreateWhen::kFirst;
+  LoadSink sink(session, table, insertCaption, std::move(script),
                 settings.filter ? *settings.filter : kNoFilter, std::move(log), opened.log,
-                !settings.skipEmpty);
+                create);
   RowReadSettings read = opened.readSettings(settings.jobs);
   read.progress = [&blocksDone](std::int64_t done, std::int64_t) { blocksDone = done; };
   result.whole = ReadTableRows(opened.db.files, table, blocks, read, opened.log, report, sink).ok();
@@ -181,6 +236,36 @@ LoadResult LoadTable(OpenedDatabase& opened, DatabaseSession& session, TableToRe
   opened.log.write("data export of " + caption + ": " + std::to_string(result.inserted) +
                    " rows inserted, " + std::to_string(result.failed) + " failed, " +
                    std::to_string(result.skipped) + " left out by the filter");
+  if (replacement) {
+    // Only a complete load takes the old rows' place: every row read, none
+    // refused by the database, no block lost.
+    Status replaced = Status::Ok();
+    std::string dropProblem;
+    if (result.whole && result.failed == 0 && result.lostBlocks == 0) {
+      replaced = replacement->commit(&dropProblem);
+    } else {
+      replaced = Status(StatusCode::kStopped, "the load did not complete");
+      if (result.whole && result.failed == 0) {
+        replaced = Status(StatusCode::kStopped, "the read lost blocks");
+      }
+      if (const Status dropped = replacement->abandon(); !dropped.ok()) {
+        dropProblem = dropped.message();
+      }
+    }
+    if (!dropProblem.empty()) {
+      opened.log.write("staging table of " + caption + " not dropped: " + dropProblem);
+      PrintError("warning: the staging table " + TableReplacement::StagingCaption(caption) +
+                 " could not be dropped: " + dropProblem);
+    }
+    result.replaced = replaced.ok();
+    if (!replaced.ok()) {
+      result.replaceProblem = "the rows of " + caption + " were not replaced (" +
+                              replaced.message() + "); it keeps its " +
+                              std::to_string(result.targetRows) + " old rows";
+    }
+    opened.log.write("data export of " + caption + ": " +
+                     (result.replaced ? "the old rows were replaced" : result.replaceProblem));
+  }
   return result;
 }
 

@@ -15,6 +15,7 @@
 #include "cli/opened_database.h"
 #include "db/server_session.h"
 #include "export/export_prompt.h"
+#include "export/load_target.h"
 #include "export/row_filter.h"
 #include "export/table_dump_job.h"
 
@@ -35,6 +36,8 @@ struct LoadSettings {
   bool skipEmpty = false;  // no CREATE TABLE for a table without rows
   bool logDetail = false;  // "<percent>:<row>" logged for every row inserted
   int jobs = 1;
+  // A target table that already holds rows: kAsk refuses the load.
+  IfRowsExist ifExists = IfRowsExist::kAsk;
 };
 
 // --skip-empty and --log-detail with filter and jobs.
@@ -48,12 +51,28 @@ struct LoadResult {
   std::int64_t skipped = 0;     // left out by the filter
   std::string conversionError;  // what ended the load early, when it did
   std::int64_t lostBlocks = 0;
+  std::int64_t targetRows = 0;  // rows the target table held before the load
+  bool refused = false;         // it held rows and no --if-exists said what to do
+  bool passedOver = false;      // it held rows and --if-exists skip left it alone
+  bool replaced = false;        // its old rows were replaced by the rows loaded
+  std::string replaceProblem;   // why its old rows were kept after all, when they were
 };
 
-// Creates the table in the session (script form of CREATE TABLE; an error
-// is logged, an existing table keeps its rows), then inserts the rows as the
-// engine reads them, a batch of kPageRows rows per commit. The read's report
-// is added to opened.reports.
+// "SCOTT.EMP: the target table EMP already holds 14 rows; say --if-exists
+// append, replace or skip".
+std::string RefusalText(const std::string& tableName, const std::string& caption,
+                        std::int64_t rows);
+
+// Counts the rows the target table holds first: with rows there, kAsk
+// refuses and kSkip passes the table over, both before anything is read or
+// written; kReplace loads through a staging table (TableReplacement) and
+// replaces the old rows only when the load is complete (every row read and
+// inserted, no block lost). Otherwise creates
+// the table in the session (script form of CREATE TABLE; an error is logged,
+// an existing table keeps its rows), then inserts the rows as the engine
+// reads them, a batch of kPageRows rows per commit. The read's report is
+// added to opened.reports. listed is false (the reason printed) when the
+// target could not be counted or the staging table not made.
 LoadResult LoadTable(OpenedDatabase& opened, DatabaseSession& session, TableToRead& table,
                      const std::string& caption, const LoadSettings& settings);
 

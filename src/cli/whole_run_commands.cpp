@@ -17,6 +17,7 @@
 #include "cli/table_selection.h"
 #include "cli/terminal_text.h"
 #include "dictionary/dictionary_queries.h"
+#include "export/load_target.h"
 #include "export/whole_run_export.h"
 
 namespace kestrel::cli {
@@ -26,7 +27,8 @@ constexpr const char* kLoadAllUsage =
     "usage: kestrel-cli load-all --system FILE [--user FILE ...] [--full-scan] "
     "[--skip-free-blocks]\n"
     "       USER.TABLE|--obj N [--dropped] --db SERVER [--db-user U] [--password-file F]\n"
-    "       [--filter-col N --filter VALUE [--filter-date]] [--skip-empty] [--log-detail]\n";
+    "       [--filter-col N --filter VALUE [--filter-date]] [--skip-empty] [--log-detail]\n"
+    "       [--if-exists append|replace|skip]   (applied to every table of the run)\n";
 constexpr const char* kDumpAllUsage =
     "usage: kestrel-cli dump-all --system FILE [--user FILE ...] [--full-scan] "
     "[--skip-free-blocks]\n"
@@ -114,15 +116,33 @@ class LoadedTables : public UserTables {
     RunTable& entry = run_[k];
     const LoadResult result = LoadTable(opened_, session_, entry.table, entry.caption, settings_);
     TableLoadOutcome load;
+    if (result.refused) {
+      // Rows arrived after the run's own check: the table is one of its problems.
+      load.stopReason = RefusalText(TerminalText(entry.table.name), TerminalText(entry.caption),
+                                    result.targetRows);
+      return load;
+    }
     load.listed = result.listed;
     if (!result.listed) return load;
+    if (result.passedOver) {
+      std::fprintf(stderr, "%s: passed over, the target table %s already holds %lld rows\n",
+                   TerminalText(entry.table.name).c_str(), TerminalText(entry.caption).c_str(),
+                   static_cast<long long>(result.targetRows));
+      load.completed = true;
+      return load;
+    }
     std::fprintf(stderr, "%s: %lld rows inserted, %lld failed, %lld left out by the filter\n",
                  TerminalText(entry.table.name).c_str(), static_cast<long long>(result.inserted),
                  static_cast<long long>(result.failed), static_cast<long long>(result.skipped));
-    load.completed = result.whole;
+    if (result.replaced) {
+      std::fprintf(stderr, "%s: its %lld old rows were replaced\n",
+                   TerminalText(entry.caption).c_str(), static_cast<long long>(result.targetRows));
+    }
+    load.completed = result.whole && result.replaceProblem.empty();
     load.failedRows = result.failed;
     load.lostBlocks = result.lostBlocks;
-    load.stopReason = result.conversionError;
+    load.stopReason =
+        result.replaceProblem.empty() ? result.conversionError : result.replaceProblem;
     return load;
   }
 
@@ -130,6 +150,29 @@ class LoadedTables : public UserTables {
   DatabaseSession& session_;
   const LoadSettings& settings_;
 };
+
+// Without --if-exists, a run whose target tables already hold rows is refused
+// before any table is read: each such table is named. False when one is (or
+// cannot be counted).
+bool NoTargetHoldsRows(OpenedDatabase& opened, DatabaseSession& session,
+                       const std::vector<RunTable>& run) {
+  bool none = true;
+  for (const RunTable& entry : run) {
+    const Result<std::int64_t> held = TargetTableRows(session, entry.caption);
+    if (!held.ok()) {
+      PrintError("cannot count the rows of the target table " + TerminalText(entry.caption) +
+                 ": " + held.status().message());
+      none = false;
+    } else if (held.value() > 0) {
+      const std::string text =
+          RefusalText(TerminalText(entry.table.name), TerminalText(entry.caption), held.value());
+      opened.log.write(text);
+      PrintError(text);
+      none = false;
+    }
+  }
+  return none;
+}
 
 // The job's options on the command line: its own wording of a refused file,
 // an unlisted table and an import tool that could not be started.
@@ -173,7 +216,11 @@ int RunLoadAll(const Args& args) {
   const std::unique_ptr<ServerSession> session = ConnectSession(request->connect, opened);
   if (!session) return kExitFailed;
 
-  const LoadSettings settings = LoadSettingsFromArgs(args, *filter, DefaultJobs());
+  LoadSettings settings = LoadSettingsFromArgs(args, *filter, DefaultJobs());
+  settings.ifExists = request->ifExists;
+  if (settings.ifExists == IfRowsExist::kAsk && !NoTargetHoldsRows(opened, *session, *run)) {
+    return kExitFailed;
+  }
   ScriptedPrompt prompt(/*toDumpFiles=*/false, "");
   LoadedTables tables(opened, *run, *session, settings);
   return FinishRun(opened, args,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -93,6 +94,22 @@ class DatabaseSession {
   // setParameter are neither used nor changed. Fails when not connected.
   virtual Status executeBatch(const std::vector<std::string>& names,
                               const std::vector<std::vector<DbValue>>& rows) = 0;
+
+  // What a load asks of its target before the first row goes in, and what a
+  // load that replaces a table's rows does at its end. Neither touches the
+  // SQL text, its prepared statement or the parameters set.
+
+  // The number of rows of table `quotedTable`, a quoted identifier ("EMP",
+  // as the insert statement names the table; never pasted from outside
+  // input); nullopt when the database has no such table. Fails when not
+  // connected or when the table is there but cannot be counted.
+  virtual Result<std::optional<std::int64_t>> tableRows(std::string_view quotedTable) = 0;
+
+  // Runs `statements`, each one statement that returns no rows, as one
+  // transaction committed once: either every one takes effect or, when one
+  // (or the commit) fails, none does and that error is returned. No
+  // transaction is left open. Fails when not connected.
+  virtual Status executeTransaction(const std::vector<std::string>& statements) = 0;
 };
 
 }  // namespace kestrel

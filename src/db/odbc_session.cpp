@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/odbc_parameter_arrays.h"
+#include "db/quoted_identifier.h"
 
 namespace kestrel {
 namespace {
@@ -500,6 +501,91 @@ Status OdbcSession::executeBatch(const std::vector<std::string>& names,
   if (!status.ok()) SQLEndTran(SQL_HANDLE_DBC, h.connection, SQL_ROLLBACK);
   // Back to one commit per statement; should the driver refuse, the session
   // is not left in a transaction nobody commits.
+  if (Status autocommit = setAutocommit(true); !autocommit.ok()) {
+    SQLEndTran(SQL_HANDLE_DBC, h.connection, SQL_ROLLBACK);
+    if (status.ok()) status = autocommit;
+  }
+  return status;
+}
+
+namespace {
+
+// The SQLSTATE of a handle's first diagnostic record, or "" when it has none.
+std::string FirstSqlState(SQLSMALLINT handleType, SQLHANDLE handle) {
+  SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+  SQLINTEGER nativeError = 0;
+  SQLSMALLINT textLength = 0;
+  SQLCHAR text[8];
+  const SQLRETURN rc =
+      SQLGetDiagRec(handleType, handle, 1, state, &nativeError, text, sizeof(text), &textLength);
+  return Succeeded(rc) ? std::string(reinterpret_cast<const char*>(state)) : std::string();
+}
+
+// A statement handle of its own, freed when it goes out of scope.
+struct OwnStatement {
+  SQLHSTMT handle = SQL_NULL_HSTMT;
+  ~OwnStatement() {
+    if (handle != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, handle);
+  }
+};
+
+}  // namespace
+
+Result<std::optional<std::int64_t>> OdbcSession::tableRows(std::string_view quotedTable) {
+  if (!connected()) return Status(StatusCode::kInvalidArgument, "the session is not connected");
+  if (!UnquoteIdentifier(quotedTable)) {
+    return Status(StatusCode::kInvalidArgument,
+                  "'" + std::string(quotedTable) + "' is not a quoted table name");
+  }
+  OwnStatement statement;
+  if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, handles_->connection, &statement.handle))) {
+    statement.handle = SQL_NULL_HSTMT;
+    return odbcError("cannot make a statement", SQL_HANDLE_DBC, handles_->connection);
+  }
+  std::string sql = "SELECT COUNT(*) FROM " + std::string(quotedTable);
+  if (!Succeeded(SQLExecDirect(statement.handle, reinterpret_cast<SQLCHAR*>(sql.data()),
+                               static_cast<SQLINTEGER>(sql.size())))) {
+    const std::string state = FirstSqlState(SQL_HANDLE_STMT, statement.handle);
+    if (state == "42S02" || state == "42P01") return std::optional<std::int64_t>();
+    return odbcError("cannot count the rows of " + std::string(quotedTable), SQL_HANDLE_STMT,
+                     statement.handle);
+  }
+  SQLBIGINT rows = 0;
+  SQLLEN indicator = 0;
+  if (!Succeeded(SQLFetch(statement.handle)) ||
+      !Succeeded(SQLGetData(statement.handle, 1, SQL_C_SBIGINT, &rows, 0, &indicator)) ||
+      indicator == SQL_NULL_DATA) {
+    return odbcError("cannot count the rows of " + std::string(quotedTable), SQL_HANDLE_STMT,
+                     statement.handle);
+  }
+  return std::optional<std::int64_t>(static_cast<std::int64_t>(rows));
+}
+
+Status OdbcSession::executeTransaction(const std::vector<std::string>& statements) {
+  if (!connected()) return Status(StatusCode::kInvalidArgument, "the session is not connected");
+  Handles& h = *handles_;
+  if (Status status = setAutocommit(false); !status.ok()) return status;
+  Status status = Status::Ok();
+  for (const std::string& text : statements) {
+    OwnStatement statement;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, h.connection, &statement.handle))) {
+      statement.handle = SQL_NULL_HSTMT;
+      status = odbcError("cannot make a statement", SQL_HANDLE_DBC, h.connection);
+      break;
+    }
+    std::string sql(StatementText(text));
+    const SQLRETURN rc = SQLExecDirect(statement.handle, reinterpret_cast<SQLCHAR*>(sql.data()),
+                                       static_cast<SQLINTEGER>(sql.size()));
+    // SQL_NO_DATA: a DELETE of a table already empty.
+    if (!Succeeded(rc) && rc != SQL_NO_DATA) {
+      status = odbcError("the statement failed", SQL_HANDLE_STMT, statement.handle);
+      break;
+    }
+  }
+  if (status.ok() && !Succeeded(SQLEndTran(SQL_HANDLE_DBC, h.connection, SQL_COMMIT))) {
+    status = odbcError("cannot commit the transaction", SQL_HANDLE_DBC, h.connection);
+  }
+  if (!status.ok()) SQLEndTran(SQL_HANDLE_DBC, h.connection, SQL_ROLLBACK);
   if (Status autocommit = setAutocommit(true); !autocommit.ok()) {
     SQLEndTran(SQL_HANDLE_DBC, h.connection, SQL_ROLLBACK);
     if (status.ok()) status = autocommit;

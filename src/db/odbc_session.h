@@ -76,6 +76,12 @@ class OdbcSession : public DatabaseSession {
   // when an array or the commit fails; autocommit on again.
   Status executeBatch(const std::vector<std::string>& names,
                       const std::vector<std::vector<DbValue>>& rows) override;
+  // SELECT COUNT(*) on a statement handle of its own; a table the server
+  // says is not there (SQLSTATE 42S02, PostgreSQL's 42P01) holds none.
+  Result<std::optional<std::int64_t>> tableRows(std::string_view quotedTable) override;
+  // Autocommit off, each statement executed directly, one commit (rollback
+  // when one fails), autocommit on again.
+  Status executeTransaction(const std::vector<std::string>& statements) override;
 
  private:
   struct Handles;  // the ODBC handles, kept out of this header

@@ -61,4 +61,14 @@ Status ServerSession::executeBatch(const std::vector<std::string>& names,
   return active_->executeBatch(names, rows);
 }
 
+Result<std::optional<std::int64_t>> ServerSession::tableRows(std::string_view quotedTable) {
+  if (!active_) return Status(StatusCode::kInvalidArgument, "the session is not connected");
+  return active_->tableRows(quotedTable);
+}
+
+Status ServerSession::executeTransaction(const std::vector<std::string>& statements) {
+  if (!active_) return Status(StatusCode::kInvalidArgument, "the session is not connected");
+  return active_->executeTransaction(statements);
+}
+
 }  // namespace kestrel

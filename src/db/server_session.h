@@ -36,6 +36,8 @@ class ServerSession : public DatabaseSession {
   Status execute() override;
   Status executeBatch(const std::vector<std::string>& names,
                       const std::vector<std::vector<DbValue>>& rows) override;
+  Result<std::optional<std::int64_t>> tableRows(std::string_view quotedTable) override;
+  Status executeTransaction(const std::vector<std::string>& statements) override;
 
  private:
   std::string oracleDriver_;

@@ -9,6 +9,7 @@
 
 #include "common/integer_text.h"
 #include "db/oracle_conversions.h"
+#include "db/quoted_identifier.h"
 #include "db/sqlite_create_table.h"
 
 namespace kestrel {
@@ -293,6 +294,60 @@ Status SqliteSession::executeBatch(const std::vector<std::string>& names,
     status = sqliteError("cannot commit the batch");
   }
   // A failed COMMIT can leave the transaction open (SQLITE_BUSY): end it here.
+  if (!status.ok() && sqlite3_get_autocommit(db_) == 0) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  return status;
+}
+
+Result<std::optional<std::int64_t>> SqliteSession::tableRows(std::string_view quotedTable) {
+  if (db_ == nullptr) return Status(StatusCode::kInvalidArgument, "the session is not connected");
+  const std::optional<std::string> name = UnquoteIdentifier(quotedTable);
+  if (!name) {
+    return Status(StatusCode::kInvalidArgument,
+                  "'" + std::string(quotedTable) + "' is not a quoted table name");
+  }
+  // Asked of the catalogue first: a count of a missing table fails like any
+  // other broken statement.
+  sqlite3_stmt* lookup = nullptr;
+  int rc = sqlite3_prepare_v2(db_,
+                              "select 1 from sqlite_master where type in ('table','view')"
+                              " and name = ?1 collate nocase",
+                              -1, &lookup, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_bind_text(lookup, 1, name->data(), static_cast<int>(name->size()),
+                           SQLITE_STATIC);
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_step(lookup);
+  sqlite3_finalize(lookup);
+  if (rc == SQLITE_DONE) return std::optional<std::int64_t>();
+  if (rc != SQLITE_ROW) return sqliteError("cannot look for table " + std::string(quotedTable));
+
+  const std::string sql = "select count(*) from " + std::string(quotedTable);
+  sqlite3_stmt* count = nullptr;
+  rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &count, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(count);
+  const std::int64_t rows = rc == SQLITE_ROW ? sqlite3_column_int64(count, 0) : 0;
+  sqlite3_finalize(count);
+  if (rc != SQLITE_ROW) return sqliteError("cannot count the rows of " + std::string(quotedTable));
+  return std::optional<std::int64_t>(rows);
+}
+
+Status SqliteSession::executeTransaction(const std::vector<std::string>& statements) {
+  if (db_ == nullptr) return Status(StatusCode::kInvalidArgument, "the session is not connected");
+  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return sqliteError("cannot begin a transaction");
+  }
+  Status status = Status::Ok();
+  for (const std::string& statement : statements) {
+    if (sqlite3_exec(db_, statement.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+      status = sqliteError("the statement failed");
+      break;
+    }
+  }
+  if (status.ok() && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    status = sqliteError("cannot commit the transaction");
+  }
   if (!status.ok() && sqlite3_get_autocommit(db_) == 0) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }

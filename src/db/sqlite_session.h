@@ -43,6 +43,11 @@ class SqliteSession : public DatabaseSession {
   // One BEGIN … COMMIT around the batch's rows, ROLLBACK when one fails.
   Status executeBatch(const std::vector<std::string>& names,
                       const std::vector<std::vector<DbValue>>& rows) override;
+  // A table or view of the main database, its name matched as SQLite matches
+  // a quoted name (ASCII case ignored).
+  Result<std::optional<std::int64_t>> tableRows(std::string_view quotedTable) override;
+  // BEGIN, the statements, COMMIT; ROLLBACK when one fails.
+  Status executeTransaction(const std::vector<std::string>& statements) override;
 
  private:
   void disconnect();

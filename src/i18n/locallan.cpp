@@ -101,10 +101,17 @@ Status WriteLocallan(const std::string& path, const MessageList& lines) {
 }
 
 MessageList LoadLocalMessages(const std::string& path, const MessageList& english) {
+  return LoadLocalMessages(path, english, english);
+}
+
+MessageList LoadLocalMessages(const std::string& path, const MessageList& english,
+                              const MessageList& fill) {
   Result<MessageList> read = ReadLocallan(path);
   if (!read.ok()) return english;
   MessageList local = std::move(read.value());
-  for (std::size_t i = local.size(); i < english.size(); ++i) local.push_back(english[i]);
+  for (std::size_t i = local.size(); i < english.size(); ++i) {
+    local.push_back(i < fill.size() ? fill[i] : english[i]);
+  }
   return local;
 }
 

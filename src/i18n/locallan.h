@@ -46,5 +46,9 @@ Status WriteLocallan(const std::string& path, const MessageList& lines);
 // English texts from its first missing index, extra lines are kept, and a
 // missing or unreadable file gives a copy of english.
 MessageList LoadLocalMessages(const std::string& path, const MessageList& english);
+// The same, with a short file filled up from fill (BuildChineseFill for a
+// Chinese locallan); a missing or unreadable file still gives english.
+MessageList LoadLocalMessages(const std::string& path, const MessageList& english,
+                              const MessageList& fill);
 
 }  // namespace kestrel

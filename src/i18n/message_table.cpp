@@ -42,7 +42,44 @@ MessageList BuildEnglishMessages() {
       " to  import ? ",
       "success",
       "without system01 file (tables guessed from USERDBF files)",
+      "%1 already holds %2 rows",
+      "Append",
+      "Replace",
+      "Cancel",
+      "%1 already holds %2 rows: nothing was loaded",
+      "%1 keeps its %2 old rows: the load did not complete, so they were not replaced",
   };
+}
+
+MessageList BuildChineseFill() {
+  MessageList fill = BuildEnglishMessages();
+  const char* const kChinese[] = {
+      "没有 system01 文件（从 USERDBF 文件猜测表）",
+      "表 %1 中已有 %2 行",
+      "追加",
+      "替换",
+      "取消",
+      "表 %1 中已有 %2 行：未导入任何数据",
+      "表 %1 保留原有的 %2 行：导入未完成，未替换",
+  };
+  std::size_t k = static_cast<std::size_t>(kFirstAddedMessage);
+  for (const char* text : kChinese) fill.at(k++) = text;
+  return fill;
+}
+
+std::string FillIn(const std::string& text, const std::string& first, const std::string& second) {
+  // One pass over the text: what is filled in is never read again, so a
+  // table named "%2" stays as it is named.
+  std::string filled;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == '1' || text[i + 1] == '2')) {
+      filled += text[i + 1] == '1' ? first : second;
+      ++i;
+    } else {
+      filled += text[i];
+    }
+  }
+  return filled;
 }
 
 MessageList SelectLanguage(int choice, const MessageList& english, const MessageList& local) {

@@ -47,16 +47,37 @@ enum class Msg : int {
   kToImport = 33,
   kSuccess = 34,
   kWithoutSystemFile = 35,
+  // Loading into a table that already holds rows; "%1" is the table, "%2" the rows.
+  kTableHoldsRows = 36,
+  kAppend = 37,
+  kReplace = 38,
+  kCancel = 39,
+  kLoadCancelled = 40,
+  kOldRowsKept = 41,
 };
 
-inline constexpr int kMessageCount = 36;
+inline constexpr int kMessageCount = 42;
+
+// The first message added after the original table: a locallan written
+// before these existed is short by them.
+inline constexpr Msg kFirstAddedMessage = Msg::kWithoutSystemFile;
 
 // Where the program can be had and who answers questions about it.
 inline constexpr const char* kDownloadAddress = "https://kestrel.example.org/download";
 inline constexpr const char* kContactAddress = "support@kestrel.example.org";
 
-// The 36 built-in English texts, in index order.
+// The built-in English texts, in index order.
 MessageList BuildEnglishMessages();
+
+// The English texts with those of the added messages (kFirstAddedMessage on)
+// in Simplified Chinese: what fills up a short Chinese locallan, so texts the
+// program gained since the file was written still show in Chinese.
+MessageList BuildChineseFill();
+
+// text with every "%1" replaced by first and every "%2" by second, wherever
+// they stand, so a translation may order them as its language does.
+std::string FillIn(const std::string& text, const std::string& first,
+                   const std::string& second = "");
 
 // choice 1 copies english, choice 2 copies local; any other value gives an
 // empty list. A copy: later changes to the source do not reach the result.

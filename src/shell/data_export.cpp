@@ -7,6 +7,7 @@
 
 #include "common/locale_decimal_point.h"
 #include "common/trim.h"
+#include "export/load_target.h"
 #include "export/row_filter.h"
 #include "shell/connect_dialog.h"
 #include "shell/database_import.h"
@@ -113,21 +114,94 @@ bool InsertPages(Workspace& ws, MainFormModel& form, Interaction& ui, const RowF
   }
 }
 
+// Before the first row goes in: when the target table holds rows, the user
+// says whether to add to them or replace them. What the answer chose: append
+// (nothing to set up), a replacement begun, or nothing (cancelled, or the
+// staging table could not be made; told, and in outcome.stopReason).
+enum class RowsThere { kLoad, kReplace, kStop };
+
+RowsThere AskAboutRowsThere(Workspace& ws, MainFormModel& form, Interaction& ui,
+                            std::optional<TableReplacement>& replacement,
+                            std::int64_t& rowsThere, ExportOutcome& outcome) {
+  const Result<std::int64_t> held = TargetTableRows(*ws.session, form.Label8);
+  if (!held.ok()) {
+    // Counting is only a question asked before loading: a session that cannot
+    // answer it goes on as before.
+    ws.log.write("rows of " + form.Label8 + " not counted: " + held.status().message());
+    return RowsThere::kLoad;
+  }
+  rowsThere = held.value();
+  if (rowsThere == 0) return RowsThere::kLoad;
+  const std::string rows = std::to_string(rowsThere);
+  const std::optional<std::size_t> answer = ui.askChoice(
+      ws.text(Msg::kPrompt), FillIn(ws.text(Msg::kTableHoldsRows), form.Label8, rows),
+      {ws.text(Msg::kAppend), ws.text(Msg::kReplace), ws.text(Msg::kCancel)});
+  if (answer == 0u) return RowsThere::kLoad;
+  if (answer == 1u) {
+    replacement.emplace(*ws.session, form.Label8, ws.table.columns);
+    const Status staged = replacement->begin();
+    if (staged.ok()) return RowsThere::kReplace;
+    replacement.reset();
+    ws.log.write("data export of " + form.Label8 + " not begun: " + staged.message());
+    outcome.stopReason = staged.message();
+    ui.showMessage(staged.message());
+    return RowsThere::kStop;
+  }
+  outcome.stopReason = FillIn(ws.text(Msg::kLoadCancelled), form.Label8, rows);
+  form.Label9 = outcome.stopReason;
+  ws.log.write("data export of " + form.Label8 + " cancelled: the table holds " + rows + " rows");
+  return RowsThere::kStop;
+}
+
 void ExportToDatabase(Workspace& ws, MainFormModel& form, Interaction& ui, int filterColumn,
                       std::string_view filterValue, ExportOutcome& outcome) {
   if (!EnsureConnected(ws, ui)) return;
   ws.tableScript = kScriptRequest;
   Button5Click(ws, form, ui);
+  std::optional<TableReplacement> replacement;
+  std::int64_t rowsThere = 0;
+  const RowsThere there = AskAboutRowsThere(ws, form, ui, replacement, rowsThere, outcome);
+  if (there == RowsThere::kStop) return;
   const bool emptyPage = IntegerText(form.Edit2).value_or(0) < 1;
-  if (!(form.CheckBox5 && emptyPage)) CreateTargetTable(ws);
-  PrepareInsert(ws, form);
+  if (replacement) {
+    PrepareInsert(ws, TableReplacement::StagingCaption(form.Label8));
+  } else {
+    if (!(form.CheckBox5 && emptyPage)) CreateTargetTable(ws);
+    PrepareInsert(ws, form);
+  }
   Result<RowFilter> filter =
       RowFilter::Make(filterColumn, filterValue, form.CheckBox6, LocaleDecimalPoint());
   if (!filter.ok()) {
+    if (replacement) (void)replacement->abandon();
     ui.showMessage(filter.status().message());
     return;
   }
-  if (!InsertPages(ws, form, ui, filter.value(), outcome)) return;
+  const bool inserted = InsertPages(ws, form, ui, filter.value(), outcome);
+  if (replacement) {
+    // Only a complete export takes the old rows' place: every row inserted
+    // and no block lost; otherwise the staging table goes and they stay.
+    std::string dropProblem;
+    Status replaced = Status(StatusCode::kStopped, "the export did not complete");
+    if (inserted && outcome.rowsFailed == 0 && !ws.readReport.lostAny()) {
+      replaced = replacement->commit(&dropProblem);
+    } else if (const Status dropped = replacement->abandon(); !dropped.ok()) {
+      dropProblem = dropped.message();
+    }
+    if (!dropProblem.empty()) {
+      ws.log.write("staging table of " + form.Label8 + " not dropped: " + dropProblem);
+    }
+    if (!replaced.ok()) {
+      ws.log.write("data export of " + form.Label8 + ": old rows kept: " + replaced.message());
+      outcome.stopReason =
+          FillIn(ws.text(Msg::kOldRowsKept), form.Label8, std::to_string(rowsThere));
+      form.Label9 = outcome.stopReason;
+      if (!ws.batchExport) ui.showMessage(outcome.stopReason);
+      return;
+    }
+    ws.log.write("data export of " + form.Label8 + ": its " + std::to_string(rowsThere) +
+                 " old rows were replaced");
+  }
+  if (!inserted) return;
   outcome.completed = true;
   ws.log.write("data export of " + form.Label8 + ": " + std::to_string(outcome.rowsInserted) +
                " rows inserted, " + std::to_string(outcome.rowsFailed) + " failed, " +

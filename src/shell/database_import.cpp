@@ -16,11 +16,13 @@ void CreateTargetTable(Workspace& ws) {
   }
 }
 
-void PrepareInsert(Workspace& ws, const MainFormModel& form) {
+void PrepareInsert(Workspace& ws, const MainFormModel& form) { PrepareInsert(ws, form.Label8); }
+
+void PrepareInsert(Workspace& ws, std::string_view caption) {
   DatabaseSession& query = *ws.session;
   query.close();
   query.clearSql();
-  query.addSqlLine(InsertStatement(form.Label8, ws.table.columns));
+  query.addSqlLine(InsertStatement(caption, ws.table.columns));
 }
 
 namespace {

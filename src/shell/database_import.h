@@ -23,6 +23,8 @@ void CreateTargetTable(Workspace& ws);
 
 // Puts the insert statement for Label8's table and ws.table.columns into the query.
 void PrepareInsert(Workspace& ws, const MainFormModel& form);
+// The same for the table named caption (a replacement's staging table).
+void PrepareInsert(Workspace& ws, std::string_view caption);
 
 // Binds the values grid row r of StringGrid1 shows (as read, typed) and
 // executes the insert. Success with

@@ -26,6 +26,10 @@ class ForwardingInteraction : public Interaction {
                                        const std::string& text) override {
     return inner_.askYesNoOrCancel(caption, text);
   }
+  std::optional<std::size_t> askChoice(const std::string& caption, const std::string& text,
+                                       const std::vector<std::string>& buttons) override {
+    return inner_.askChoice(caption, text, buttons);
+  }
   std::optional<std::string> chooseSaveFile(const std::string& title,
                                             const std::string& suggestedName) override {
     return inner_.chooseSaveFile(title, suggestedName);

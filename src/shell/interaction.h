@@ -2,6 +2,7 @@
 // dialogs; the CLI and the tests answer from a script.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,15 @@ class Interaction {
   virtual std::optional<bool> askYesNoOrCancel(const std::string& caption,
                                                const std::string& text) {
     return askYesNo(caption, text);
+  }
+
+  // A question answered by one of `buttons` (their captions, in order): the
+  // index of the one chosen; nullopt when the user backs out (Esc, the close
+  // box). The default backs out, for front ends that cannot ask.
+  virtual std::optional<std::size_t> askChoice(const std::string& caption, const std::string& text,
+                                               const std::vector<std::string>& buttons) {
+    (void)caption, (void)text, (void)buttons;
+    return std::nullopt;
   }
 
   // The save dialog (asking before an existing file is replaced); nullopt when

@@ -63,6 +63,7 @@ class TreeTables : public WholeRunTables {
     load.cancelled = ws_.cancelRequested && !outcome.completed;
     load.failedRows = outcome.rowsFailed;
     load.lostBlocks = outcome.lostBlocks;
+    load.stopReason = outcome.stopReason;
     return load;
   }
 

@@ -3,9 +3,11 @@
 // good one; the open session reused; the close box cancelling), and "import
 // all" from the third table of a user into dump files and into a database.
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 #include <deque>
 #include <filesystem>
 #include <optional>
@@ -125,6 +127,7 @@ TEST_F(DatabaseExportWindowTest, ConnectionDialogRetriesAfterAFailureAndIsNotSho
 
   // The open session serves the next export without asking again.
   modals_.answers = {false};
+  modals_.choices = {"Append"};
   form.Button3->click();
   EXPECT_EQ(connectDialogsShown_, 1);
   EXPECT_EQ(SqliteRowCount(database, "EMP"), 28) << modals_.messages.toStdString();
@@ -133,6 +136,53 @@ TEST_F(DatabaseExportWindowTest, ConnectionDialogRetriesAfterAFailureAndIsNotSho
   const std::string log = logText();
   EXPECT_EQ(log.find("first-secret"), std::string::npos);
   EXPECT_EQ(log.find("second-secret"), std::string::npos);
+}
+
+// Exporting into a table that holds rows asks before the first row goes in;
+// each answer does what it says, and the question leaves the grid alone.
+TEST_F(DatabaseExportWindowTest, ATableHoldingRowsIsAskedAbout) {
+  TForm1 form(ws_);
+  LoadSample(form);
+  test_util::TempDir out;
+  const std::string database = out.file("out.db");
+  openPath(form, {"SCOTT", "TABLE", "EMP"});
+  modals_.answers = {false};
+  connects_ = {{"sqlite:" + database, ""}};
+  form.Button3->click();
+  ASSERT_EQ(SqliteRowCount(database, "EMP"), 14) << modals_.messages.toStdString();
+
+  struct Case {
+    const char* answer;  // the button clicked; "" backs out with Esc
+    int rows;
+    const char* status;  // the status line afterwards; nullptr: not looked at
+  };
+  const Case cases[] = {
+      {"Cancel", 14, "EMP already holds 14 rows: nothing was loaded"},
+      {"", 14, "EMP already holds 14 rows: nothing was loaded"},
+      {"Append", 28, nullptr},
+      {"Replace", 14, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const int held = SqliteRowCount(database, "EMP");
+    const QAbstractItemModel* grid = form.StringGrid1->model();
+    const int gridRows = grid->rowCount();
+    const QString firstCell = grid->index(1, 1).data().toString();
+    modals_.messages.clear();
+    modals_.answers = {false};
+    modals_.choices = {c.answer};
+    form.Button3->click();
+    EXPECT_TRUE(modals_.messages.contains(
+        QString("EMP already holds %1 rows").arg(held)))
+        << modals_.messages.toStdString();
+    EXPECT_EQ(SqliteRowCount(database, "EMP"), c.rows);
+    EXPECT_EQ(grid->rowCount(), gridRows);
+    EXPECT_EQ(grid->index(1, 1).data().toString(), firstCell);
+    if (c.status) {
+      EXPECT_EQ(form.Label9->text().toStdString(), c.status);
+    }
+    EXPECT_TRUE(form.Button3->isEnabled());
+  }
 }
 
 TEST_F(DatabaseExportWindowTest, ImportAllFromTheThirdTableIntoDumpFiles) {

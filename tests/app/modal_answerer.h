@@ -1,6 +1,7 @@
 // Answers the modal windows a command opens while it runs, from queues: file
 // dialogs and the folder browser with whole paths, Yes/No questions in order,
-// message boxes with OK (their texts kept), and other windows through a hook.
+// questions with buttons of their own by the caption to click, message boxes
+// with OK (their texts kept), and other windows through a hook.
 #pragma once
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -27,6 +29,9 @@ class ModalAnswerer {
 
   std::deque<std::string> paths;  // file dialogs and folder browsers; none left: cancel
   std::deque<bool> answers;       // Yes/No questions, in order
+  // Questions with buttons of their own: the caption of the button to click,
+  // in order; none left (or no such button): Esc, backing out.
+  std::deque<QString> choices;
   QString messages;               // the text of every message box, one a line
   // Every file dialog and folder browser as "title|start folder|filters".
   QStringList fileDialogs;
@@ -63,6 +68,14 @@ class ModalAnswerer {
         const bool sayYes = answers.empty() ? yesWhenOut_ : answers.front();
         if (!answers.empty()) answers.pop_front();
         return (sayYes ? yes : box->button(QMessageBox::No))->click();
+      }
+      if (box->button(QMessageBox::Ok) == nullptr) {
+        const QString choice = choices.empty() ? QString() : choices.front();
+        if (!choices.empty()) choices.pop_front();
+        for (QAbstractButton* button : box->buttons()) {
+          if (!choice.isEmpty() && button->text() == choice) return button->click();
+        }
+        return (void)QTest::keyClick(box, Qt::Key_Escape);
       }
       box->accept();
     } else if (modal != nullptr && other) {

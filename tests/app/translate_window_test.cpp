@@ -18,7 +18,7 @@ using test_util::WriteBytes;
 class TranslateWindowTest : public AppTest {
  protected:
   TranslateWindowTest() {
-    for (int i = 0; i < 40; ++i) lines_.push_back("line " + std::to_string(i));
+    for (int i = 0; i < kMessageCount + 4; ++i) lines_.push_back("line " + std::to_string(i));
     WriteBytes(locallanPath(), joined(lines_));
     english_ = BuildEnglishMessages();
     local_ = LoadLocalMessages(locallanPath(), english_);

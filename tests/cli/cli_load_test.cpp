@@ -162,6 +162,123 @@ TEST_F(CliLoad, LoadFailuresAndMisuse) {
   EXPECT_NE(refused.err.find("connection failure"), std::string::npos) << refused.err;
 }
 
+// Runs SQL on an SQLite file (a trigger, a table in the way); false when it fails.
+bool ExecSqlite(const fs::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  const bool done = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+                    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return done;
+}
+
+// A second load into a table that already holds rows: the first load's, less
+// those with EMPNO > 7800, so that what the second load did shows.
+TEST_F(CliLoad, SecondLoadSaysWhatToDoWithTheRowsThere) {
+  ASSERT_EQ(Run("load", "SCOTT.EMP --db " + Sqlite("fresh.db")).exitCode, 0);
+  const std::string fresh = SqliteTableText(work_ / "fresh.db", "EMP");
+  enum class Left { kOldRows, kOldThenNew, kNewRows };
+  struct Case {
+    const char* name;
+    const char* option;
+    int exitCode;
+    std::string out;
+    Left left;
+  };
+  const std::string loaded = "SCOTT.EMP: 14 rows inserted, 0 failed, 0 left out by the filter\n";
+  const Case cases[] = {
+      {"refused", "", 1, "", Left::kOldRows},
+      {"append", "--if-exists append", 0, loaded, Left::kOldThenNew},
+      {"skip", "--if-exists skip", 0,
+       "SCOTT.EMP: passed over, the target table EMP already holds 8 rows\n", Left::kOldRows},
+      {"replace", "--if-exists replace", 0, loaded + "EMP: its 8 old rows were replaced\n",
+       Left::kNewRows},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = std::string(c.name) + ".db";
+    ASSERT_EQ(Run("load", "SCOTT.EMP --db " + Sqlite(file)).exitCode, 0);
+    ASSERT_TRUE(ExecSqlite(work_ / file, "delete from EMP where EMPNO > 7800"));
+    const std::string old = SqliteTableText(work_ / file, "EMP");
+    ASSERT_EQ(CountRows(work_ / file, {"EMP"}).at("EMP"), 8);
+
+    const CommandRun run = Run("load", "SCOTT.EMP --db " + Sqlite(file) + " " + c.option);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    const std::string expected = c.left == Left::kOldRows      ? old
+                                 : c.left == Left::kOldThenNew ? old + fresh
+                                                               : fresh;
+    EXPECT_EQ(SqliteTableText(work_ / file, "EMP"), expected);
+    if (c.exitCode == 1) {
+      EXPECT_NE(run.err.find("SCOTT.EMP: the target table EMP already holds 8 rows; say "
+                             "--if-exists append, replace or skip"),
+                std::string::npos)
+          << run.err;
+    }
+    // The staging table of a replace never stays behind.
+    EXPECT_EQ(CountRows(work_ / file, {"EMP$KESTREL"}).at("EMP$KESTREL"), -1);
+  }
+  EXPECT_EQ(Run("load", "SCOTT.EMP --db " + Sqlite("fresh.db") + " --if-exists twice").exitCode,
+            2);
+}
+
+// A replace that fails part way: the database refuses a row in the middle of
+// the new rows (a trigger on the target), or a table is in the staging
+// table's way. Either way the target keeps its old rows and the load fails.
+TEST_F(CliLoad, ReplaceThatFailsKeepsTheOldRows) {
+  struct Case {
+    const char* name;
+    const char* sql;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"row refused part way",
+       "create trigger refuse before insert on EMP when new.EMPNO = 7788 "
+       "begin select raise(abort, 'refused by the test'); end",
+       "refused by the test"},
+      {"staging table in the way", "create table \"EMP$KESTREL\"(X)",
+       "a table \"EMP$KESTREL\" is already there"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = std::string(c.name) + ".db";
+    ASSERT_EQ(Run("load", "SCOTT.EMP --db " + Sqlite(file)).exitCode, 0);
+    ASSERT_TRUE(ExecSqlite(work_ / file, "delete from EMP where EMPNO > 7800"));
+    ASSERT_TRUE(ExecSqlite(work_ / file, c.sql));
+    const std::string old = SqliteTableText(work_ / file, "EMP");
+
+    const CommandRun run = Run("load", "SCOTT.EMP --db " + Sqlite(file) + " --if-exists replace");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    EXPECT_EQ(SqliteTableText(work_ / file, "EMP"), old);
+  }
+}
+
+// load-all: without --if-exists nothing of the run is loaded when any of its
+// tables holds rows; with it, the choice holds for every table.
+TEST_F(CliLoad, LoadAllAppliesIfExistsToEveryTable) {
+  const std::vector<std::string> names = {"DEPT", "EMP", "SALGRADE"};
+  ASSERT_EQ(Run("load", "SCOTT.EMP --db " + Sqlite("all.db")).exitCode, 0);
+  const CommandRun refused = Run("load-all", "SCOTT.DEPT --db " + Sqlite("all.db"));
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("SCOTT.EMP: the target table EMP already holds 14 rows"),
+            std::string::npos)
+      << refused.err;
+  const std::map<std::string, long long> untouched = {{"DEPT", -1}, {"EMP", 14}, {"SALGRADE", -1}};
+  EXPECT_EQ(CountRows(work_ / "all.db", names), untouched);
+
+  const CommandRun skipped =
+      Run("load-all", "SCOTT.DEPT --db " + Sqlite("all.db") + " --if-exists skip");
+  EXPECT_EQ(skipped.exitCode, 0) << skipped.err;
+  EXPECT_NE(skipped.err.find("SCOTT.EMP: passed over"), std::string::npos) << skipped.err;
+  const std::map<std::string, long long> once = {{"DEPT", 4}, {"EMP", 14}, {"SALGRADE", 5}};
+  EXPECT_EQ(CountRows(work_ / "all.db", names), once);
+
+  const CommandRun replaced =
+      Run("load-all", "SCOTT.DEPT --db " + Sqlite("all.db") + " --if-exists replace");
+  EXPECT_EQ(replaced.exitCode, 0) << replaced.err;
+  EXPECT_EQ(CountRows(work_ / "all.db", names), once);
+}
+
 // The sample's SCOTT tables in tree order are BONUS, DEPT, EMP, SALGRADE: a
 // run from DEPT takes the last three.
 TEST_F(CliLoad, LoadAllFromTheNamedTableToTheLast) {

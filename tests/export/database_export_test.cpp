@@ -4,6 +4,7 @@
 // insert, the connection dialog, and the whole run from the third of five
 // tables in both destinations.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -92,11 +93,49 @@ TEST_F(DatabaseExportTest, EveryTypeOfTheTypeTableLandsWithItsValue) {
   };
   EXPECT_EQ(rows, expected);
 
-  // The session stays connected: a second export asks nothing, keeps the
-  // table (its CREATE TABLE fails and is passed over) and adds the rows again.
+  // The session stays connected: a second export does not connect again. It
+  // asks what to do with the rows there; Append keeps the table (its CREATE
+  // TABLE fails and is passed over) and adds the rows again.
+  ui_.choiceAnswers = {0};
   exportToDatabase();
   EXPECT_EQ(ui_.connectDialogs, 1);
+  EXPECT_EQ(ui_.questions.back(),
+            "Prompt|ALL_TYPES already holds 4 rows|[Append][Replace][Cancel]");
   EXPECT_EQ(count("ALL_TYPES"), "8");
+}
+
+// Replace on the window's side: the rows exported take the place of those
+// there, unless the export fails part way (the database refuses a row as it
+// is copied in), when the old rows stay and the status line says so.
+TEST_F(DatabaseExportTest, ReplaceTakesThePlaceOfTheOldRowsOnlyWhenComplete) {
+  load();
+  select("HR", "ALL_TYPES");
+  ASSERT_TRUE(exportToDatabase().completed);
+  ui_.choiceAnswers = {0};
+  ASSERT_TRUE(exportToDatabase().completed);
+  ASSERT_EQ(count("ALL_TYPES"), "8");
+
+  ui_.choiceAnswers = {1};
+  EXPECT_TRUE(exportToDatabase().completed);
+  EXPECT_EQ(count("ALL_TYPES"), "4");
+  EXPECT_EQ(query("SELECT ID FROM ALL_TYPES ORDER BY ID"), (SqlRows{{"1"}, {"2"}, {"3"}, {"4"}}));
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(database().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "create trigger refuse before insert on ALL_TYPES when new.ID = 3 "
+                         "begin select raise(abort, 'refused'); end",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  ui_.choiceAnswers = {1};
+  const ExportOutcome failed = exportToDatabase();
+  EXPECT_FALSE(failed.completed);
+  EXPECT_EQ(count("ALL_TYPES"), "4");
+  EXPECT_EQ(form_.Label9,
+            "ALL_TYPES keeps its 4 old rows: the load did not complete, so they were not replaced");
+  EXPECT_EQ(query("SELECT count(*) FROM sqlite_master WHERE name = 'ALL_TYPES$KESTREL'"),
+            (SqlRows{{"0"}}));
 }
 
 TEST_F(DatabaseExportTest, TwelveThousandRowsArriveThroughThreePages) {

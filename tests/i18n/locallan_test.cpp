@@ -71,6 +71,32 @@ TEST(LoadLocalMessages, ShortFileIsFilledUpWithEnglish) {
   EXPECT_TRUE(std::equal(chosen.begin() + 1, chosen.end(), english.begin() + 1));
 }
 
+// A Chinese locallan written before the program gained its newer texts: the
+// lines it has stay, the newer texts come in Chinese, older missing ones in English.
+TEST(LoadLocalMessages, ShortChineseFileIsFilledUpWithTheAddedTextsInChinese) {
+  TempDir tmp;
+  const MessageList english = BuildEnglishMessages();
+  MessageList lines(english.begin(), english.begin() + 30);
+  lines[0] = "中文";
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  WriteBytes(tmp.file("locallan"), text);
+  const MessageList local = LoadLocalMessages(tmp.file("locallan"), english, BuildChineseFill());
+
+  ASSERT_EQ(local.size(), english.size());
+  EXPECT_EQ(local[0], "中文");
+  EXPECT_EQ(local[31], english[31]);  // older than the Chinese texts built in
+  EXPECT_EQ(FillIn(MessageText(local, Msg::kTableHoldsRows), "EMP", "14"), "表 EMP 中已有 14 行");
+  EXPECT_EQ(MessageText(local, Msg::kReplace), "替换");
+}
+
+TEST(FillIn, PutsEachValueWhereItsMarkStands) {
+  EXPECT_EQ(FillIn("%1 already holds %2 rows", "EMP", "14"), "EMP already holds 14 rows");
+  EXPECT_EQ(FillIn("%2 rows in %1", "EMP", "14"), "14 rows in EMP");
+  // What is filled in is not read again: a table named "%2" keeps its name.
+  EXPECT_EQ(FillIn("%1 already holds %2 rows", "%2", "14"), "%2 already holds 14 rows");
+}
+
 TEST(LoadLocalMessages, LongFileKeepsEveryLineAndSpacesStay) {
   TempDir tmp;
   std::string text;

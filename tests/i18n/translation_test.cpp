@@ -61,7 +61,7 @@ TEST_F(TranslationTest, SaveOfAShortFileWritesEveryMessage) {
 }
 
 TEST_F(TranslationTest, SaveKeepsExtraLinesInTheirPlaces) {
-  MessageList lines(40);
+  MessageList lines(kMessageCount + 4);
   for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = "line " + std::to_string(i);
   WriteBytes(path(), CrLfJoined(lines));
   MessageList local = load();

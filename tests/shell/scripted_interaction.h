@@ -26,6 +26,10 @@ class ScriptedInteraction : public Interaction {
   std::deque<std::optional<std::string>> saveAnswers;
   std::deque<std::optional<std::string>> folderAnswers;
   std::vector<std::string> questions;  // caption + "|" + text of each Yes/No question
+  // Answers of questions with buttons of their own (the index of the button,
+  // nullopt backing out), in order; when they run out the user backs out.
+  // Each is recorded in questions too, its buttons after another "|".
+  std::deque<std::optional<std::size_t>> choiceAnswers;
   // Servers typed into the connection dialog, one per "ok" press (user and
   // password from connectUser / connectPassword); when they run out the
   // dialog is cancelled. connectDialogs counts the dialogs shown.
@@ -48,6 +52,13 @@ class ScriptedInteraction : public Interaction {
   bool askYesNo(const std::string& caption, const std::string& text) override {
     questions.push_back(caption + "|" + text);
     return Next(yesNoAnswers, false);
+  }
+  std::optional<std::size_t> askChoice(const std::string& caption, const std::string& text,
+                                       const std::vector<std::string>& buttons) override {
+    std::string question = caption + "|" + text + "|";
+    for (const std::string& button : buttons) question += "[" + button + "]";
+    questions.push_back(question);
+    return Next(choiceAnswers, std::optional<std::size_t>());
   }
   std::optional<std::string> chooseSaveFile(const std::string& title,
                                             const std::string&) override {
