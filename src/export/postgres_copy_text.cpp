@@ -13,10 +13,17 @@ constexpr const char* kNull = "\\N";
 // The earliest year PostgreSQL's timestamp holds: 4713 BC, Oracle's -4713.
 constexpr std::int64_t kEarliestPgYear = -4713;
 
+// value >= 0 in at least width digits, zeros in front.
 void AppendPadded(std::string& out, std::int64_t value, int width) {
-  char text[32];
-  const int n = std::snprintf(text, sizeof text, "%0*lld", width, static_cast<long long>(value));
-  out.append(text, static_cast<std::size_t>(n));
+  char digits[24];
+  int n = 0;
+  auto rest = static_cast<std::uint64_t>(value < 0 ? 0 : value);
+  do {
+    digits[n++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0 && n < 20);
+  for (int k = n; k < width; ++k) out += '0';
+  while (n > 0) out += digits[--n];
 }
 
 // 2014-12-31 23:59:59[.123456789][+08:00][ BC]: the fields as Oracle stores
@@ -90,8 +97,8 @@ bool AppendText(std::string& out, std::string_view text, std::string& why) {
 bool AppendField(std::string& out, const Value& value, PgType type, std::string& why) {
   switch (value.kind()) {
     case ValueKind::kNumber: {
-      const Number number = value.number();
       if (type == PgType::kBigint) {
+        const Number number = value.number();
         std::int64_t whole = 0;
         if (!number.toInt64(whole)) {
           why = "is " + number.text() + ", not an integer a bigint column holds";
@@ -100,7 +107,8 @@ bool AppendField(std::string& out, const Value& value, PgType type, std::string&
         out += std::to_string(whole);
         return true;
       }
-      out += number.text();
+      // Every digit as stored, plain or in E notation, as numeric reads it.
+      AppendValueText(out, value, '.');
       return true;
     }
     case ValueKind::kText:

@@ -39,6 +39,12 @@ class CopyTextRun : public RunOutput {
 
 }  // namespace
 
+void PgCopyLoad::Chunk::clear() {
+  text.clear();
+  rowStarts.assign(1, 0);
+  rowNumbers.clear();
+}
+
 PgCopyLoad::PgCopyLoad(PgConnection& connection, std::string table, std::vector<PgColumn> columns,
                        std::string caption, const EventLog& log)
     : connection_(connection),
@@ -52,7 +58,17 @@ PgCopyLoad::PgCopyLoad(PgConnection& connection, std::string table, std::vector<
     copySql_ += PgQuoteIdentifier(columns_[i].name);
   }
   copySql_ += ") FROM STDIN";
-  chunk_.reserve(kChunkBytes + (1u << 20));
+  for (Chunk* chunk : {&gathering_, &sending_}) chunk->text.reserve(kChunkBytes + (1u << 20));
+  sender_ = std::thread([this] { senderLoop(); });
+}
+
+PgCopyLoad::~PgCopyLoad() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+  }
+  changed_.notify_all();
+  if (sender_.joinable()) sender_.join();
 }
 
 std::unique_ptr<RunOutput> PgCopyLoad::startRun() const {
@@ -71,42 +87,72 @@ bool PgCopyLoad::takeRun(RunOutput& output) {
   }
   for (std::size_t r = 0; r < run.starts.size(); ++r) {
     const std::size_t end = r + 1 < run.starts.size() ? run.starts[r + 1] : run.text.size();
-    chunk_.append(run.text, run.starts[r], end - run.starts[r]);
-    rowStarts_.push_back(chunk_.size());
-    rowNumbers_.push_back(++counts_.rows);
-    if (rowNumbers_.size() >= kChunkRows || chunk_.size() >= kChunkBytes) {
-      if (!sendChunk()) return false;
+    gathering_.text.append(run.text, run.starts[r], end - run.starts[r]);
+    gathering_.rowStarts.push_back(gathering_.text.size());
+    gathering_.rowNumbers.push_back(++counts_.rows);
+    if (gathering_.rowNumbers.size() >= kChunkRows || gathering_.text.size() >= kChunkBytes) {
+      if (!handOver()) return false;
     }
   }
   return true;
 }
 
-bool PgCopyLoad::finish() { return rowNumbers_.empty() || sendChunk(); }
-
-bool PgCopyLoad::sendChunk() {
-  const std::int64_t settledBefore = counts_.inserted + counts_.failed;
-  const bool alive = send(0, rowNumbers_.size());
-  if (!alive) {
-    // The rows of the chunk not yet taken or refused are lost with the connection.
-    const std::int64_t settled = counts_.inserted + counts_.failed - settledBefore;
-    counts_.failed += static_cast<std::int64_t>(rowNumbers_.size()) - settled;
+bool PgCopyLoad::handOver() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !chunkWaiting_ || connectionLost_; });
+  if (connectionLost_) {
+    counts_.failed += static_cast<std::int64_t>(gathering_.rowNumbers.size());
+    gathering_.clear();
+    return false;
   }
-  chunk_.clear();
-  rowStarts_.assign(1, 0);
-  rowNumbers_.clear();
-  return alive;
+  std::swap(gathering_, sending_);
+  gathering_.clear();
+  chunkWaiting_ = true;
+  lock.unlock();
+  changed_.notify_all();
+  return true;
 }
 
-bool PgCopyLoad::send(std::size_t first, std::size_t last) {
+bool PgCopyLoad::finish() {
+  if (!gathering_.rowNumbers.empty() && !handOver()) return false;
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !chunkWaiting_ || connectionLost_; });
+  return !connectionLost_;
+}
+
+void PgCopyLoad::senderLoop() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (true) {
+    changed_.wait(lock, [this] { return chunkWaiting_ || ending_; });
+    if (!chunkWaiting_) return;  // ending, nothing left to send
+    lock.unlock();
+    sendWhole(sending_);
+    lock.lock();
+    chunkWaiting_ = false;
+    changed_.notify_all();
+  }
+}
+
+void PgCopyLoad::sendWhole(const Chunk& chunk) {
+  const std::int64_t settledBefore = counts_.inserted + counts_.failed;
+  if (send(chunk, 0, chunk.rowNumbers.size())) return;
+  // The rows of the chunk not yet taken or refused are lost with the connection.
+  const std::int64_t settled = counts_.inserted + counts_.failed - settledBefore;
+  counts_.failed += static_cast<std::int64_t>(chunk.rowNumbers.size()) - settled;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  connectionLost_ = true;
+}
+
+bool PgCopyLoad::send(const Chunk& chunk, std::size_t first, std::size_t last) {
   if (first >= last) return true;
   Status status = connection_.exec("BEGIN");
   if (status.ok()) status = connection_.startCopy(copySql_);
   if (status.ok()) {
     // The rows in pieces of at most 1 MiB; a failed piece ends the COPY.
     constexpr std::size_t kPiece = 1u << 20;
-    const std::size_t end = rowStarts_[last];
-    for (std::size_t at = rowStarts_[first]; at < end && status.ok(); at += kPiece) {
-      status = connection_.putCopy(std::string_view(chunk_).substr(at, std::min(kPiece, end - at)));
+    const std::size_t end = chunk.rowStarts[last];
+    for (std::size_t at = chunk.rowStarts[first]; at < end && status.ok(); at += kPiece) {
+      status = connection_.putCopy(std::string_view(chunk.text).substr(at, std::min(kPiece, end - at)));
     }
     const Status ended = connection_.endCopy();
     if (status.ok()) status = ended;
@@ -125,12 +171,12 @@ bool PgCopyLoad::send(std::size_t first, std::size_t last) {
   }
   if (last - first == 1) {
     ++counts_.failed;
-    log_.write(caption_ + " row " + std::to_string(rowNumbers_[first]) +
+    log_.write(caption_ + " row " + std::to_string(chunk.rowNumbers[first]) +
                " was not loaded: " + status.message());
     return true;
   }
   const std::size_t middle = first + (last - first) / 2;
-  return send(first, middle) && send(middle, last);
+  return send(chunk, first, middle) && send(chunk, middle, last);
 }
 
 }  // namespace kestrel
