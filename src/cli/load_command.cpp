@@ -48,7 +48,7 @@ constexpr const char* kLoadUsage =
 
 ArgSyntax LoadArgSyntax() {
   ArgSyntax syntax = LoadAllArgSyntax();
-  syntax.valueOptions.insert({"--jobs", "--columns", "--schema", "--if-exists"});
+  syntax.valueOptions.insert({"--jobs", "--columns"});
   return syntax;
 }
 
@@ -56,7 +56,7 @@ ArgSyntax LoadAllArgSyntax() {
   ArgSyntax syntax = DatabaseArgSyntax();
   syntax.valueOptions.insert(
       {"--obj", "--db", "--db-user", "--password-file", "--filter-col", "--filter",
-       "--if-exists"});
+       "--if-exists", "--schema"});
   syntax.flags.insert({"--dropped", "--filter-date", "--skip-empty", "--log-detail"});
   AddReportOption(syntax);
   return syntax;

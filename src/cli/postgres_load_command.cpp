@@ -46,55 +46,73 @@ int Fail(const std::string& message) {
   return kExitFailed;
 }
 
-}  // namespace
-
-int RunPostgresLoad(const Args& args, const LoadRequest& request, int jobs) {
-  // The server first: nothing is read when it cannot take the rows.
-  auto connected =
-      PgConnection::Connect(request.connect.server, request.connect.user, request.connect.password,
-                            kConnectSeconds);
-  if (!connected.ok()) return Fail(connected.status().message());
-  PgConnection& connection = *connected.value();
-  const std::optional<std::string> chosenSchema = args.value("--schema");
-  if (chosenSchema) {
-    if (Status status = SchemaExists(connection, *chosenSchema); !status.ok()) {
-      return Fail(status.message());
+// The connection, with --schema found; nullptr with the reason printed.
+std::unique_ptr<PgConnection> ConnectTarget(const Args& args, const LoadRequest& request) {
+  auto connected = PgConnection::Connect(request.connect.server, request.connect.user,
+                                         request.connect.password, kConnectSeconds);
+  if (!connected.ok()) {
+    PrintError(connected.status().message());
+    return nullptr;
+  }
+  if (const auto schema = args.value("--schema")) {
+    if (Status status = SchemaExists(*connected.value(), *schema); !status.ok()) {
+      PrintError(status.message());
+      return nullptr;
     }
   }
+  return std::move(connected.value());
+}
 
-  OpenedDatabase opened;
-  if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
-  const Trdsysobjects* object = FindTargetObject(opened, request.target, args.flag("--dropped"));
-  if (!object) return kExitFailed;
-  std::string caption;
-  auto table = FindTargetTable(opened, request.target, args.flag("--dropped"), &caption);
-  if (!table) return kExitFailed;
-  const Trduser* owner = FindUserByNumber(opened.db.dictionary, object->ownerNo);
-  const std::string schema = chosenSchema.value_or(owner ? owner->name : "UNKNOWN");
-  if (!chosenSchema) {
-    if (Status status = connection.exec("CREATE SCHEMA IF NOT EXISTS " + PgQuoteIdentifier(schema));
-        !status.ok()) {
-      return Fail("cannot make schema " + PgQuoteIdentifier(schema) + ": " + status.message());
-    }
+// The schema a table of owner goes into: --schema, else one named like the
+// owner, made when missing. nullopt with the reason printed.
+std::optional<std::string> SchemaFor(const Args& args, PgConnection& connection,
+                                     const OpenedDatabase& opened, std::int32_t ownerNo) {
+  if (const auto chosen = args.value("--schema")) return *chosen;
+  const Trduser* owner = FindUserByNumber(opened.db.dictionary, ownerNo);
+  const std::string schema = owner ? owner->name : "UNKNOWN";
+  if (Status status = connection.exec("CREATE SCHEMA IF NOT EXISTS " + PgQuoteIdentifier(schema));
+      !status.ok()) {
+    PrintError("cannot make schema " + PgQuoteIdentifier(schema) + ": " + status.message());
+    return std::nullopt;
   }
-  const std::string target = PgQualifiedName(schema, object->name);
+  return schema;
+}
+
+// One table's load: what the summary and the exit status need.
+struct TableOutcome {
+  bool refused = false;  // it holds rows and no --if-exists said what to do
+  bool complete = false;
+};
+
+TableOutcome LoadOneTable(PgConnection& connection, OpenedDatabase& opened,
+                          IfRowsExist ifExists, const std::string& schema,
+                          const std::string& tableName, const std::string& caption,
+                          TableToRead& table, int jobs) {
+  TableOutcome outcome;
+  const std::string target = PgQualifiedName(schema, tableName);
   std::vector<PgColumn> columns;
-  for (const Trdsyscolumns& column : table->columns) columns.push_back(PostgresColumn(column));
+  for (const Trdsyscolumns& column : table.columns) columns.push_back(PostgresColumn(column));
 
   auto held = RowsOf(connection, target);
-  if (!held.ok()) return Fail(held.status().message());
+  if (!held.ok()) {
+    PrintError(caption + ": " + held.status().message());
+    return outcome;
+  }
   // The table the rows go into: the target, or for replace a new one that
   // takes the old one's place only once every row is in (a load that fails
   // leaves the old rows).
-  std::string loadName = object->name;
+  std::string loadName = tableName;
   if (held.value() && *held.value() > 0) {
     const std::string holds = target + " already holds " + std::to_string(*held.value()) + " rows";
-    switch (request.ifExists) {
+    switch (ifExists) {
       case IfRowsExist::kAsk:
-        return Fail(caption + ": " + holds + "; say --if-exists append, replace or skip");
+        PrintError(caption + ": " + holds + "; say --if-exists append, replace or skip");
+        outcome.refused = true;
+        return outcome;
       case IfRowsExist::kSkip:
         std::printf("%s: passed over: %s\n", TerminalText(caption).c_str(), holds.c_str());
-        return kExitOk;
+        outcome.complete = true;
+        return outcome;
       case IfRowsExist::kAppend:
         break;
       case IfRowsExist::kReplace:
@@ -102,52 +120,118 @@ int RunPostgresLoad(const Args& args, const LoadRequest& request, int jobs) {
         break;
     }
   }
-  const bool replacing = loadName != object->name;
+  const bool replacing = loadName != tableName;
   const std::string loadInto = PgQualifiedName(schema, loadName);
   if (!held.value() || replacing) {
     if (replacing) (void)connection.exec("DROP TABLE IF EXISTS " + loadInto);
     if (Status status = connection.exec(PgCreateTable(schema, loadName, columns)); !status.ok()) {
-      return Fail("cannot make table " + loadInto + ": " + status.message());
+      PrintError(caption + ": cannot make table " + loadInto + ": " + status.message());
+      return outcome;
     }
   }
 
   ReadReport report;
   std::vector<std::int64_t> blocks;
-  if (!ListBlocksOf(opened, *table, report, blocks)) return kExitFailed;
+  if (!ListBlocksOf(opened, table, report, blocks)) return outcome;
   PgCopyLoad load(connection, loadInto, columns, caption, opened.log);
   const bool read =
-      ReadTableRows(opened.db.files, *table, blocks, opened.readSettings(jobs), opened.log, report,
+      ReadTableRows(opened.db.files, table, blocks, opened.readSettings(jobs), opened.log, report,
                     load)
           .ok();
   const bool sent = load.finish();
   report.finished = true;
   opened.log.write("read report " + report.summary());
+  const bool whole = !report.lostAny();
   opened.reports.push_back(std::move(report));
   const PgLoadCounts& counts = load.counts();
-  bool complete = read && sent && counts.failed == 0;
+  outcome.complete = read && sent && counts.failed == 0;
   if (replacing) {
-    if (complete) {
-      const Status swapped = connection.exec(
-          "BEGIN; DROP TABLE " + target + "; ALTER TABLE " + loadInto + " RENAME TO " +
-          PgQuoteIdentifier(object->name) + "; COMMIT");
-      if (!swapped.ok()) {
+    // Only a load that lost nothing replaces the old rows.
+    bool swapped = outcome.complete && whole;
+    if (swapped) {
+      const Status status = connection.exec("BEGIN; DROP TABLE " + target + "; ALTER TABLE " +
+                                            loadInto + " RENAME TO " +
+                                            PgQuoteIdentifier(tableName) + "; COMMIT");
+      if (!status.ok()) {
         (void)connection.exec("ROLLBACK");
-        PrintError("the old rows are kept: " + swapped.message());
-        complete = false;
+        PrintError(caption + ": " + status.message());
+        swapped = false;
       }
     }
-    if (!complete) (void)connection.exec("DROP TABLE IF EXISTS " + loadInto);
+    if (!swapped) {
+      (void)connection.exec("DROP TABLE IF EXISTS " + loadInto);
+      PrintError(caption + ": " + target + " keeps its " + std::to_string(*held.value()) +
+                 " old rows");
+      outcome.complete = false;
+    }
   }
   std::printf("%s: %lld rows inserted into %s, %lld failed, %lld cells written NULL\n",
               TerminalText(caption).c_str(), static_cast<long long>(counts.inserted),
               TerminalText(target).c_str(), static_cast<long long>(counts.failed),
               static_cast<long long>(counts.nullCells));
   if (counts.failed > 0 || counts.nullCells > 0) {
-    PrintError("rows refused and cells written NULL are each in the event log in " +
+    PrintError(caption + ": rows refused and cells written NULL are each in the event log in " +
                opened.log.folder());
   }
-  if (!sent) PrintError("the load stopped: " + load.stopReason());
+  if (!sent) PrintError(caption + ": the load stopped: " + load.stopReason());
   std::fflush(stdout);
+  return outcome;
+}
+
+}  // namespace
+
+int RunPostgresLoad(const Args& args, const LoadRequest& request, int jobs) {
+  // The server first: nothing is read when it cannot take the rows.
+  const std::unique_ptr<PgConnection> connection = ConnectTarget(args, request);
+  if (!connection) return kExitFailed;
+  OpenedDatabase opened;
+  if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
+  const Trdsysobjects* object = FindTargetObject(opened, request.target, args.flag("--dropped"));
+  if (!object) return kExitFailed;
+  std::string caption;
+  auto table = FindTargetTable(opened, request.target, args.flag("--dropped"), &caption);
+  if (!table) return kExitFailed;
+  const auto schema = SchemaFor(args, *connection, opened, object->ownerNo);
+  if (!schema) return kExitFailed;
+  const TableOutcome outcome = LoadOneTable(*connection, opened, request.ifExists, *schema,
+                                            object->name, caption, *table, jobs);
+  return FinishWithReports(opened.reports, nullptr, args,
+                           outcome.complete ? kExitOk : kExitFailed);
+}
+
+int RunPostgresLoadAll(const Args& args, const LoadRequest& request, const ListRunTables& list,
+                       int jobs) {
+  const std::unique_ptr<PgConnection> connection = ConnectTarget(args, request);
+  if (!connection) return kExitFailed;
+  OpenedDatabase opened;
+  if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
+  auto run = list(opened);
+  if (!run || run->empty()) return kExitFailed;
+  const Trdsysobjects* first = FindObjectByNumber(opened.db.dictionary, run->front().table.objectNo);
+  const auto schema = SchemaFor(args, *connection, opened, first ? first->ownerNo : -1);
+  if (!schema) return kExitFailed;
+  // Without --if-exists, a run any of whose tables holds rows is refused
+  // before any table is loaded, each such table named.
+  if (request.ifExists == IfRowsExist::kAsk) {
+    bool refused = false;
+    for (const PgRunTable& table : *run) {
+      const std::string target = PgQualifiedName(*schema, table.caption);
+      auto held = RowsOf(*connection, target);
+      if (!held.ok()) return Fail(held.status().message());
+      if (held.value() && *held.value() > 0) {
+        PrintError(table.caption + ": " + target + " already holds " +
+                   std::to_string(*held.value()) + " rows");
+        refused = true;
+      }
+    }
+    if (refused) return Fail("nothing loaded; say --if-exists append, replace or skip");
+  }
+  bool complete = true;
+  for (PgRunTable& table : *run) {
+    const TableOutcome outcome = LoadOneTable(*connection, opened, request.ifExists, *schema,
+                                              table.caption, table.caption, table.table, jobs);
+    complete = complete && outcome.complete;
+  }
   return FinishWithReports(opened.reports, nullptr, args, complete ? kExitOk : kExitFailed);
 }
 

@@ -12,6 +12,8 @@
 #include "cli/database_session.h"
 #include "cli/load_command.h"
 #include "cli/opened_database.h"
+#include "cli/postgres_load_command.h"
+#include "db/postgres_connection.h"
 #include "cli/read_reports.h"
 #include "cli/table_exports.h"
 #include "cli/table_selection.h"
@@ -28,7 +30,8 @@ constexpr const char* kLoadAllUsage =
     "[--skip-free-blocks]\n"
     "       USER.TABLE|--obj N [--dropped] --db SERVER [--db-user U] [--password-file F]\n"
     "       [--filter-col N --filter VALUE [--filter-date]] [--skip-empty] [--log-detail]\n"
-    "       [--if-exists append|replace|skip]   (applied to every table of the run)\n";
+    "       [--if-exists append|replace|skip]   (applied to every table of the run)\n"
+    "       [--schema NAME]   (PostgreSQL: the schema every table goes into)\n";
 constexpr const char* kDumpAllUsage =
     "usage: kestrel-cli dump-all --system FILE [--user FILE ...] [--full-scan] "
     "[--skip-free-blocks]\n"
@@ -206,6 +209,21 @@ int RunLoadAll(const Args& args) {
   int exitStatus = kExitOk;
   auto request = ReadLoadRequest(args, kLoadAllUsage, exitStatus);
   if (!request) return exitStatus;
+  if (IsPostgresServer(request->connect.server)) {
+    const bool dropped = args.flag("--dropped");
+    const TableTarget target = request->target;
+    return RunPostgresLoadAll(
+        args, *request,
+        [&target, dropped](const OpenedDatabase& opened)
+            -> std::optional<std::vector<PgRunTable>> {
+          auto run = TablesFromTarget(opened, target, dropped);
+          if (!run) return std::nullopt;
+          std::vector<PgRunTable> tables;
+          for (RunTable& table : *run) tables.push_back({table.caption, std::move(table.table)});
+          return tables;
+        },
+        DefaultJobs());
+  }
   OpenedDatabase opened;
   if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
   auto run = TablesFromTarget(opened, request->target, args.flag("--dropped"));

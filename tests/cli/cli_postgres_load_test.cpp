@@ -152,6 +152,33 @@ TEST_F(CliPostgresLoad, ASecondLoadIsRefusedUnlessIfExistsSaysWhatToDo) {
   EXPECT_EQ(load(sample_, "SCOTT.EMP", "--if-exists sometimes").exitCode, 2);
 }
 
+// load-all: every table of the user from the one named on, into one schema;
+// a second run is refused before any table is loaded, each table that holds
+// rows named, unless --if-exists says what to do.
+TEST_F(CliPostgresLoad, LoadAllTakesEveryTableOfTheUserOnce) {
+  const auto loadAll = [this](const std::string& more) {
+    return cli("load-all " + sample_ + " SCOTT.BONUS --db " + Quote(server_) + " --schema " +
+               schema_ + " --password-file " + Quote((dir_ / "password").string()) + more);
+  };
+  const std::string counts =
+      "SELECT relname, n FROM (SELECT 'DEPT' AS relname, count(*) AS n FROM " + schema_ +
+      ".\"DEPT\" UNION ALL SELECT 'EMP', count(*) FROM " + schema_ +
+      ".\"EMP\" UNION ALL SELECT 'SALGRADE', count(*) FROM " + schema_ +
+      ".\"SALGRADE\") t ORDER BY 1";
+  const CommandRun first = loadAll("");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_EQ(query(counts), "DEPT\t4\nEMP\t14\nSALGRADE\t5\n");
+  const CommandRun again = loadAll("");
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_NE(again.err.find("EMP: \"" + schema_ + "\".\"EMP\" already holds 14 rows"),
+            std::string::npos)
+      << again.err;
+  EXPECT_NE(again.err.find("nothing loaded"), std::string::npos) << again.err;
+  const CommandRun replaced = loadAll(" --if-exists replace");
+  EXPECT_EQ(replaced.exitCode, 0) << replaced.err;
+  EXPECT_EQ(query(counts), "DEPT\t4\nEMP\t14\nSALGRADE\t5\n");
+}
+
 // Before any datafile is read: the datafiles named here do not exist, so a
 // failure that names them would show the server was tried too late.
 TEST_F(CliPostgresLoad, AServerOrLoginThatFailsStopsTheLoadFirst) {
