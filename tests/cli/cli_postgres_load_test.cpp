@@ -152,6 +152,23 @@ TEST_F(CliPostgresLoad, ASecondLoadIsRefusedUnlessIfExistsSaysWhatToDo) {
   EXPECT_EQ(load(sample_, "SCOTT.EMP", "--if-exists sometimes").exitCode, 2);
 }
 
+// A table made beforehand whose CHECK refuses one row: the chunk holding it
+// is halved until that row stands alone; it alone is left out and logged.
+TEST_F(CliPostgresLoad, ARowTheServerRefusesCostsOnlyItself) {
+  ASSERT_TRUE(connection_
+                  ->exec("CREATE TABLE " + schema_ +
+                         ".\"EMP\" (\"EMPNO\" bigint CHECK (\"EMPNO\" <> 7788), \"ENAME\" text, "
+                         "\"JOB\" text, \"MGR\" bigint, \"HIREDATE\" timestamp, \"SAL\" numeric, "
+                         "\"COMM\" numeric, \"DEPTNO\" bigint)")
+                  .ok());
+  const CommandRun run = load(sample_, "SCOTT.EMP");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.out.find("13 rows inserted"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("1 failed"), std::string::npos) << run.out;
+  EXPECT_EQ(query("SELECT count(*) FROM " + schema_ + ".\"EMP\" WHERE \"EMPNO\" = 7788"), "0\n");
+  EXPECT_EQ(query("SELECT count(*) FROM " + schema_ + ".\"EMP\""), "13\n");
+}
+
 // load-all: every table of the user from the one named on, into one schema;
 // a second run is refused before any table is loaded, each table that holds
 // rows named, unless --if-exists says what to do.
