@@ -1,10 +1,13 @@
 // Whole decimal integers read from text: a sign, digits and nothing else, in
 // the range of the type asked for. Every reader of numbers typed by the user,
-// given on the command line or decoded from a row goes through these.
+// given on the command line or decoded from a row goes through these. And
+// written as the fields of dates and times are: zero-padded.
 #pragma once
 
 #include <charconv>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -26,6 +29,22 @@ template <typename Int>
 std::optional<Int> ParseSignedDecimal(std::string_view text) {
   if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
   return ParseDecimal<Int>(text);
+}
+
+// Appends value in at least width digits, zeros in front ('-' before them
+// for a negative value): 7 in 2 is "07", -44 in 4 is "-0044".
+inline void AppendZeroPadded(std::string& out, std::int64_t value, int width) {
+  char digits[24];
+  int n = 0;
+  std::uint64_t rest = value < 0 ? 0 - static_cast<std::uint64_t>(value)
+                                 : static_cast<std::uint64_t>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (value < 0) out += '-';
+  for (int k = n; k < width; ++k) out += '0';
+  while (n > 0) out += digits[--n];
 }
 
 }  // namespace kestrel

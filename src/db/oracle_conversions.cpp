@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "common/integer_text.h"
+
 namespace kestrel {
 namespace {
 
@@ -92,17 +94,7 @@ struct Fields {
   int zoneSign = 1, zoneHour = 0, zoneMinute = 0;
 };
 
-// Appends value (0 or more) with at least `width` digits, zero-padded.
-void AppendPadded(std::string& out, int value, std::size_t width) {
-  char digits[12];
-  std::size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0 && n < sizeof digits);
-  for (std::size_t k = n; k < width; ++k) out += '0';
-  while (n > 0) out += digits[--n];
-}
+
 
 Status Mismatch(std::string_view text, std::string_view mask) {
   return Status(StatusCode::kInvalidArgument,
@@ -186,23 +178,23 @@ Result<std::string> OracleDateMask::toIso(std::string_view text) const {
   std::string iso;
   iso.reserve(40);
   if (f.year < 0) iso += '-';
-  AppendPadded(iso, f.year < 0 ? -f.year : f.year, 4);
+  AppendZeroPadded(iso, f.year < 0 ? -f.year : f.year, 4);
   iso += '-';
-  AppendPadded(iso, f.month, 2);
+  AppendZeroPadded(iso, f.month, 2);
   iso += '-';
-  AppendPadded(iso, f.day, 2);
+  AppendZeroPadded(iso, f.day, 2);
   iso += ' ';
-  AppendPadded(iso, f.hour, 2);
+  AppendZeroPadded(iso, f.hour, 2);
   iso += ':';
-  AppendPadded(iso, f.minute, 2);
+  AppendZeroPadded(iso, f.minute, 2);
   iso += ':';
-  AppendPadded(iso, f.second, 2);
+  AppendZeroPadded(iso, f.second, 2);
   if (!f.fraction.empty()) iso += "." + f.fraction;
   if (f.hasZone) {
     iso += f.zoneSign < 0 ? '-' : '+';
-    AppendPadded(iso, f.zoneHour, 2);
+    AppendZeroPadded(iso, f.zoneHour, 2);
     iso += ':';
-    AppendPadded(iso, f.zoneMinute, 2);
+    AppendZeroPadded(iso, f.zoneMinute, 2);
   }
   return iso;
 }

@@ -5,50 +5,44 @@
 
 #include <kestrel/value_text.h>
 
+#include "common/integer_text.h"
 #include "export/oracle_identifier.h"
 
 namespace kestrel {
 namespace {
 
-void AppendPadded(std::string& out, std::int64_t value, int width) {
-  char buffer[32];
-  const int written = std::snprintf(buffer, sizeof buffer, "%0*lld", width,
-                                    static_cast<long long>(value < 0 ? -value : value));
-  if (value < 0) out += '-';
-  out.append(buffer, static_cast<std::size_t>(written));
-}
 
 DbDateTime DateTimeBind(const DateTime& t) {
   DbDateTime bound;
   std::string& text = bound.text;
-  AppendPadded(text, t.year, 4);
+  AppendZeroPadded(text, t.year, 4);
   text += '-';
-  AppendPadded(text, t.month, 2);
+  AppendZeroPadded(text, t.month, 2);
   text += '-';
-  AppendPadded(text, t.day, 2);
+  AppendZeroPadded(text, t.day, 2);
   text += ' ';
-  AppendPadded(text, t.hour, 2);
+  AppendZeroPadded(text, t.hour, 2);
   text += ':';
-  AppendPadded(text, t.minute, 2);
+  AppendZeroPadded(text, t.minute, 2);
   text += ':';
-  AppendPadded(text, t.second, 2);
+  AppendZeroPadded(text, t.second, 2);
   if (t.hasFraction) {
     // Microseconds when that is exact (the common case, and what most
     // servers keep), else every nanosecond digit.
     text += '.';
     if (t.nanosecond % 1000 == 0) {
-      AppendPadded(text, t.nanosecond / 1000, 6);
+      AppendZeroPadded(text, t.nanosecond / 1000, 6);
     } else {
-      AppendPadded(text, t.nanosecond, 9);
+      AppendZeroPadded(text, t.nanosecond, 9);
     }
   }
   if (t.zone == DateTime::Zone::kOffset || t.zone == DateTime::Zone::kRegion) {
     // A region's rules are not in the datafiles: its stored UTC time is bound at +00:00.
     const int offset = t.zone == DateTime::Zone::kOffset ? t.offsetMinutes : 0;
     text += offset < 0 ? '-' : '+';
-    AppendPadded(text, (offset < 0 ? -offset : offset) / 60, 2);
+    AppendZeroPadded(text, (offset < 0 ? -offset : offset) / 60, 2);
     text += ':';
-    AppendPadded(text, (offset < 0 ? -offset : offset) % 60, 2);
+    AppendZeroPadded(text, (offset < 0 ? -offset : offset) % 60, 2);
     bound.withZone = true;
   }
   return bound;

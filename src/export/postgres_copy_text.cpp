@@ -6,6 +6,8 @@
 
 #include <kestrel/value_text.h>
 
+#include "common/integer_text.h"
+
 namespace kestrel {
 namespace {
 
@@ -13,18 +15,7 @@ constexpr const char* kNull = "\\N";
 // The earliest year PostgreSQL's timestamp holds: 4713 BC, Oracle's -4713.
 constexpr std::int64_t kEarliestPgYear = -4713;
 
-// value >= 0 in at least width digits, zeros in front.
-void AppendPadded(std::string& out, std::int64_t value, int width) {
-  char digits[24];
-  int n = 0;
-  auto rest = static_cast<std::uint64_t>(value < 0 ? 0 : value);
-  do {
-    digits[n++] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0 && n < 20);
-  for (int k = n; k < width; ++k) out += '0';
-  while (n > 0) out += digits[--n];
-}
+
 
 // 2014-12-31 23:59:59[.123456789][+08:00][ BC]: the fields as Oracle stores
 // them (no calendar is converted: a date before 1582 keeps its day), all nine
@@ -34,29 +25,29 @@ bool AppendDateTime(std::string& out, const DateTime& t, bool zoned, std::string
     why = "is dated " + std::to_string(-t.year) + " BC, before PostgreSQL's earliest (4713 BC)";
     return false;
   }
-  AppendPadded(out, t.year < 0 ? -t.year : t.year, 4);
+  AppendZeroPadded(out, t.year < 0 ? -t.year : t.year, 4);
   out += '-';
-  AppendPadded(out, t.month, 2);
+  AppendZeroPadded(out, t.month, 2);
   out += '-';
-  AppendPadded(out, t.day, 2);
+  AppendZeroPadded(out, t.day, 2);
   out += ' ';
-  AppendPadded(out, t.hour, 2);
+  AppendZeroPadded(out, t.hour, 2);
   out += ':';
-  AppendPadded(out, t.minute, 2);
+  AppendZeroPadded(out, t.minute, 2);
   out += ':';
-  AppendPadded(out, t.second, 2);
+  AppendZeroPadded(out, t.second, 2);
   if (t.nanosecond != 0) {
     out += '.';
-    AppendPadded(out, t.nanosecond, 9);
+    AppendZeroPadded(out, t.nanosecond, 9);
   }
   if (zoned) {
     // A region's fields are UTC; local time zone values are kept in the
     // database's time zone, taken as UTC here.
     const int offset = t.zone == DateTime::Zone::kOffset ? t.offsetMinutes : 0;
     out += offset < 0 ? '-' : '+';
-    AppendPadded(out, std::abs(offset) / 60, 2);
+    AppendZeroPadded(out, std::abs(offset) / 60, 2);
     out += ':';
-    AppendPadded(out, std::abs(offset) % 60, 2);
+    AppendZeroPadded(out, std::abs(offset) % 60, 2);
   }
   if (t.year < 0) out += " BC";
   return true;
@@ -133,13 +124,13 @@ bool AppendField(std::string& out, const Value& value, PgType type, std::string&
       const DayToSecond interval = value.dayToSecond();
       const char* sign = interval.negative ? "-" : "";
       out += sign + std::to_string(interval.days) + " days " + sign;
-      AppendPadded(out, interval.hours, 2);
+      AppendZeroPadded(out, interval.hours, 2);
       out += ':';
-      AppendPadded(out, interval.minutes, 2);
+      AppendZeroPadded(out, interval.minutes, 2);
       out += ':';
-      AppendPadded(out, interval.seconds, 2);
+      AppendZeroPadded(out, interval.seconds, 2);
       out += '.';
-      AppendPadded(out, interval.nanoseconds, 9);
+      AppendZeroPadded(out, interval.nanoseconds, 9);
       return true;
     }
     case ValueKind::kBinaryFloat:
