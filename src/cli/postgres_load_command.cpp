@@ -46,10 +46,12 @@ int Fail(const std::string& message) {
   return kExitFailed;
 }
 
-// The connection, with --schema found; nullptr with the reason printed.
-std::unique_ptr<PgConnection> ConnectTarget(const Args& args, const LoadRequest& request) {
-  auto connected = PgConnection::Connect(request.connect.server, request.connect.user,
-                                         request.connect.password, kConnectSeconds);
+}  // namespace
+
+std::unique_ptr<PgConnection> ConnectPostgresTarget(const Args& args,
+                                                   const ConnectAnswer& connect) {
+  auto connected =
+      PgConnection::Connect(connect.server, connect.user, connect.password, kConnectSeconds);
   if (!connected.ok()) {
     PrintError(connected.status().message());
     return nullptr;
@@ -63,10 +65,9 @@ std::unique_ptr<PgConnection> ConnectTarget(const Args& args, const LoadRequest&
   return std::move(connected.value());
 }
 
-// The schema a table of owner goes into: --schema, else one named like the
-// owner, made when missing. nullopt with the reason printed.
-std::optional<std::string> SchemaFor(const Args& args, PgConnection& connection,
-                                     const OpenedDatabase& opened, std::int32_t ownerNo) {
+std::optional<std::string> PostgresSchemaFor(const Args& args, PgConnection& connection,
+                                             const OpenedDatabase& opened,
+                                             std::int32_t ownerNo) {
   if (const auto chosen = args.value("--schema")) return *chosen;
   const Trduser* owner = FindUserByNumber(opened.db.dictionary, ownerNo);
   const std::string schema = owner ? owner->name : "UNKNOWN";
@@ -78,17 +79,11 @@ std::optional<std::string> SchemaFor(const Args& args, PgConnection& connection,
   return schema;
 }
 
-// One table's load: what the summary and the exit status need.
-struct TableOutcome {
-  bool refused = false;  // it holds rows and no --if-exists said what to do
-  bool complete = false;
-};
-
-TableOutcome LoadOneTable(PgConnection& connection, OpenedDatabase& opened,
-                          IfRowsExist ifExists, const std::string& schema,
-                          const std::string& tableName, const std::string& caption,
-                          TableToRead& table, int jobs) {
-  TableOutcome outcome;
+PgTableOutcome LoadTableIntoPostgres(PgConnection& connection, OpenedDatabase& opened,
+                                     IfRowsExist ifExists, const std::string& schema,
+                                     const std::string& tableName, const std::string& caption,
+                                     TableToRead& table, int jobs) {
+  PgTableOutcome outcome;
   const std::string target = PgQualifiedName(schema, tableName);
   std::vector<PgColumn> columns;
   for (const Trdsyscolumns& column : table.columns) columns.push_back(PostgresColumn(column));
@@ -178,11 +173,9 @@ TableOutcome LoadOneTable(PgConnection& connection, OpenedDatabase& opened,
   return outcome;
 }
 
-}  // namespace
-
 int RunPostgresLoad(const Args& args, const LoadRequest& request, int jobs) {
   // The server first: nothing is read when it cannot take the rows.
-  const std::unique_ptr<PgConnection> connection = ConnectTarget(args, request);
+  const std::unique_ptr<PgConnection> connection = ConnectPostgresTarget(args, request.connect);
   if (!connection) return kExitFailed;
   OpenedDatabase opened;
   if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
@@ -191,9 +184,9 @@ int RunPostgresLoad(const Args& args, const LoadRequest& request, int jobs) {
   std::string caption;
   auto table = FindTargetTable(opened, request.target, args.flag("--dropped"), &caption);
   if (!table) return kExitFailed;
-  const auto schema = SchemaFor(args, *connection, opened, object->ownerNo);
+  const auto schema = PostgresSchemaFor(args, *connection, opened, object->ownerNo);
   if (!schema) return kExitFailed;
-  const TableOutcome outcome = LoadOneTable(*connection, opened, request.ifExists, *schema,
+  const PgTableOutcome outcome = LoadTableIntoPostgres(*connection, opened, request.ifExists, *schema,
                                             object->name, caption, *table, jobs);
   return FinishWithReports(opened.reports, nullptr, args,
                            outcome.complete ? kExitOk : kExitFailed);
@@ -201,14 +194,14 @@ int RunPostgresLoad(const Args& args, const LoadRequest& request, int jobs) {
 
 int RunPostgresLoadAll(const Args& args, const LoadRequest& request, const ListRunTables& list,
                        int jobs) {
-  const std::unique_ptr<PgConnection> connection = ConnectTarget(args, request);
+  const std::unique_ptr<PgConnection> connection = ConnectPostgresTarget(args, request.connect);
   if (!connection) return kExitFailed;
   OpenedDatabase opened;
   if (!OpenDatabaseFromArgs(args, opened)) return kExitFailed;
   auto run = list(opened);
   if (!run || run->empty()) return kExitFailed;
   const Trdsysobjects* first = FindObjectByNumber(opened.db.dictionary, run->front().table.objectNo);
-  const auto schema = SchemaFor(args, *connection, opened, first ? first->ownerNo : -1);
+  const auto schema = PostgresSchemaFor(args, *connection, opened, first ? first->ownerNo : -1);
   if (!schema) return kExitFailed;
   // Without --if-exists, a run any of whose tables holds rows is refused
   // before any table is loaded, each such table named.
@@ -228,7 +221,7 @@ int RunPostgresLoadAll(const Args& args, const LoadRequest& request, const ListR
   }
   bool complete = true;
   for (PgRunTable& table : *run) {
-    const TableOutcome outcome = LoadOneTable(*connection, opened, request.ifExists, *schema,
+    const PgTableOutcome outcome = LoadTableIntoPostgres(*connection, opened, request.ifExists, *schema,
                                               table.caption, table.caption, table.table, jobs);
     complete = complete && outcome.complete;
   }

@@ -20,9 +20,11 @@
 
 #include "cli/database_session.h"
 #include "cli/opened_database.h"
+#include "cli/postgres_load_command.h"
 #include "cli/read_reports.h"
 #include "cli/row_output.h"
 #include "cli/terminal_text.h"
+#include "dictionary/dictionary_queries.h"
 #include "dictionary/oracle_types.h"
 #include "engine/table_blocks.h"
 #include "engine/table_rows.h"
@@ -37,7 +39,11 @@ namespace {
 constexpr const char* kUnloadUsage =
     "usage: kestrel-cli unload --system FILE [--user FILE ...] [--full-scan] "
     "[--skip-free-blocks] [--salvage] [USER ...] --dir DIR [--format csv|tsv] [--jobs N] "
-    "[--report FILE]";
+    "[--report FILE]\n"
+    "       [--db postgresql://... [--db-user U] [--password-file F] "
+    "[--if-exists append|replace|skip]]\n"
+    "  --db   the tables go into that PostgreSQL server instead of files, a schema per user\n"
+    "         (load's type mapping and COPY); DIR gets the report alone";
 
 // A LOB read from its row holds less than 4000 stored bytes: as UTF-8 text at
 // most three bytes for each (a UTF-16 unit, or a single-byte character), as
@@ -336,6 +342,33 @@ TableOutcome UnloadTable(const OpenedDatabase& opened, const TableEntry& entry,
   return finish("");
 }
 
+// Loads one table into PostgreSQL, into the schema of its owner, as load does.
+TableOutcome LoadTableInto(PgConnection& connection, OpenedDatabase& opened, const Args& args,
+                           IfRowsExist ifExists, const TableEntry& entry, int jobs) {
+  const auto started = std::chrono::steady_clock::now();
+  TableOutcome outcome;
+  outcome.name = entry.owner + "." + entry.name;
+  outcome.report.table = outcome.name;
+  const auto finish = [&](std::string failure) {
+    outcome.failure = std::move(failure);
+    outcome.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return outcome;
+  };
+  auto table = FindTableToRead(opened.db.dictionary, entry.objNo);
+  if (!table) return finish("no TAB$ entry");
+  const Trdsysobjects* object = FindObjectByNumber(opened.db.dictionary, entry.objNo);
+  const auto schema = PostgresSchemaFor(args, connection, opened, object ? object->ownerNo : -1);
+  if (!schema) return finish("no schema to load into");
+  const std::size_t reportsBefore = opened.reports.size();
+  const PgTableOutcome loaded = LoadTableIntoPostgres(connection, opened, ifExists, *schema,
+                                                      entry.name, outcome.name, *table, jobs);
+  if (opened.reports.size() > reportsBefore) outcome.report = opened.reports.back();
+  if (loaded.refused) return finish("not loaded");
+  if (!loaded.complete) return finish("not every row went into PostgreSQL");
+  return finish("");
+}
+
 std::int64_t BlocksRead(const ReadReport& report) {
   return std::max<std::int64_t>(0, report.blocksListed - report.lostBlocks() - report.jumped);
 }
@@ -412,7 +445,8 @@ std::optional<RowFormat> FormatFromArgs(const Args& args) {
 
 ArgSyntax UnloadArgSyntax() {
   ArgSyntax syntax = DatabaseArgSyntax();
-  syntax.valueOptions.insert({"--dir", "--format", "--jobs"});
+  syntax.valueOptions.insert(
+      {"--dir", "--format", "--jobs", "--db", "--db-user", "--password-file", "--if-exists"});
   AddReportOption(syntax);
   return syntax;
 }
@@ -432,6 +466,32 @@ int RunUnload(const Args& args) {
   if (!jobs) {
     PrintError(kJobsUsage);
     return kExitUsage;
+  }
+
+  // Into PostgreSQL: the server reached before any datafile is read.
+  std::unique_ptr<PgConnection> postgres;
+  IfRowsExist ifExists = IfRowsExist::kAsk;
+  if (const auto server = args.value("--db")) {
+    if (!IsPostgresServer(*server)) {
+      PrintError("unload --db takes a PostgreSQL server (postgresql://... or key=value pairs)");
+      return kExitUsage;
+    }
+    if (const auto word = args.value("--if-exists")) {
+      const auto parsed = ParseIfRowsExist(*word);
+      if (!parsed) {
+        PrintError("--if-exists takes append, replace or skip");
+        return kExitUsage;
+      }
+      ifExists = *parsed;
+    }
+    std::string why;
+    const auto connect = ConnectAnswerFromArgs(args, why);
+    if (!connect) {
+      PrintError(why);
+      return kExitFailed;
+    }
+    postgres = ConnectPostgresTarget(args, *connect);
+    if (!postgres) return kExitFailed;
   }
 
   if (::mkdir(dir->c_str(), 0755) != 0 && errno != EEXIST) {
@@ -459,7 +519,9 @@ int RunUnload(const Args& args) {
   std::set<std::string> taken;
   std::vector<TableOutcome> outcomes;
   for (const TableEntry& entry : TablesOf(opened.db.dictionary, users)) {
-    outcomes.push_back(UnloadTable(opened, entry, FileStem(entry, taken), settings));
+    outcomes.push_back(postgres
+                           ? LoadTableInto(*postgres, opened, args, ifExists, entry, *jobs)
+                           : UnloadTable(opened, entry, FileStem(entry, taken), settings));
     const TableOutcome& outcome = outcomes.back();
     const bool lost = outcome.report.lostAny();
     anythingFailed = anythingFailed || lost || !outcome.failure.empty();

@@ -196,6 +196,31 @@ TEST_F(CliPostgresLoad, LoadAllTakesEveryTableOfTheUserOnce) {
   EXPECT_EQ(query(counts), "DEPT\t4\nEMP\t14\nSALGRADE\t5\n");
 }
 
+// unload --db: every table of the named users, a schema per user named like
+// it, and the report file unload writes; a second run refuses each table.
+TEST_F(CliPostgresLoad, UnloadPutsEachUserIntoASchemaOfItsOwn) {
+  ASSERT_TRUE(connection_->exec("DROP SCHEMA IF EXISTS \"SCOTT\" CASCADE").ok());
+  const std::string unload = "unload " + sample_ + " SCOTT --dir " +
+                             Quote((dir_ / "unloaded").string()) + " --db " + Quote(server_) +
+                             " --password-file " + Quote((dir_ / "password").string());
+  const CommandRun run = cli(unload);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(query("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                  "'SCOTT' ORDER BY 1"),
+            "BONUS\nDEPT\nEMP\nSALGRADE\n");
+  EXPECT_EQ(query("SELECT count(*) FROM \"SCOTT\".\"EMP\""), "14\n");
+  const std::string report = ReadText(dir_ / "unloaded" / "unload-report.txt");
+  EXPECT_NE(report.find("SCOTT.EMP\t14 rows"), std::string::npos) << report;
+  EXPECT_NE(report.find("total\t4 tables\t23 rows"), std::string::npos) << report;
+  const CommandRun again = cli(unload);
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_NE(again.err.find("SCOTT.EMP: \"SCOTT\".\"EMP\" already holds 14 rows"),
+            std::string::npos)
+      << again.err;
+  EXPECT_EQ(query("SELECT count(*) FROM \"SCOTT\".\"EMP\""), "14\n");
+  ASSERT_TRUE(connection_->exec("DROP SCHEMA \"SCOTT\" CASCADE").ok());
+}
+
 // Before any datafile is read: the datafiles named here do not exist, so a
 // failure that names them would show the server was tried too late.
 TEST_F(CliPostgresLoad, AServerOrLoginThatFailsStopsTheLoadFirst) {
