@@ -2,12 +2,23 @@
 #include "db/server_session.h"
 
 #include "db/odbc_session.h"
+#include "db/postgres_connection.h"
 #include "db/sqlite_session.h"
 
 namespace kestrel {
 
 Status ServerSession::connect() {
   const std::string server = server_.empty() ? std::string(kDefaultSqliteServer) : server_;
+  if (IsPostgresServer(server)) {
+    // Named the way libpq names a server: the command-line tool's load, which
+    // makes the table and streams the rows by COPY, takes it. A failed
+    // connect leaves the session disconnected, as any other.
+    active_.reset();
+    return Status(StatusCode::kInvalidArgument,
+                  "a PostgreSQL server named this way is loaded by kestrel-cli load --db; "
+                  "here, reach it through ODBC: "
+                  "odbc:Driver=PostgreSQL Unicode;Server=HOST;Port=PORT;Database=NAME;");
+  }
   std::unique_ptr<DatabaseSession> session;
   if (server.starts_with(kSqliteServerPrefix)) {
     session = std::make_unique<SqliteSession>();

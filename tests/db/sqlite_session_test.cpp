@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "db/server_session.h"
 #include "export/table_script.h"
 #include "i18n/test_temp_dir.h"
 
@@ -287,6 +288,20 @@ TEST_F(SqliteSessionTest, FailedConnectsLeaveTheSessionDisconnected) {
   session_.addSqlLine("select 1");
   EXPECT_FALSE(session_.execute().ok());  // not connected
   EXPECT_FALSE(std::filesystem::exists(dir_.file("no")));
+}
+
+// The dialog's server text picks the session; a libpq-style PostgreSQL name
+// is the command-line load's, and the dialog says how to reach that server.
+TEST(ServerSessionTest, APostgresUriIsSentToTheCommandLineLoad) {
+  for (const char* server : {"postgresql://kestrel@127.0.0.1:1/x", "host=db1 dbname=rescue"}) {
+    SCOPED_TRACE(server);
+    ServerSession session("Oracle");
+    session.setServer(server);
+    const Status status = session.connect();
+    EXPECT_FALSE(status.ok());
+    EXPECT_FALSE(session.connected());
+    EXPECT_NE(status.message().find("kestrel-cli load --db"), std::string::npos);
+  }
 }
 
 }  // namespace
