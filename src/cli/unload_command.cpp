@@ -273,18 +273,30 @@ struct TableOutcome {
   std::string failure;  // empty when the table was written whole
 };
 
+// A table's outcome before its work, named OWNER.TABLE.
+TableOutcome StartOutcome(const TableEntry& entry) {
+  TableOutcome outcome;
+  outcome.name = entry.owner + "." + entry.name;
+  outcome.report.table = outcome.name;
+  return outcome;
+}
+
+// The outcome with its failure ("" when whole) and the time since started.
+TableOutcome FinishOutcome(TableOutcome& outcome, std::chrono::steady_clock::time_point started,
+                           std::string failure) {
+  outcome.failure = std::move(failure);
+  outcome.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return outcome;
+}
+
 // Reads one table into DIR/STEM.csv (.tsv), STEM.ctl and STEM.sql.
 TableOutcome UnloadTable(const OpenedDatabase& opened, const TableEntry& entry,
                          const std::string& stem, const UnloadSettings& settings) {
   const auto started = std::chrono::steady_clock::now();
-  TableOutcome outcome;
-  outcome.name = entry.owner + "." + entry.name;
-  outcome.report.table = outcome.name;
+  TableOutcome outcome = StartOutcome(entry);
   const auto finish = [&](std::string failure) {
-    outcome.failure = std::move(failure);
-    outcome.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    return outcome;
+    return FinishOutcome(outcome, started, std::move(failure));
   };
   auto table = FindTableToRead(opened.db.dictionary, entry.objNo);
   if (!table) return finish("no TAB$ entry");
@@ -346,14 +358,9 @@ TableOutcome UnloadTable(const OpenedDatabase& opened, const TableEntry& entry,
 TableOutcome LoadTableInto(PgConnection& connection, OpenedDatabase& opened, const Args& args,
                            IfRowsExist ifExists, const TableEntry& entry, int jobs) {
   const auto started = std::chrono::steady_clock::now();
-  TableOutcome outcome;
-  outcome.name = entry.owner + "." + entry.name;
-  outcome.report.table = outcome.name;
+  TableOutcome outcome = StartOutcome(entry);
   const auto finish = [&](std::string failure) {
-    outcome.failure = std::move(failure);
-    outcome.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    return outcome;
+    return FinishOutcome(outcome, started, std::move(failure));
   };
   auto table = FindTableToRead(opened.db.dictionary, entry.objNo);
   if (!table) return finish("no TAB$ entry");

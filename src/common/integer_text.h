@@ -47,4 +47,27 @@ inline void AppendZeroPadded(std::string& out, std::int64_t value, int width) {
   while (n > 0) out += digits[--n];
 }
 
+// Appends HH:MM:SS.
+inline void AppendClockFields(std::string& out, std::int64_t hour, std::int64_t minute,
+                              std::int64_t second) {
+  AppendZeroPadded(out, hour, 2);
+  out += ':';
+  AppendZeroPadded(out, minute, 2);
+  out += ':';
+  AppendZeroPadded(out, second, 2);
+}
+
+// Appends YYYY-MM-DD HH:MM:SS (a negative year as -YYYY).
+inline void AppendDateTimeFields(std::string& out, std::int64_t year, std::int64_t month,
+                                 std::int64_t day, std::int64_t hour, std::int64_t minute,
+                                 std::int64_t second) {
+  AppendZeroPadded(out, year, 4);
+  out += '-';
+  AppendZeroPadded(out, month, 2);
+  out += '-';
+  AppendZeroPadded(out, day, 2);
+  out += ' ';
+  AppendClockFields(out, hour, minute, second);
+}
+
 }  // namespace kestrel

@@ -177,18 +177,7 @@ Result<std::string> OracleDateMask::toIso(std::string_view text) const {
   }
   std::string iso;
   iso.reserve(40);
-  if (f.year < 0) iso += '-';
-  AppendZeroPadded(iso, f.year < 0 ? -f.year : f.year, 4);
-  iso += '-';
-  AppendZeroPadded(iso, f.month, 2);
-  iso += '-';
-  AppendZeroPadded(iso, f.day, 2);
-  iso += ' ';
-  AppendZeroPadded(iso, f.hour, 2);
-  iso += ':';
-  AppendZeroPadded(iso, f.minute, 2);
-  iso += ':';
-  AppendZeroPadded(iso, f.second, 2);
+  AppendDateTimeFields(iso, f.year, f.month, f.day, f.hour, f.minute, f.second);
   if (!f.fraction.empty()) iso += "." + f.fraction;
   if (f.hasZone) {
     iso += f.zoneSign < 0 ? '-' : '+';

@@ -15,17 +15,7 @@ namespace {
 DbDateTime DateTimeBind(const DateTime& t) {
   DbDateTime bound;
   std::string& text = bound.text;
-  AppendZeroPadded(text, t.year, 4);
-  text += '-';
-  AppendZeroPadded(text, t.month, 2);
-  text += '-';
-  AppendZeroPadded(text, t.day, 2);
-  text += ' ';
-  AppendZeroPadded(text, t.hour, 2);
-  text += ':';
-  AppendZeroPadded(text, t.minute, 2);
-  text += ':';
-  AppendZeroPadded(text, t.second, 2);
+  AppendDateTimeFields(text, t.year, t.month, t.day, t.hour, t.minute, t.second);
   if (t.hasFraction) {
     // Microseconds when that is exact (the common case, and what most
     // servers keep), else every nanosecond digit.

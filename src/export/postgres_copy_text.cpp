@@ -25,17 +25,8 @@ bool AppendDateTime(std::string& out, const DateTime& t, bool zoned, std::string
     why = "is dated " + std::to_string(-t.year) + " BC, before PostgreSQL's earliest (4713 BC)";
     return false;
   }
-  AppendZeroPadded(out, t.year < 0 ? -t.year : t.year, 4);
-  out += '-';
-  AppendZeroPadded(out, t.month, 2);
-  out += '-';
-  AppendZeroPadded(out, t.day, 2);
-  out += ' ';
-  AppendZeroPadded(out, t.hour, 2);
-  out += ':';
-  AppendZeroPadded(out, t.minute, 2);
-  out += ':';
-  AppendZeroPadded(out, t.second, 2);
+  AppendDateTimeFields(out, t.year < 0 ? -t.year : t.year, t.month, t.day, t.hour, t.minute,
+                       t.second);
   if (t.nanosecond != 0) {
     out += '.';
     AppendZeroPadded(out, t.nanosecond, 9);
@@ -124,11 +115,7 @@ bool AppendField(std::string& out, const Value& value, PgType type, std::string&
       const DayToSecond interval = value.dayToSecond();
       const char* sign = interval.negative ? "-" : "";
       out += sign + std::to_string(interval.days) + " days " + sign;
-      AppendZeroPadded(out, interval.hours, 2);
-      out += ':';
-      AppendZeroPadded(out, interval.minutes, 2);
-      out += ':';
-      AppendZeroPadded(out, interval.seconds, 2);
+      AppendClockFields(out, interval.hours, interval.minutes, interval.seconds);
       out += '.';
       AppendZeroPadded(out, interval.nanoseconds, 9);
       return true;
